@@ -1,0 +1,222 @@
+#include "engine/object.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "engine/runtime.h"
+#include "engine/scene.h"
+
+namespace engine {
+namespace {
+
+// The node's 2D placement relative to its parent: scale, then rotation about z, then offset.
+struct Affine {
+  float a = 1, b = 0, c = 0, d = 1;  // x' = a x + c y + tx ; y' = b x + d y + ty
+  float tx = 0, ty = 0;
+  float z = 0, zScale = 1;
+
+  static Affine of(Vec3 position, float degrees, Vec3 scale) {
+    const float r = degrees * kDegreesToRadians;
+    const float cs = std::cos(r), sn = std::sin(r);
+    return {cs * scale.x, sn * scale.x, -sn * scale.y, cs * scale.y, position.x, position.y,
+            position.z, scale.z};
+  }
+  Affine then(const Affine& local) const {  // this ∘ local
+    return {a * local.a + c * local.b,  b * local.a + d * local.b,
+            a * local.c + c * local.d,  b * local.c + d * local.d,
+            a * local.tx + c * local.ty + tx, b * local.tx + d * local.ty + ty,
+            z + zScale * local.z,       zScale * local.zScale};
+  }
+  Vec3 apply(Vec3 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty, z + zScale * p.z}; }
+  Vec3 applyInverse(Vec3 p) const {
+    const float det = a * d - b * c;
+    if (det == 0 || zScale == 0) return {};
+    const float x = p.x - tx, y = p.y - ty;
+    return {(d * x - c * y) / det, (-b * x + a * y) / det, (p.z - z) / zScale};
+  }
+};
+
+Affine worldAffine(const GameObject& node) {
+  Affine local = Affine::of(node.localPosition(), node.localEulerAngles().z, node.localScale());
+  return node.parent() ? worldAffine(*node.parent()).then(local) : local;
+}
+
+float worldRotation(const GameObject& node) {
+  // Mirrored parents flip the sense of rotation; the side view never mirrors, so sum the angles.
+  float degrees = node.localEulerAngles().z;
+  for (GameObject* p = node.parent(); p; p = p->parent()) degrees += p->localEulerAngles().z;
+  return degrees;
+}
+
+}  // namespace
+
+GameObject::GameObject(Scene& scene, ObjectRef self, std::string name)
+    : scene_(&scene), self_(self), name_(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+void GameObject::setTag(std::string tag) { tag_ = std::move(tag); }
+
+void GameObject::setLayer(int layer) {
+  assert(layer >= 0 && layer < 32 && "layers run from 0 to 31");
+  layer_ = std::clamp(layer, 0, 31);
+}
+
+void GameObject::setActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  refreshActive(parent_ ? parent_->activeInHierarchy_ : !isTemplate_);
+}
+
+void GameObject::refreshActive(bool parentActive) {
+  const bool now = parentActive && activeSelf_ && !isTemplate_ && !removalPending_;
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  applyActivation(now);
+  for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActive(activeInHierarchy_);
+}
+
+void GameObject::applyActivation(bool nowActive) {
+  // Index loops: a callback may add components, or switch the object off again.
+  if (nowActive) {
+    for (std::size_t i = 0; i < components_.size() && activeInHierarchy_; ++i) {
+      Component& c = *components_[i];
+      if (!c.awoken_) {
+        c.awoken_ = true;
+        c.awake();
+      }
+      if (c.enabled_ && !c.live_ && activeInHierarchy_) {
+        c.live_ = true;
+        scene_->componentBecameLive(c);
+        c.onEnable();
+      }
+    }
+    return;
+  }
+  for (std::size_t i = 0; i < components_.size(); ++i) {
+    Component& c = *components_[i];
+    scene_->runtime().routines().stopAll(c);
+    if (c.live_) {
+      c.live_ = false;
+      c.onDisable();
+    }
+  }
+}
+
+Vec3 GameObject::position() const { return worldAffine(*this).apply({}); }
+
+void GameObject::setPosition(Vec3 world) {
+  localPosition_ = parent_ ? worldAffine(*parent_).applyInverse(world) : world;
+}
+
+Vec3 GameObject::eulerAngles() const {
+  return {localEuler_.x, localEuler_.y, worldRotation(*this)};
+}
+
+void GameObject::setEulerAngles(Vec3 worldDegrees) {
+  const float parentZ = parent_ ? worldRotation(*parent_) : 0.0f;
+  localEuler_ = {worldDegrees.x, worldDegrees.y, worldDegrees.z - parentZ};
+}
+
+Vec3 GameObject::lossyScale() const {
+  Vec3 s = localScale_;
+  for (GameObject* p = parent_; p; p = p->parent_)
+    s = {s.x * p->localScale_.x, s.y * p->localScale_.y, s.z * p->localScale_.z};
+  return s;
+}
+
+Vec3 GameObject::transformPoint(Vec3 local) const { return worldAffine(*this).apply(local); }
+
+Vec3 GameObject::inverseTransformPoint(Vec3 world) const {
+  return worldAffine(*this).applyInverse(world);
+}
+
+Vec2 GameObject::transformDirection(Vec2 local) const {
+  const float r = worldRotation(*this) * kDegreesToRadians;
+  const float cs = std::cos(r), sn = std::sin(r);
+  return {cs * local.x - sn * local.y, sn * local.x + cs * local.y};
+}
+
+void GameObject::translate(Vec3 delta) {
+  // Along the node's own axes, in world units: the step is turned by the node's rotation and
+  // not stretched by any scale.
+  const Vec2 step = transformDirection({delta.x, delta.y});
+  const Vec3 world = position();
+  setPosition({world.x + step.x, world.y + step.y, world.z + delta.z});
+}
+
+void GameObject::setParent(GameObject* parent, bool keepWorld) {
+  if (parent == parent_) return;
+  for (GameObject* p = parent; p; p = p->parent_)
+    assert(p != this && "an object cannot become its own descendant");
+  const Vec3 worldPos = position();
+  const Vec3 worldEuler = eulerAngles();
+  const Vec3 worldScale = lossyScale();
+  if (parent_) std::erase(parent_->children_, this);
+  else if (!isTemplate_) scene_->unlinkRoot(*this);
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  else if (!isTemplate_) scene_->linkRoot(*this);
+  if (keepWorld) {
+    setPosition(worldPos);
+    setEulerAngles(worldEuler);
+    const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1, 1, 1};
+    auto div = [](float a, float b) { return b == 0 ? a : a / b; };
+    localScale_ = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+  }
+  refreshActive(parent_ ? parent_->activeInHierarchy_ : !isTemplate_);
+}
+
+GameObject* GameObject::child(int index) const {
+  if (index < 0 || index >= childCount()) return nullptr;
+  return children_[static_cast<std::size_t>(index)];
+}
+
+GameObject& GameObject::root() {
+  GameObject* node = this;
+  while (node->parent_) node = node->parent_;
+  return *node;
+}
+
+GameObject* GameObject::findChild(std::string_view childName) const {
+  for (GameObject* c : children_)
+    if (c->name_ == childName) return c;
+  return nullptr;
+}
+
+std::string GameObject::path() const {
+  return parent_ ? parent_->path() + "/" + name_ : name_;
+}
+
+Component* GameObject::addComponent(std::string_view typeName) {
+  const ClassInfo* info = ComponentRegistry::instance().find(typeName);
+  if (!info) return nullptr;
+  return &adopt(info->create(), *info);
+}
+
+Component* GameObject::findComponent(std::uint32_t serial) const {
+  for (const auto& c : components_)
+    if (c->serial_ == serial) return c.get();
+  return nullptr;
+}
+
+Component& GameObject::adopt(std::unique_ptr<Component> component, const ClassInfo& info) {
+  Component& c = *component;
+  c.object_ = this;
+  c.classInfo_ = &info;
+  c.serial_ = scene_->nextSerial();
+  components_.push_back(std::move(component));
+  if (activeInHierarchy_) {
+    c.awoken_ = true;
+    c.awake();
+    if (c.enabled_ && activeInHierarchy_ && !c.live_) {
+      c.live_ = true;
+      scene_->componentBecameLive(c);
+      c.onEnable();
+    }
+  }
+  return c;
+}
+
+}  // namespace engine

@@ -1,0 +1,70 @@
+#include "engine/registry.h"
+
+#include "engine/component.h"
+#include "engine/object.h"
+
+namespace engine {
+
+ComponentRegistry& ComponentRegistry::instance() {
+  static ComponentRegistry registry;
+  return registry;
+}
+
+const ClassInfo* ComponentRegistry::find(std::string_view name) const {
+  for (const auto& info : classes_)
+    if (info->name == name) return info.get();
+  return nullptr;
+}
+
+ClassInfo& ComponentRegistry::add(std::unique_ptr<ClassInfo> info) {
+  assert(!find(info->name) && "component class registered twice");
+  classes_.push_back(std::move(info));
+  return *classes_.back();
+}
+
+const FieldInfo* ClassInfo::field(std::string_view fieldName) const {
+  for (const auto& f : fields)
+    if (f->name() == fieldName) return f.get();
+  return nullptr;
+}
+
+const MethodInfo* ClassInfo::method(std::string_view methodName) const {
+  for (const auto& m : methods)
+    if (m.name == methodName) return &m;
+  return nullptr;
+}
+
+ObjectRef CloneMap::map(ObjectRef from) const {
+  const GameObject* source = from.get();
+  for (const auto& [original, copy] : objects_)
+    if (original == source) return copy->ref();
+  return from;
+}
+
+ComponentRef CloneMap::map(ComponentRef from) const {
+  const Component* source = from.get();
+  for (const auto& [original, copy] : components_)
+    if (original == source) return ComponentRef(copy);
+  return from;
+}
+
+bool coerceArgument(ArgKind kind, MethodArg& arg) {
+  switch (kind) {
+    case ArgKind::None:
+      return std::holds_alternative<std::monostate>(arg);
+    case ArgKind::Bool:
+      return std::holds_alternative<bool>(arg);
+    case ArgKind::Int:
+      return std::holds_alternative<int>(arg);
+    case ArgKind::Float:
+      if (const int* i = std::get_if<int>(&arg)) arg = static_cast<float>(*i);
+      return std::holds_alternative<float>(arg);
+    case ArgKind::String:
+      return std::holds_alternative<std::string>(arg);
+    case ArgKind::Object:
+      return std::holds_alternative<ObjectRef>(arg) || std::holds_alternative<std::monostate>(arg);
+  }
+  return false;
+}
+
+}  // namespace engine

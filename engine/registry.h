@@ -1,0 +1,233 @@
+#pragma once
+// The component registry: each component class declares its fields and operations once, and the
+// same declaration serves scene-data loading, template copying, the state dump, deferred calls by
+// name and buttons bound in the scene data.
+//
+//   void Battleship::declare(engine::ClassBuilder<Battleship>& c) {
+//     c.field("IniHP", &Battleship::IniHP).method("intervalReset", &Battleship::intervalReset);
+//   }
+//   IRONWAKE_COMPONENT(Battleship)   // in Battleship.cpp
+//
+// The table is filled while the program starts (static registration from each component's own
+// file) and only read afterwards.
+#include <cassert>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "engine/ref.h"
+
+namespace engine {
+
+class Component;
+class GameObject;
+
+/// Thrown by field readers for bad data; the loader adds the file, object path and field name.
+struct FieldError {
+  std::string message;
+};
+
+/// What a field reader needs from the loader: resolving references by path ("Hud/Bar") or by
+/// template name ("@torpedo").
+class LoadContext {
+ public:
+  virtual ~LoadContext() = default;
+  /// The object at `path`, or the root of the template `@name`; throws FieldError when missing.
+  virtual ObjectRef resolveObject(std::string_view path) = 0;
+};
+
+/// Source objects and components of a template copy mapped to their copies.
+class CloneMap {
+ public:
+  void add(const GameObject* from, GameObject* to) { objects_.emplace_back(from, to); }
+  void add(const Component* from, Component* to) { components_.emplace_back(from, to); }
+  /// The copy of `from` when it lies inside the copied tree, else `from` itself.
+  ObjectRef map(ObjectRef from) const;
+  ComponentRef map(ComponentRef from) const;
+
+ private:
+  std::vector<std::pair<const GameObject*, GameObject*>> objects_;
+  std::vector<std::pair<const Component*, Component*>> components_;
+};
+
+/// One declared field of a component class.
+class FieldInfo {
+ public:
+  FieldInfo(std::string name, bool required) : name_(std::move(name)), required_(required) {}
+  virtual ~FieldInfo() = default;
+  const std::string& name() const { return name_; }
+  bool required() const { return required_; }
+  virtual void load(Component& target, const nlohmann::json& value, LoadContext& ctx) const = 0;
+  virtual nlohmann::json dump(const Component& source) const = 0;
+  virtual void copy(const Component& source, Component& target, const CloneMap& map) const = 0;
+
+ private:
+  std::string name_;
+  bool required_;
+};
+
+/// The argument of an operation called by name (at most one: none, bool, int, float, string or
+/// object).
+using MethodArg = std::variant<std::monostate, bool, int, float, std::string, ObjectRef>;
+
+enum class ArgKind { None, Bool, Int, Float, String, Object };
+
+/// One declared operation of a component class.
+struct MethodInfo {
+  std::string name;
+  ArgKind arg = ArgKind::None;
+  std::function<void(Component&, const MethodArg&)> call;
+};
+
+/// A registered component class.
+class ClassInfo {
+ public:
+  std::string name;
+  std::function<std::unique_ptr<Component>()> create;
+  std::vector<std::unique_ptr<FieldInfo>> fields;
+  std::vector<MethodInfo> methods;
+  bool hasUpdate = false;
+
+  const FieldInfo* field(std::string_view fieldName) const;
+  const MethodInfo* method(std::string_view methodName) const;
+};
+
+/// The table of component classes by name.
+class ComponentRegistry {
+ public:
+  static ComponentRegistry& instance();
+  const ClassInfo* find(std::string_view name) const;
+  ClassInfo& add(std::unique_ptr<ClassInfo> info);
+  const std::vector<std::unique_ptr<ClassInfo>>& classes() const { return classes_; }
+
+ private:
+  std::vector<std::unique_ptr<ClassInfo>> classes_;
+};
+
+template <class T>
+struct FieldTraits;  // defined in engine/fields.h for every supported field type
+
+namespace detail {
+template <class T>
+const ClassInfo*& classInfoSlot() {
+  static const ClassInfo* info = nullptr;
+  return info;
+}
+
+template <class C, class M>
+class MemberField final : public FieldInfo {
+ public:
+  MemberField(std::string name, bool required, M C::*member)
+      : FieldInfo(std::move(name), required), member_(member) {}
+  void load(Component& target, const nlohmann::json& value, LoadContext& ctx) const override {
+    FieldTraits<M>::load(value, static_cast<C&>(target).*member_, ctx);
+  }
+  nlohmann::json dump(const Component& source) const override;
+  void copy(const Component& source, Component& target, const CloneMap& map) const override {
+    FieldTraits<M>::copy(static_cast<const C&>(source).*member_, static_cast<C&>(target).*member_,
+                         map);
+  }
+
+ private:
+  M C::*member_;
+};
+}  // namespace detail
+
+/// The registered class of T; T must have been registered with IRONWAKE_COMPONENT.
+template <class T>
+const ClassInfo& classInfoOf() {
+  const ClassInfo* info = detail::classInfoSlot<T>();
+  assert(info && "component class used before registration (missing IRONWAKE_COMPONENT?)");
+  return *info;
+}
+
+/// Declares the fields and operations of component class C.
+template <class C>
+class ClassBuilder {
+ public:
+  explicit ClassBuilder(ClassInfo& info) : info_(info) {}
+
+  /// A field filled from scene data, copied with templates and dumped.
+  template <class M>
+  ClassBuilder& field(std::string name, M C::*member) {
+    info_.fields.push_back(std::make_unique<detail::MemberField<C, M>>(std::move(name), false, member));
+    return *this;
+  }
+  /// A field that scene data must give.
+  template <class M>
+  ClassBuilder& required(std::string name, M C::*member) {
+    info_.fields.push_back(std::make_unique<detail::MemberField<C, M>>(std::move(name), true, member));
+    return *this;
+  }
+
+  ClassBuilder& method(std::string name, void (C::*m)()) {
+    return add(std::move(name), ArgKind::None, [m](Component& c, const MethodArg&) { (static_cast<C&>(c).*m)(); });
+  }
+  ClassBuilder& method(std::string name, void (C::*m)(bool)) {
+    return add(std::move(name), ArgKind::Bool,
+               [m](Component& c, const MethodArg& a) { (static_cast<C&>(c).*m)(std::get<bool>(a)); });
+  }
+  ClassBuilder& method(std::string name, void (C::*m)(int)) {
+    return add(std::move(name), ArgKind::Int,
+               [m](Component& c, const MethodArg& a) { (static_cast<C&>(c).*m)(std::get<int>(a)); });
+  }
+  ClassBuilder& method(std::string name, void (C::*m)(std::uint8_t)) {
+    return add(std::move(name), ArgKind::Int, [m](Component& c, const MethodArg& a) {
+      (static_cast<C&>(c).*m)(static_cast<std::uint8_t>(std::get<int>(a)));
+    });
+  }
+  ClassBuilder& method(std::string name, void (C::*m)(float)) {
+    return add(std::move(name), ArgKind::Float,
+               [m](Component& c, const MethodArg& a) { (static_cast<C&>(c).*m)(std::get<float>(a)); });
+  }
+  ClassBuilder& method(std::string name, void (C::*m)(std::string)) {
+    return add(std::move(name), ArgKind::String, [m](Component& c, const MethodArg& a) {
+      (static_cast<C&>(c).*m)(std::get<std::string>(a));
+    });
+  }
+  ClassBuilder& method(std::string name, void (C::*m)(GameObject*)) {
+    return add(std::move(name), ArgKind::Object, [m](Component& c, const MethodArg& a) {
+      const ObjectRef* ref = std::get_if<ObjectRef>(&a);
+      (static_cast<C&>(c).*m)(ref ? ref->get() : nullptr);
+    });
+  }
+
+ private:
+  ClassBuilder& add(std::string name, ArgKind kind, std::function<void(Component&, const MethodArg&)> call) {
+    info_.methods.push_back(MethodInfo{std::move(name), kind, std::move(call)});
+    return *this;
+  }
+  ClassInfo& info_;
+};
+
+/// Registers component class C under `name`; used through IRONWAKE_COMPONENT.
+template <class C>
+const ClassInfo& registerComponent(const char* name) {
+  auto info = std::make_unique<ClassInfo>();
+  info->name = name;
+  info->create = [] { return std::make_unique<C>(); };
+  // A class whose update() is its own gets per-frame calls; others are not visited at all.
+  info->hasUpdate = !std::is_same_v<decltype(&C::update), void (Component::*)()>;
+  ClassBuilder<C> builder(*info);
+  C::declare(builder);
+  const ClassInfo& stored = ComponentRegistry::instance().add(std::move(info));
+  detail::classInfoSlot<C>() = &stored;
+  return stored;
+}
+
+/// Checks a method argument against the kind an operation takes, converting ints to floats and
+/// bytes; returns false when it does not fit.
+bool coerceArgument(ArgKind kind, MethodArg& arg);
+
+}  // namespace engine
+
+#define IRONWAKE_COMPONENT(Class) \
+  [[maybe_unused]] static const ::engine::ClassInfo& ironwake_registered_##Class = \
+      ::engine::registerComponent<Class>(#Class);

@@ -1,0 +1,7 @@
+#include "engine/visibility.h"
+
+namespace engine {
+
+void Visibility::update() { (void)runtime_; }
+
+}  // namespace engine

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/fields.h"
+#include "engine/scene_data.h"
+#include "test_world.h"
+
+namespace {
+using testing_support::TestWorld;
+
+class Gun : public engine::Component {
+ public:
+  static void declare(engine::ClassBuilder<Gun>& c) {
+    c.required("shell", &Gun::shell).field("target", &Gun::target).field("rate", &Gun::rate)
+        .field("barrels", &Gun::barrels).field("label", &Gun::label).field("tint", &Gun::tint);
+  }
+  engine::ObjectRef shell, target;
+  float rate = 1;
+  std::vector<engine::ObjectRef> barrels;
+  std::string label;
+  engine::Color32 tint;
+};
+IRONWAKE_COMPONENT(Gun)
+
+class SceneData : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::filesystem::temp_directory_path() /
+            ("ironwake-scene-data-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(root_ / "scenes");
+    std::filesystem::create_directories(root_ / "templates");
+    write("templates/shell.json", R"({"template": {"name": "Shell", "tag": "Finish",
+        "children": [{"name": "Fuse", "position": [0, 1]}]}})");
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+
+  void write(const std::string& relative, const std::string& text) {
+    std::ofstream(root_ / relative) << text;
+  }
+
+  std::optional<engine::LoadError> load(const std::string& sceneText) {
+    write("scenes/test.json", sceneText);
+    engine::RuntimeOptions options;
+    options.assetRoots = {root_};
+    options.scenes = {"scenes/test.json"};
+    world_ = std::make_unique<TestWorld>(options);
+    return world_->runtime.loadScene(0);
+  }
+
+  std::filesystem::path root_;
+  std::unique_ptr<TestWorld> world_;
+};
+
+TEST_F(SceneData, LoadsObjectsComponentsReferencesAndTemplates) {
+  auto error = load(R"({"objects": [
+    {"name": "Ship", "tag": "Player", "layer": 8, "position": [1, 2, 3], "children": [
+      {"name": "Barrel", "active": false}],
+     "components": [{"type": "Gun", "shell": "@shell", "target": "Buoy", "rate": 2.5,
+                     "barrels": ["Ship/Barrel", null], "label": "aft", "tint": "#ff8000"}]},
+    {"name": "Buoy"}]})");
+  ASSERT_FALSE(error) << error->describe();
+  engine::Scene& scene = world_->scene();
+  engine::GameObject* ship = scene.findByPath("Ship");
+  ASSERT_NE(ship, nullptr);
+  EXPECT_EQ(ship->tag(), "Player");
+  EXPECT_EQ(ship->layer(), 8);
+  EXPECT_FALSE(scene.findByPath("Ship/Barrel")->activeSelf());
+  auto* gun = ship->getComponent<Gun>();
+  ASSERT_NE(gun, nullptr);
+  EXPECT_EQ(gun->target.get(), scene.findByPath("Buoy"));
+  EXPECT_FLOAT_EQ(gun->rate, 2.5f);
+  ASSERT_EQ(gun->barrels.size(), 2u);
+  EXPECT_EQ(gun->barrels[0].get(), scene.findByPath("Ship/Barrel"));
+  EXPECT_FALSE(gun->barrels[1]);
+  EXPECT_EQ(gun->tint, (engine::Color32{255, 128, 0, 255}));
+  ASSERT_TRUE(gun->shell);
+  EXPECT_TRUE(gun->shell->isTemplate());
+  EXPECT_EQ(gun->shell->tag(), "Finish");
+  EXPECT_EQ(scene.findWithTag("Finish"), nullptr) << "templates are not part of the scene";
+}
+
+struct BadCase {
+  const char* name;
+  const char* scene;
+  const char* objectPath;
+  const char* field;
+  const char* messagePart;
+};
+
+class BadSceneData : public SceneData, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(BadSceneData, NamesTheFileTheObjectAndTheField) {
+  const BadCase c = GetParam();
+  auto error = load(c.scene);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->file, "scenes/test.json");
+  EXPECT_EQ(error->objectPath, c.objectPath);
+  EXPECT_EQ(error->field, c.field);
+  EXPECT_NE(error->message.find(c.messagePart), std::string::npos) << error->describe();
+  EXPECT_EQ(world_->scene().objectCount(), 0u) << "a failed load leaves nothing behind";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadSceneData,
+    ::testing::Values(
+        BadCase{"MissingRequiredField", R"({"objects": [{"name": "Ship", "components": [{"type": "Gun"}]}]})",
+                "Ship", "Gun.shell", "missing"},
+        BadCase{"ReferenceToNothing",
+                R"({"objects": [{"name": "A", "children": [{"name": "Ship", "components": [
+                    {"type": "Gun", "shell": "@shell", "target": "A/Nowhere"}]}]}]})",
+                "A/Ship", "Gun.target", "no object at path \"A/Nowhere\""},
+        BadCase{"WrongType", R"({"objects": [{"name": "Ship", "components": [
+                    {"type": "Gun", "shell": "@shell", "rate": "fast"}]}]})",
+                "Ship", "Gun.rate", "expected a number"},
+        BadCase{"UnknownComponent", R"({"objects": [{"name": "Ship", "components": [{"type": "Sonar"}]}]})",
+                "Ship", "type", "unknown component \"Sonar\""},
+        BadCase{"UnknownField", R"({"objects": [{"name": "Ship", "components": [
+                    {"type": "Gun", "shell": "@shell", "rat": 2}]}]})",
+                "Ship", "Gun.rat", "no field"},
+        BadCase{"WrongEntryInArray", R"({"objects": [{"name": "Ship", "components": [
+                    {"type": "Gun", "shell": "@shell", "barrels": ["Ship", 3]}]}]})",
+                "Ship", "Gun.barrels", "entry 1"},
+        BadCase{"LayerOutOfRange", R"({"objects": [{"name": "Ship", "layer": 40}]})", "Ship", "layer",
+                "0 to 31"},
+        BadCase{"NotJson", R"({"objects": [)", "", "", "not valid JSON"},
+        BadCase{"NoName", R"({"objects": [{"tag": "x"}]})", "", "name", "missing"}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(SceneData, AMissingTemplateNamesTheTemplateFile) {
+  auto error = load(R"({"objects": [{"name": "Ship", "components": [{"type": "Gun", "shell": "@nothing"}]}]})");
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->file, "templates/nothing.json");
+}
+
+}  // namespace
