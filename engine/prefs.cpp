@@ -122,7 +122,9 @@ std::string decode(const std::string& text, StoredValues& values) {
 
 // ---- 2. The file system -------------------------------------------------------------------
 
-std::string errorText(int error) { return std::generic_category().message(error); }
+std::string errorText(int error) {
+  return std::generic_category().message(error);
+}
 
 fs::path folderOf(const fs::path& file) {
   return file.has_parent_path() ? file.parent_path() : fs::path(".");
@@ -282,15 +284,25 @@ Preferences Preferences::open(const std::filesystem::path& file, std::ostream& d
   return store;
 }
 
-bool Preferences::hasKey(std::string_view key) const { return values_.contains(key); }
+bool Preferences::hasKey(std::string_view key) const {
+  return values_.contains(key);
+}
 
-int Preferences::getInt(std::string_view key) const { return valueOr0<int>(values_, key); }
+int Preferences::getInt(std::string_view key) const {
+  return valueOr0<int>(values_, key);
+}
 
-float Preferences::getFloat(std::string_view key) const { return valueOr0<float>(values_, key); }
+float Preferences::getFloat(std::string_view key) const {
+  return valueOr0<float>(values_, key);
+}
 
-void Preferences::setInt(std::string_view key, int value) { put(key, value); }
+void Preferences::setInt(std::string_view key, int value) {
+  put(key, value);
+}
 
-void Preferences::setFloat(std::string_view key, float value) { put(key, value); }
+void Preferences::setFloat(std::string_view key, float value) {
+  put(key, value);
+}
 
 void Preferences::put(std::string_view key, Value value) {
   try {

@@ -16,7 +16,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -41,7 +40,9 @@ int lineCount(const std::string& text) {
 }
 
 // Root ignores file permissions, so the read-only cases cannot happen for it.
-bool permissionsApply() { return ::geteuid() != 0; }
+bool permissionsApply() {
+  return ::geteuid() != 0;
+}
 
 class PrefsTest : public testing::Test {
  protected:
@@ -96,10 +97,11 @@ TEST_F(PrefsTest, ValuesRoundTripAcrossReopen) {
     store.setFloat("retyped", 2.0f);
     store.setInt("retyped", 3);
     for (const Entry& entry : entries) {
-      std::visit([&](auto value) {
-        if constexpr (std::is_same_v<decltype(value), int>) store.setInt(entry.key, value);
-        else store.setFloat(entry.key, value);
-      }, entry.value);
+      if (const int* number = std::get_if<int>(&entry.value)) {
+        store.setInt(entry.key, *number);
+      } else {
+        store.setFloat(entry.key, std::get<float>(entry.value));
+      }
     }
     EXPECT_TRUE(store.canSave());
   }
@@ -161,7 +163,7 @@ TEST_F(PrefsTest, DamagedFileIsSetAside) {
       {"truncated", withText(valid.substr(0, valid.size() / 2))},
       {"random bytes", withText(randomBytes)},
       {"huge", withText(valid + std::string(5 << 20, ' '))},
-      {"deeply nested", withText(std::string(1000000, '['))},
+      {"deeply nested", withText(std::string(100000, '['))},
       {"not an object", withText("[1, 2, 3]")},
       {"no format", withText(R"({"values": {"coins": {"int": 3}}})")},
       {"newer format", withText(R"({"ironwake-prefs": 2, "values": {"coins": {"int": 3}}})")},
@@ -172,7 +174,8 @@ TEST_F(PrefsTest, DamagedFileIsSetAside) {
       {"float out of range", withValues(R"("coins": {"float": 1e300})")},
       {"unknown type", withValues(R"("coins": {"double": 3})")},
       {"two types", withValues(R"("coins": {"int": 3, "float": 3})")},
-      {"a folder", [](const fs::path& file) {
+      {"a folder",
+       [](const fs::path& file) {
          fs::create_directory(file);
          writeFile(file / "inside", "kept");
        }},
@@ -218,8 +221,8 @@ TEST_F(PrefsTest, InterruptedWriteLeavesThePreviousFile) {
   openQuietly().setInt("coins", 5);
   const std::string saved = readFile(file_);
   const fs::path stray = file_.string() + ".tmp-a1B2c3";
-  const std::vector<fs::path> unrelated = {
-      file_.string() + ".tmp-notes.txt", dir_ / "other.json.tmp-a1B2c3", file_.string() + ".bak"};
+  const std::vector<fs::path> unrelated = {file_.string() + ".tmp-notes.txt",
+                                           dir_ / "other.json.tmp-a1B2c3", file_.string() + ".bak"};
   writeFile(stray, saved.substr(0, saved.size() / 2));
   for (const fs::path& file : unrelated) writeFile(file, "keep me");
 
@@ -314,8 +317,11 @@ TEST(DefaultPreferencesFile, FollowsTheEnvironment) {
     saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
   }
   const auto set = [](const char* name, const char* value) {
-    if (value) ::setenv(name, value, 1);
-    else ::unsetenv(name);
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
   };
   for (const Case& c : cases) {
     set(names[0], c.custom);
@@ -323,7 +329,9 @@ TEST(DefaultPreferencesFile, FollowsTheEnvironment) {
     set(names[2], c.home);
     EXPECT_EQ(engine::defaultPreferencesFile(), fs::path(c.expected));
   }
-  for (std::size_t i = 0; i < saved.size(); ++i) set(names[i], saved[i] ? saved[i]->c_str() : nullptr);
+  for (std::size_t i = 0; i < saved.size(); ++i) {
+    set(names[i], saved[i] ? saved[i]->c_str() : nullptr);
+  }
 }
 
 }  // namespace

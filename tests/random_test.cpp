@@ -57,8 +57,8 @@ TEST(Random, IntRangeEdgeBounds) {
   EXPECT_TRUE(negative && positive);
 }
 
-// Chi-square over equal buckets of the range. The wide row catches modulo bias: with
-// `next() % span` the first of its three buckets would come up twice as often.
+// Chi-square over equal buckets of the range. The last row spans 3 * 2^30, which catches modulo
+// bias: with `next() % span` the first of its three buckets would come up twice as often.
 TEST(Random, IntRangeIsUniform) {
   struct Case {
     int low, high, buckets;
@@ -66,7 +66,7 @@ TEST(Random, IntRangeIsUniform) {
   const std::vector<Case> cases = {
       {0, 4, 4},
       {-3, 4, 7},
-      {INT_MIN, 1 << 30, 3},  // a span of 3 * 2^30
+      {INT_MIN, 1 << 30, 3},
   };
   constexpr int kDraws = 100000;
   for (const Case& c : cases) {
@@ -93,7 +93,8 @@ TEST(Random, FloatRangeStaysWithinBounds) {
     float a, b;
   };
   const std::vector<Case> cases = {
-      {0.0f, 1.0f}, {-1.0f, 0.1f}, {0.1f, 1e7f}, {3.0f, -2.5f}, {-FLT_MAX, FLT_MAX}, {1e-40f, 2e-40f},
+      {0.0f, 1.0f},  {-1.0f, 0.1f},       {0.1f, 1e7f},
+      {3.0f, -2.5f}, {-FLT_MAX, FLT_MAX}, {1e-40f, 2e-40f},
   };
   Random random(99);
   for (const Case& c : cases) {
