@@ -21,6 +21,7 @@ class Preferences {
   /// Opens the store kept at `file`. A damaged or unreadable file is moved aside next to it
   /// (its name gets ".damaged-N") and reported once on `diagnostics`; the store then starts empty.
   /// When the folder cannot be written, the store plays on in memory and says so once.
+  /// `diagnostics` must outlive the store, which reports later write failures there.
   static Preferences open(const std::filesystem::path& file, std::ostream& diagnostics);
 
   /// True when `key` holds a value of either type.
@@ -41,6 +42,7 @@ class Preferences {
 
  private:
   using Value = std::variant<int, float>;
+  void put(std::string_view key, Value value);
   void save();
 
   std::map<std::string, Value, std::less<>> values_;
@@ -51,7 +53,8 @@ class Preferences {
 };
 
 /// The per-user file of the store: $IRONWAKE_PREFS, else $XDG_DATA_HOME/ironwake/prefs.json,
-/// else ~/.local/share/ironwake/prefs.json. A command-line option overrides all of these.
+/// else ~/.local/share/ironwake/prefs.json, else ironwake-prefs.json in the current folder.
+/// A command-line option overrides all of these.
 std::filesystem::path defaultPreferencesFile();
 
 }  // namespace engine

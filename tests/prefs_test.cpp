@@ -1,0 +1,337 @@
+#include "engine/prefs.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cfloat>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/random.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Preferences;
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const fs::path& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+int lineCount(const std::string& text) {
+  return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Root ignores file permissions, so the read-only cases cannot happen for it.
+bool permissionsApply() {
+  return ::geteuid() != 0;
+}
+
+class PrefsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "ironwake-prefs-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    file_ = dir_ / "prefs.json";
+  }
+  void TearDown() override {
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir_);
+  }
+
+  // Opens the store at file_ and expects it to say nothing.
+  Preferences openQuietly() {
+    std::ostringstream diagnostics;
+    Preferences store = Preferences::open(file_, diagnostics);
+    EXPECT_EQ(diagnostics.str(), "");
+    return store;
+  }
+
+  fs::path dir_;
+  fs::path file_;
+};
+
+TEST_F(PrefsTest, ValuesRoundTripAcrossReopen) {
+  struct Entry {
+    std::string key;
+    std::variant<int, float> value;
+  };
+  std::string longKey;
+  for (int i = 0; i < 10000; ++i) longKey += static_cast<char>('a' + i % 26);
+  const std::vector<Entry> entries = {
+      {"coins", 42},
+      {"Coins", -7},
+      {"lowest", INT_MIN},
+      {"highest", INT_MAX},
+      {"volume", 0.3f},
+      {"depth", -1.5f},
+      {"negative zero", -0.0f},
+      {"subnormal", std::numeric_limits<float>::denorm_min()},
+      {"largest", FLT_MAX},
+      {"infinite", -std::numeric_limits<float>::infinity()},
+      {"not a number", std::numeric_limits<float>::quiet_NaN()},
+      {"", 1},
+      {"魚雷 \"quoted\"\n\\", 5},
+      {longKey, 0.1f},
+  };
+  {
+    Preferences store = openQuietly();
+    store.setFloat("retyped", 2.0f);
+    store.setInt("retyped", 3);
+    for (const Entry& entry : entries) {
+      if (const int* number = std::get_if<int>(&entry.value)) {
+        store.setInt(entry.key, *number);
+      } else {
+        store.setFloat(entry.key, std::get<float>(entry.value));
+      }
+    }
+    EXPECT_TRUE(store.canSave());
+  }
+  const Preferences store = openQuietly();
+  for (const Entry& entry : entries) {
+    SCOPED_TRACE(entry.key.substr(0, 20));
+    EXPECT_TRUE(store.hasKey(entry.key));
+    if (const int* number = std::get_if<int>(&entry.value)) {
+      EXPECT_EQ(store.getInt(entry.key), *number);
+    } else {
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(store.getFloat(entry.key)),
+                std::bit_cast<std::uint32_t>(std::get<float>(entry.value)));
+    }
+  }
+  EXPECT_EQ(store.getInt("retyped"), 3);
+  EXPECT_EQ(store.getFloat("retyped"), 0.0f);
+}
+
+TEST_F(PrefsTest, AbsentOrMistypedKeysReadZero) {
+  Preferences store;
+  store.setInt("lives", 3);
+  store.setFloat("speed", 2.5f);
+  EXPECT_FALSE(store.canSave());
+  EXPECT_EQ(store.getInt("lives"), 3);
+  EXPECT_EQ(store.getFloat("lives"), 0.0f);
+  EXPECT_EQ(store.getInt("speed"), 0);
+  EXPECT_EQ(store.getInt("Lives"), 0);
+  EXPECT_FALSE(store.hasKey("Lives"));
+  EXPECT_EQ(store.getFloat("absent"), 0.0f);
+}
+
+TEST_F(PrefsTest, MissingFileIsCreatedWithItsFolderOnFirstWrite) {
+  file_ = dir_ / "new" / "folder" / "prefs.json";
+  Preferences store = openQuietly();
+  EXPECT_FALSE(store.hasKey("coins"));
+  EXPECT_FALSE(fs::exists(file_));
+  store.setInt("coins", 4);
+  EXPECT_EQ(openQuietly().getInt("coins"), 4);
+}
+
+TEST_F(PrefsTest, DamagedFileIsSetAside) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  };
+  const auto withText = [](std::string text) {
+    return [text](const fs::path& file) { writeFile(file, text); };
+  };
+  const auto withValues = [&](const std::string& values) {
+    return withText(R"({"ironwake-prefs": 1, "values": {)" + values + "}}");
+  };
+  const std::string valid = R"({"ironwake-prefs": 1, "values": {"coins": {"int": 3}}})";
+  std::string randomBytes;
+  engine::Random random(5);
+  for (int i = 0; i < 4096; ++i) randomBytes += static_cast<char>(random.range(0, 256));
+
+  const std::vector<Case> cases = {
+      {"empty", withText("")},
+      {"truncated", withText(valid.substr(0, valid.size() / 2))},
+      {"random bytes", withText(randomBytes)},
+      {"huge", withText(valid + std::string(5 << 20, ' '))},
+      {"deeply nested", withText(std::string(100000, '['))},
+      {"not an object", withText("[1, 2, 3]")},
+      {"no format", withText(R"({"values": {"coins": {"int": 3}}})")},
+      {"newer format", withText(R"({"ironwake-prefs": 2, "values": {"coins": {"int": 3}}})")},
+      {"values not an object", withText(R"({"ironwake-prefs": 1, "values": [3]})")},
+      {"int as a string", withValues(R"("coins": {"int": "3"})")},
+      {"fractional int", withValues(R"("coins": {"int": 2.5})")},
+      {"int out of range", withValues(R"("coins": {"int": 2147483648})")},
+      {"float out of range", withValues(R"("coins": {"float": 1e300})")},
+      {"unknown type", withValues(R"("coins": {"double": 3})")},
+      {"two types", withValues(R"("coins": {"int": 3, "float": 3})")},
+      {"a folder",
+       [](const fs::path& file) {
+         fs::create_directory(file);
+         writeFile(file / "inside", "kept");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    c.make(file_);
+    const bool folder = fs::is_directory(file_);
+    const std::string damaged = folder ? "" : readFile(file_);
+    const fs::path aside = file_.string() + ".damaged-1";
+
+    std::ostringstream diagnostics;
+    Preferences store = Preferences::open(file_, diagnostics);
+    EXPECT_FALSE(store.hasKey("coins"));
+    EXPECT_EQ(lineCount(diagnostics.str()), 1) << diagnostics.str();
+    EXPECT_NE(diagnostics.str().find(aside.string()), std::string::npos) << diagnostics.str();
+    if (folder) {
+      EXPECT_EQ(readFile(aside / "inside"), "kept");
+    } else {
+      EXPECT_TRUE(readFile(aside) == damaged);
+    }
+
+    store.setInt("coins", 9);
+    EXPECT_EQ(openQuietly().getInt("coins"), 9);
+  }
+}
+
+TEST_F(PrefsTest, SetAsideTakesTheFirstFreeNumber) {
+  writeFile(file_.string() + ".damaged-1", "older");
+  writeFile(file_.string() + ".damaged-3", "oldest");
+  writeFile(file_, "{");
+  std::ostringstream diagnostics;
+  Preferences::open(file_, diagnostics);
+  EXPECT_EQ(readFile(file_.string() + ".damaged-1"), "older");
+  EXPECT_EQ(readFile(file_.string() + ".damaged-2"), "{");
+  EXPECT_EQ(readFile(file_.string() + ".damaged-3"), "oldest");
+}
+
+// A crash mid-write leaves the previous file and a half-written temporary file beside it.
+TEST_F(PrefsTest, InterruptedWriteLeavesThePreviousFile) {
+  openQuietly().setInt("coins", 5);
+  const std::string saved = readFile(file_);
+  const fs::path stray = file_.string() + ".tmp-a1B2c3";
+  const std::vector<fs::path> unrelated = {file_.string() + ".tmp-notes.txt",
+                                           dir_ / "other.json.tmp-a1B2c3", file_.string() + ".bak"};
+  writeFile(stray, saved.substr(0, saved.size() / 2));
+  for (const fs::path& file : unrelated) writeFile(file, "keep me");
+
+  EXPECT_EQ(openQuietly().getInt("coins"), 5);
+  EXPECT_FALSE(fs::exists(stray));
+  for (const fs::path& file : unrelated) EXPECT_EQ(readFile(file), "keep me") << file;
+}
+
+TEST_F(PrefsTest, UnwritableFolderKeepsValuesInMemoryAndSaysSoOnce) {
+  struct Case {
+    const char* name;
+    bool needsPermissions;
+    std::function<fs::path(const fs::path& dir)> make;  // returns the store's file
+    const char* reported;
+  };
+  const auto readOnly = [](const std::string& text) {
+    return [text](const fs::path& dir) {
+      writeFile(dir / "prefs.json", text);
+      fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+      return dir / "prefs.json";
+    };
+  };
+  const std::vector<Case> cases = {
+      {"read-only folder", true,
+       readOnly(R"({"ironwake-prefs": 1, "values": {"coins": {"int": 5}}})"), "cannot be saved"},
+      {"damaged file in a read-only folder", true, readOnly("{"), "could not be set aside"},
+      {"a file where the folder should be", false,
+       [](const fs::path& dir) {
+         writeFile(dir / "blocker", "");
+         return dir / "blocker" / "prefs.json";
+       },
+       "cannot be saved"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.needsPermissions && !permissionsApply()) continue;
+    const fs::path dir = dir_ / c.name;
+    fs::create_directory(dir);
+    const fs::path file = c.make(dir);
+    const std::string before = readFile(file);
+
+    std::ostringstream diagnostics;
+    Preferences store = Preferences::open(file, diagnostics);
+    store.setInt("coins", 6);
+    store.setFloat("volume", 0.5f);
+    EXPECT_FALSE(store.canSave());
+    EXPECT_EQ(store.getInt("coins"), 6);
+    EXPECT_EQ(store.getFloat("volume"), 0.5f);
+    EXPECT_EQ(lineCount(diagnostics.str()), 1) << diagnostics.str();
+    EXPECT_NE(diagnostics.str().find(c.reported), std::string::npos) << diagnostics.str();
+    EXPECT_NE(diagnostics.str().find(file.string()), std::string::npos) << diagnostics.str();
+    EXPECT_EQ(readFile(file), before);
+    fs::permissions(dir, fs::perms::owner_all);
+  }
+  if (!permissionsApply()) GTEST_SKIP() << "running as root: only the blocked-folder case ran";
+}
+
+TEST_F(PrefsTest, SavingResumesOnceTheFolderCanBeWritten) {
+  const fs::path blocker = dir_ / "blocker";
+  writeFile(blocker, "");
+  file_ = blocker / "prefs.json";
+  std::ostringstream diagnostics;
+  Preferences store = Preferences::open(file_, diagnostics);
+  store.setInt("coins", 1);
+  EXPECT_FALSE(store.canSave());
+
+  fs::remove(blocker);
+  store.setInt("gems", 2);
+  EXPECT_TRUE(store.canSave());
+  const Preferences reopened = openQuietly();
+  EXPECT_EQ(reopened.getInt("coins"), 1);
+  EXPECT_EQ(reopened.getInt("gems"), 2);
+}
+
+TEST(DefaultPreferencesFile, FollowsTheEnvironment) {
+  struct Case {
+    const char* custom;
+    const char* dataHome;
+    const char* home;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"/games/mine.json", "/data", "/home/ann", "/games/mine.json"},
+      {nullptr, "/data", "/home/ann", "/data/ironwake/prefs.json"},
+      {"", "relative/data", "/home/ann", "/home/ann/.local/share/ironwake/prefs.json"},
+      {nullptr, nullptr, nullptr, "ironwake-prefs.json"},
+  };
+  const char* names[] = {"IRONWAKE_PREFS", "XDG_DATA_HOME", "HOME"};
+  std::vector<std::optional<std::string>> saved;
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+  }
+  const auto set = [](const char* name, const char* value) {
+    if (value) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  };
+  for (const Case& c : cases) {
+    set(names[0], c.custom);
+    set(names[1], c.dataHome);
+    set(names[2], c.home);
+    EXPECT_EQ(engine::defaultPreferencesFile(), fs::path(c.expected));
+  }
+  for (std::size_t i = 0; i < saved.size(); ++i) {
+    set(names[i], saved[i] ? saved[i]->c_str() : nullptr);
+  }
+}
+
+}  // namespace
