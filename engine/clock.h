@@ -4,6 +4,10 @@
 
 namespace engine {
 
+/// Due times are compared with this slack (seconds): a wait of 0.1f is 0.10000000149 seconds as a
+/// double, and a frame whose clock reads 0.1 must still count as having reached it.
+inline constexpr double kTimeSlack = 1e-6;
+
 /// Game time in seconds. Read once per frame by the frame loop; components read it freely.
 /// Game code sees 32-bit floats; the clock keeps doubles so that long sessions stay exact.
 class GameClock {

@@ -7,9 +7,6 @@
 #include "engine/registry.h"
 
 namespace engine {
-namespace {
-constexpr double kDueSlack = 1e-9;  // as for routines: "exactly due" must not slip a frame
-}
 
 void DeferredCalls::schedule(Component& target, std::string_view name, double delaySeconds,
                              double periodSeconds) {
@@ -38,7 +35,7 @@ void DeferredCalls::runDue() {
   // Calls scheduled by the calls made here are not visited until the next frame.
   const std::size_t count = calls_.size();
   for (std::size_t i = 0; i < count; ++i) {
-    if (calls_[i].cancelled || now + kDueSlack < calls_[i].dueTime) continue;
+    if (calls_[i].cancelled || now + kTimeSlack < calls_[i].dueTime) continue;
     Component* target = calls_[i].target.get();
     if (!target) {
       calls_[i].cancelled = true;

@@ -19,9 +19,7 @@ void Runtime::frame(double realSeconds) {
   for (auto& handler : inputHandlers_) handler(*this);
 
   physicsAccumulator_ += clock_.beginFrame(realSeconds);
-  // A step that is due "exactly" must not slip a frame through rounding of the sum.
-  constexpr double kStepSlack = 1e-9;
-  while (physicsAccumulator_ + kStepSlack >= options_.fixedStepSeconds) {
+  while (physicsAccumulator_ + kTimeSlack >= options_.fixedStepSeconds) {
     physicsAccumulator_ -= options_.fixedStepSeconds;
     physics_->step(static_cast<float>(options_.fixedStepSeconds));
   }

@@ -8,11 +8,6 @@
 #include "engine/component.h"
 
 namespace engine {
-namespace {
-// A due time computed as now + wait and a clock summed frame by frame can differ in the last
-// bits; a routine whose wait is over "exactly" must not slip a frame because of that.
-constexpr double kDueSlack = 1e-9;
-}  // namespace
 
 Routine::~Routine() {
   if (handle_) handle_.destroy();
@@ -96,7 +91,7 @@ void RoutineScheduler::resumeDue() {
   for (std::size_t i = 0; i < count; ++i) {
     RoutinePromise* p = live_[i];
     if (!p || p->cancelled || p->running || p->lastFrame == frame) continue;
-    if (!p->waitsForFrame && now + kDueSlack < p->dueTime) continue;
+    if (!p->waitsForFrame && now + kTimeSlack < p->dueTime) continue;
     p->lastFrame = frame;
     resume(*p);
   }

@@ -226,7 +226,7 @@ void Scene::startAndUpdate() {
 void Scene::flushRemovals() {
   const double now = runtime_.clock().timeExact();
   for (auto& delayed : delayedRemovals_) {
-    if (delayed.dueTime > now + 1e-9) continue;
+    if (delayed.dueTime > now + kTimeSlack) continue;
     if (delayed.object) pendingRemovals_.push_back(delayed.object);
     if (delayed.component.get()) pendingComponentRemovals_.push_back(delayed.component);
     delayed.dueTime = -1;

@@ -38,7 +38,7 @@ TEST(FrameOrder, InputThenClockThenUpdateDeferredRoutinesAndRemovalLast) {
   world.runtime.addInputHandler([&](engine::Runtime& rt) {
     timeSeenByInput = rt.clock().timeExact();
     log.push_back("input");
-    if (rt.clock().frame() == 1) r.destroy(ref);
+    if (ref) r.destroy(ref);
   });
   world.frames(1);
   gLog = nullptr;
