@@ -155,15 +155,20 @@ class ClassBuilder {
   explicit ClassBuilder(ClassInfo& info) : info_(info) {}
 
   /// A field filled from scene data, copied with templates and dumped.
-  template <class M>
-  ClassBuilder& field(std::string name, M C::*member) {
-    info_.fields.push_back(std::make_unique<detail::MemberField<C, M>>(std::move(name), false, member));
+  /// (`member` may belong to a base class of C.)
+  template <class M, class B>
+    requires std::is_base_of_v<B, C>
+  ClassBuilder& field(std::string name, M B::*member) {
+    M C::*own = member;
+    info_.fields.push_back(std::make_unique<detail::MemberField<C, M>>(std::move(name), false, own));
     return *this;
   }
   /// A field that scene data must give.
-  template <class M>
-  ClassBuilder& required(std::string name, M C::*member) {
-    info_.fields.push_back(std::make_unique<detail::MemberField<C, M>>(std::move(name), true, member));
+  template <class M, class B>
+    requires std::is_base_of_v<B, C>
+  ClassBuilder& required(std::string name, M B::*member) {
+    M C::*own = member;
+    info_.fields.push_back(std::make_unique<detail::MemberField<C, M>>(std::move(name), true, own));
     return *this;
   }
 

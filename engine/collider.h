@@ -1,0 +1,48 @@
+#pragma once
+// 2D colliders: box, circle and polygon, solid or trigger, with an offset from their object.
+// A collider belongs to the nearest rigid body on its object or above it; with none, it is static.
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/registry.h"
+
+namespace engine {
+
+class Rigidbody2D;
+
+/// Base of the collider shapes. Contacts are reported to the components of its object.
+class Collider2D : public Component {
+ public:
+  bool isTrigger = false;
+  Vec2 offset{};  ///< in the object's local units
+
+  /// The body this collider belongs to (on its object or an ancestor), or nullptr.
+  Rigidbody2D* attachedRigidbody() const;
+
+ protected:
+  template <class C>
+  static void declareCommon(ClassBuilder<C>& c) {
+    c.field("isTrigger", &C::isTrigger).field("offset", &C::offset);
+  }
+};
+
+class BoxCollider2D : public Collider2D {
+ public:
+  static void declare(ClassBuilder<BoxCollider2D>& c);
+  Vec2 size{1, 1};  ///< in the object's local units
+};
+
+class CircleCollider2D : public Collider2D {
+ public:
+  static void declare(ClassBuilder<CircleCollider2D>& c);
+  float radius = 0.5f;  ///< in the object's local units
+};
+
+class PolygonCollider2D : public Collider2D {
+ public:
+  static void declare(ClassBuilder<PolygonCollider2D>& c);
+  std::vector<Vec2> points;  ///< convex outline in the object's local units, 3 to 8 points
+};
+
+}  // namespace engine

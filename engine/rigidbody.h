@@ -1,0 +1,47 @@
+#pragma once
+// 2D rigid bodies: what physics moves. The physics world reads these fields before every step,
+// so game code changes them directly (gravityScale, constraints) at any time.
+#include <cstdint>
+
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/registry.h"
+
+namespace engine {
+
+enum class BodyType : std::uint8_t { Dynamic, Kinematic, Static };
+
+/// Locks on a body's motion; combine with |. FreezeAll holds it in place and unturned.
+namespace constraints {
+inline constexpr int None = 0;
+inline constexpr int FreezePositionX = 1;
+inline constexpr int FreezePositionY = 2;
+inline constexpr int FreezeRotation = 4;
+inline constexpr int FreezePosition = FreezePositionX | FreezePositionY;
+inline constexpr int FreezeAll = FreezePosition | FreezeRotation;
+}  // namespace constraints
+
+/// A body on its object. Dynamic bodies fall under gravity and move their object's node; nodes
+/// moved by components carry kinematic (and dynamic) bodies with them before the next step.
+class Rigidbody2D : public Component {
+ public:
+  static void declare(ClassBuilder<Rigidbody2D>& c);
+
+  BodyType bodyType = BodyType::Dynamic;
+  float mass = 1;            ///< kilograms
+  float drag = 0;            ///< linear damping, 1/s
+  float angularDrag = 0.05f; ///< angular damping, 1/s
+  float gravityScale = 1;    ///< multiplies the world's gravity
+  int constraints = constraints::None;
+
+  /// Velocity in world units per second (set: takes effect at the next step).
+  Vec2 velocity() const { return velocity_; }
+  void setVelocity(Vec2 v);
+
+ private:
+  friend class Physics;
+  Vec2 velocity_{};
+  bool velocityPending_ = false;
+};
+
+}  // namespace engine
