@@ -51,6 +51,8 @@ class Component {
   virtual void onBecameVisible() {}
   /// A renderer on this object left the camera's view.
   virtual void onBecameInvisible() {}
+  /// The application went to the background or lost focus (true), or came back (false).
+  virtual void onApplicationPause(bool /*paused*/) {}
 
   GameObject& object() const { return *object_; }
   Runtime& runtime() const;

@@ -7,6 +7,7 @@
 
 namespace engine {
 
+class AudioOutput;
 class Runtime;
 
 /// Screen size in pixels.
@@ -31,6 +32,8 @@ class Platform {
   virtual void openUrl(std::string_view url) = 0;
   /// The system language by name: "English", "ChineseSimplified", "ChineseTraditional", ...
   virtual std::string systemLanguage() const = 0;
+  /// The sound device, or nullptr when there is none (headless, no audio device): silent play.
+  virtual AudioOutput* audio() { return nullptr; }
 };
 
 /// The null backend: no window, no audio, a fixed screen size; remembers what it was asked.
