@@ -129,6 +129,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NoName", R"({"objects": [{"tag": "x"}]})", "", "name", "missing"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+TEST_F(SceneData, IncludedPartsShareOnePathSpaceAndErrorsNameThePart) {
+  write("scenes/hud.json", R"({"objects": [{"name": "Hud", "components": [
+      {"type": "Gun", "shell": "@shell", "target": "Buoy"}]}]})");
+  auto error = load(R"({"objects": [{"include": "scenes/hud.json"}, {"name": "Buoy"}]})");
+  ASSERT_FALSE(error) << error->describe();
+  EXPECT_EQ(world_->scene().findByPath("Hud")->getComponent<Gun>()->target.get(),
+            world_->scene().findByPath("Buoy"));
+  write("scenes/hud.json", R"({"objects": [{"name": "Hud", "components": [{"type": "Gun", "shell": 5}]}]})");
+  error = load(R"({"objects": [{"include": "scenes/hud.json"}]})");
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->file, "scenes/hud.json");
+  EXPECT_EQ(error->field, "Gun.shell");
+}
+
 TEST_F(SceneData, AMissingTemplateNamesTheTemplateFile) {
   auto error = load(R"({"objects": [{"name": "Ship", "components": [{"type": "Gun", "shell": "@nothing"}]}]})");
   ASSERT_TRUE(error);
