@@ -1,0 +1,49 @@
+#include "game/InitSets.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstddef>
+
+#include "engine/fields.h"
+#include "engine/object.h"
+#include "engine/platform.h"
+#include "engine/prefs.h"
+#include "engine/runtime.h"
+
+namespace {
+
+constexpr std::size_t kGuide = 3;  // the guide's entry in dests
+
+}  // namespace
+
+void InitSets::declare(engine::ClassBuilder<InitSets>& c) {
+  c.required("BackBlurMat", &InitSets::BackBlurMat)
+      .required("dests", &InitSets::dests)
+      .required("canScalerScene", &InitSets::canScalerScene)
+      .method("GuidesEnable", &InitSets::GuidesEnable);
+}
+
+// On the object's creation, so that the guide's 2 s and the 2.5 s of this component count from
+// the scene load itself.
+void InitSets::awake() {
+  assert(dests.size() > kGuide && "InitSets.dests needs the first-run guide at entry 3");
+  const engine::ScreenSize screen = runtime().platform().screenSize();
+  const float r = static_cast<float>(screen.height) / static_cast<float>(screen.width);
+  // 0.565 rather than 9/16: a 16:9 landscape screen and every wider one fit the height; only
+  // screens taller than that, 4:3 for one, fit the width.
+  const float match = r > 0.565f ? 0.0f : 1.0f;
+  canScalerScene->matchWidthOrHeight = match;
+  if (auto* own = object().getComponent<engine::CanvasScaler>()) own->matchWidthOrHeight = match;
+
+  BackBlurMat->setFloat("_Size", std::min(static_cast<float>(screen.height) / 83.6f, 20.0f));
+
+  if (prefs().hasKey("_guidesDone")) destroy(dests[kGuide]);
+  else invoke("GuidesEnable", 2.0f);
+  destroyComponent(engine::ComponentRef(this), 2.5f);
+}
+
+void InitSets::GuidesEnable() {
+  if (engine::GameObject* guide = dests[kGuide].get()) guide->setActive(true);
+}
+
+IRONWAKE_COMPONENT(InitSets)

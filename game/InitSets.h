@@ -1,0 +1,27 @@
+#pragma once
+// InitSets: the game scene's set-up for the screen's shape, run at every load of the scene. Fits
+// the two UI scalers to the screen's width or height, sizes the background blur to the screen
+// height and shows the first-run guide 2 s after the scene starts, unless it was finished before.
+// Removes itself 2.5 s after the scene starts; its object stays.
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/ref.h"
+#include "engine/registry.h"
+#include "engine/ui.h"
+
+class InitSets : public engine::Component {
+ public:
+  static void declare(engine::ClassBuilder<InitSets>& c);
+  void awake() override;
+
+  /// Shows the first-run guide; the target of the deferred call made at the scene start.
+  void GuidesEnable();
+
+  /// The background blur's material; its float "_Size" is the blur's size.
+  engine::Ref<engine::Material> BackBlurMat;
+  /// At least four entries; entry 3 is the first-run guide, hidden in the scene data.
+  std::vector<engine::ObjectRef> dests;
+  /// The scaler of the game scene's second canvas (the first is on this object).
+  engine::Ref<engine::CanvasScaler> canScalerScene;
+};

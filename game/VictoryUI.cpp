@@ -1,0 +1,43 @@
+#include "game/VictoryUI.h"
+
+#include <cassert>
+
+#include "engine/fields.h"
+#include "engine/object.h"
+#include "engine/platform.h"
+#include "engine/runtime.h"
+
+namespace {
+
+bool isChinese(const std::string& language) {
+  return language == "ChineseSimplified" || language == "ChineseTraditional" ||
+         language == "Chinese";
+}
+
+// The Chinese captions are wider than the English ones: the numbers move out to clear them.
+void captionChinese(engine::TextLabel& caption, const char* text) {
+  caption.text = text;
+  caption.fontSize = 83;
+  if (engine::GameObject* number = caption.object().child(0))
+    number->setLocalPosition({221, -3, 0});
+}
+
+}  // namespace
+
+void VictoryUI::declare(engine::ClassBuilder<VictoryUI>& c) {
+  c.required("VectoryTextImage", &VictoryUI::VectoryTextImage)
+      .required("killEnemysText", &VictoryUI::killEnemysText)
+      .required("timeCostText", &VictoryUI::timeCostText)
+      .required("vectoryTextSprs", &VictoryUI::vectoryTextSprs);
+}
+
+void VictoryUI::start() {
+  if (!isChinese(runtime().platform().systemLanguage())) return;
+  assert(!vectoryTextSprs.empty() && "VictoryUI.vectoryTextSprs needs the Chinese title at entry 0");
+  VectoryTextImage->picture = vectoryTextSprs.front();
+  captionChinese(*killEnemysText.get(), "杀敌数：");
+  captionChinese(*timeCostText.get(), "用时：");
+  destroyComponent(engine::ComponentRef(this), 0.1f);
+}
+
+IRONWAKE_COMPONENT(VictoryUI)
