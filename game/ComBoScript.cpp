@@ -4,6 +4,8 @@
 #include "engine/platform.h"
 #include "engine/runtime.h"
 
+namespace game {
+
 void ComBoScript::declare(engine::ClassBuilder<ComBoScript>& c) {
   c.field("storePageUrl", &ComBoScript::storePageUrl).method("AppLink", &ComBoScript::AppLink);
 }
@@ -11,3 +13,5 @@ void ComBoScript::declare(engine::ClassBuilder<ComBoScript>& c) {
 void ComBoScript::AppLink() { runtime().platform().openUrl(storePageUrl); }
 
 IRONWAKE_COMPONENT(ComBoScript)
+
+}  // namespace game

@@ -6,6 +6,8 @@
 #include "engine/component.h"
 #include "engine/registry.h"
 
+namespace game {
+
 class ComBoScript : public engine::Component {
  public:
   static void declare(engine::ClassBuilder<ComBoScript>& c);
@@ -16,3 +18,5 @@ class ComBoScript : public engine::Component {
   /// The web address of the store page.
   std::string storePageUrl = "https://ironwake.example/more-games";
 };
+
+}  // namespace game

@@ -5,6 +5,8 @@
 
 #include "engine/fields.h"
 
+namespace game {
+
 namespace {
 
 // Blends in single precision and truncates toward zero, so that a vertex halfway up gets the
@@ -40,3 +42,5 @@ void Gradient::modifyMesh(std::vector<engine::UiVertex>& vertices) {
 }
 
 IRONWAKE_COMPONENT(Gradient)
+
+}  // namespace game

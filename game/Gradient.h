@@ -7,6 +7,8 @@
 #include "engine/registry.h"
 #include "engine/ui.h"
 
+namespace game {
+
 class Gradient : public engine::MeshEffect {
  public:
   static void declare(engine::ClassBuilder<Gradient>& c);
@@ -19,3 +21,5 @@ class Gradient : public engine::MeshEffect {
   engine::Color32 topColor{255, 255, 255, 255};
   engine::Color32 bottomColor{0, 0, 0, 255};
 };
+
+}  // namespace game

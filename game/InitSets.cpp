@@ -10,6 +10,8 @@
 #include "engine/prefs.h"
 #include "engine/runtime.h"
 
+namespace game {
+
 namespace {
 
 constexpr std::size_t kGuide = 3;  // the guide's entry in dests
@@ -47,3 +49,5 @@ void InitSets::GuidesEnable() {
 }
 
 IRONWAKE_COMPONENT(InitSets)
+
+}  // namespace game

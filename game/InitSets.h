@@ -10,6 +10,8 @@
 #include "engine/registry.h"
 #include "engine/ui.h"
 
+namespace game {
+
 class InitSets : public engine::Component {
  public:
   static void declare(engine::ClassBuilder<InitSets>& c);
@@ -25,3 +27,5 @@ class InitSets : public engine::Component {
   /// The scaler of the game scene's second canvas (the first is on this object).
   engine::Ref<engine::CanvasScaler> canScalerScene;
 };
+
+}  // namespace game

@@ -5,6 +5,8 @@
 #include "engine/random.h"
 #include "engine/runtime.h"
 
+namespace game {
+
 void StartGame::declare(engine::ClassBuilder<StartGame>& c) {
   c.required("scrBar", &StartGame::scrBar);
 }
@@ -24,3 +26,5 @@ engine::Routine StartGame::progressing() {
 }
 
 IRONWAKE_COMPONENT(StartGame)
+
+}  // namespace game

@@ -7,6 +7,8 @@
 #include "engine/routine.h"
 #include "engine/ui.h"
 
+namespace game {
+
 class StartGame : public engine::Component {
  public:
   static void declare(engine::ClassBuilder<StartGame>& c);
@@ -18,3 +20,5 @@ class StartGame : public engine::Component {
  private:
   engine::Routine progressing();
 };
+
+}  // namespace game

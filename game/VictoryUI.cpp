@@ -7,6 +7,8 @@
 #include "engine/platform.h"
 #include "engine/runtime.h"
 
+namespace game {
+
 namespace {
 
 bool isChinese(const std::string& language) {
@@ -41,3 +43,5 @@ void VictoryUI::start() {
 }
 
 IRONWAKE_COMPONENT(VictoryUI)
+
+}  // namespace game

@@ -10,6 +10,8 @@
 #include "engine/registry.h"
 #include "engine/ui.h"
 
+namespace game {
+
 class VictoryUI : public engine::Component {
  public:
   static void declare(engine::ClassBuilder<VictoryUI>& c);
@@ -24,3 +26,5 @@ class VictoryUI : public engine::Component {
   /// Title pictures (asset paths); entry 0 is the Chinese title.
   std::vector<std::string> vectoryTextSprs;
 };
+
+}  // namespace game

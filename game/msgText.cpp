@@ -6,6 +6,8 @@
 #include "engine/fields.h"
 #include "engine/object.h"
 
+namespace game {
+
 void msgText::declare(engine::ClassBuilder<msgText>& c) {
   c.required("backText", &msgText::backText)
       .required("showText", &msgText::showText)
@@ -25,3 +27,5 @@ void msgText::OnEnd() {
 }
 
 IRONWAKE_COMPONENT(msgText)
+
+}  // namespace game

@@ -9,6 +9,8 @@
 #include "engine/registry.h"
 #include "engine/ui.h"
 
+namespace game {
+
 class msgText : public engine::Component {
  public:
   static void declare(engine::ClassBuilder<msgText>& c);
@@ -22,3 +24,5 @@ class msgText : public engine::Component {
   engine::Ref<engine::TextLabel> backText;
   engine::Ref<engine::TextLabel> showText;
 };
+
+}  // namespace game

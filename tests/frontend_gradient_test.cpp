@@ -32,7 +32,7 @@ class GradientColours : public ::testing::TestWithParam<GradientCase> {};
 
 TEST_P(GradientColours, RecoloursEachVertexByItsHeightAndKeepsTheRest) {
   testing_support::TestWorld world;
-  auto& gradient = world.scene().createObject("Label").addComponent<Gradient>();
+  auto& gradient = world.scene().createObject("Label").addComponent<game::Gradient>();
   gradient.bottomColor = GetParam().bottom;
   gradient.topColor = GetParam().top;
   std::vector<UiVertex> mesh = meshAt(GetParam().heights);
@@ -84,7 +84,7 @@ TEST_P(GradientOnLabel, AppliesOnlyWhileActive) {
   auto& label = object.addComponent<engine::TextLabel>();
   label.text = "AB";
   label.color = {1, 0, 0, 1};
-  auto& gradient = object.addComponent<Gradient>();
+  auto& gradient = object.addComponent<game::Gradient>();
   gradient.setEnabled(GetParam().effectEnabled);
   object.setActive(GetParam().objectActive);
 
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(States, GradientOnLabel,
                          [](const auto& p) { return p.param.name; });
 
 TEST(GradientData, DefaultsAreOpaqueWhiteOverOpaqueBlack) {
-  const Gradient gradient;
+  const game::Gradient gradient;
   EXPECT_EQ(gradient.topColor, kWhite);
   EXPECT_EQ(gradient.bottomColor, kBlack);
 }

@@ -53,7 +53,7 @@ class FloatingMessage : public ::testing::Test {
 };
 
 TEST_F(FloatingMessage, ShowsTheTextOnBothCopiesAndColoursOnlyTheFront) {
-  auto* msg = message_->getComponent<msgText>();
+  auto* msg = message_->getComponent<game::msgText>();
   ASSERT_NE(msg, nullptr);
   const engine::Color backBefore = msg->backText->color;
   const engine::Color red{1, 0.25f, 0, 1};
@@ -68,7 +68,7 @@ TEST_F(FloatingMessage, ShowsTheTextOnBothCopiesAndColoursOnlyTheFront) {
 TEST_F(FloatingMessage, PlaysItsEndAfterTwoSecondsAndIsGoneAfterThree) {
   world_->frames(6);  // the message was called some time after it was spawned
   const double calledAt = world_->runtime.clock().timeExact();
-  message_->getComponent<msgText>()->msg("Hello", {1, 1, 1, 1});
+  message_->getComponent<game::msgText>()->msg("Hello", {1, 1, 1, 1});
   const engine::ObjectRef ref = message_->ref();
   auto* player = message_->getComponent<engine::AnimationPlayer>();
   ASSERT_NE(player, nullptr);

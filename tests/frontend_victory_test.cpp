@@ -84,12 +84,12 @@ TEST_P(VictoryLanguage, AdaptsThePanelOnlyForChineseAndThenRemovesItself) {
   // Removed with the first frame that reaches 0.1 s after its start, on Chinese systems only.
   while (world.runtime.clock().timeExact() + 1.0 / 60 < startedAt + 0.1 - 1e-6) {
     world.frames(1);
-    ASSERT_NE(panel->getComponent<VictoryUI>(), nullptr);
+    ASSERT_NE(panel->getComponent<game::VictoryUI>(), nullptr);
   }
   world.frames(1);
-  EXPECT_EQ(panel->getComponent<VictoryUI>() == nullptr, zh);
+  EXPECT_EQ(panel->getComponent<game::VictoryUI>() == nullptr, zh);
   world.frames(60);
-  EXPECT_EQ(panel->getComponent<VictoryUI>() == nullptr, zh);
+  EXPECT_EQ(panel->getComponent<game::VictoryUI>() == nullptr, zh);
   EXPECT_EQ(kill->text, zh ? "杀敌数：" : "Sunk:") << "the changes stay";
 }
 

@@ -1,0 +1,110 @@
+#include "game/HomeUI.h"
+
+#include <cstddef>
+#include <string_view>
+
+#include "engine/audio.h"
+#include "engine/fields.h"
+#include "engine/object.h"
+#include "engine/prefs.h"
+#include "engine/runtime.h"
+#include "engine/scene.h"
+#include "engine/sprite.h"
+#include "game/ComBoScript.h"
+
+namespace game {
+
+namespace {
+
+constexpr int kGameScene = 1;
+constexpr float kMusicOnVolume = 0.3f;
+
+std::string firstClickKey(int ship) { return "firstClckBat" + std::to_string(ship); }
+
+// The game controller and the leaderboard facade belong to the game flow. The menu reaches them
+// the way a button of the scene data does, by their registered class and operation names, so
+// that the front end builds and is tested apart from the game flow's code.
+engine::Component* componentNamed(const engine::GameObject* on, std::string_view type) {
+  if (!on) return nullptr;
+  for (const auto& c : on->components())
+    if (c->typeName() == type) return c.get();
+  return nullptr;
+}
+
+void callOperation(engine::Component* target, std::string_view method, engine::MethodArg arg = {}) {
+  if (!target) return;
+  if (const engine::MethodInfo* m = target->classInfo().method(method)) m->call(*target, arg);
+}
+
+// The music plays from the main camera: the first object, in hierarchy order, with a Camera.
+engine::AudioSource* mainCameraAudio(const engine::Scene& scene) {
+  for (const engine::GameObject* root : scene.roots())
+    if (auto* camera = root->getComponentInChildren<engine::Camera>())
+      return camera->object().getComponent<engine::AudioSource>();
+  return nullptr;
+}
+
+}  // namespace
+
+void HomeUI::declare(engine::ClassBuilder<HomeUI>& c) {
+  c.required("NewTextGs", &HomeUI::NewTextGs)
+      .required("musicButIma", &HomeUI::musicButIma)
+      .required("musicSprA", &HomeUI::musicSprA)
+      .required("musicSprB", &HomeUI::musicSprB)
+      .method("OnSwtchBat", &HomeUI::OnSwtchBat)
+      .method("OnMenuBut", &HomeUI::OnMenuBut);
+}
+
+void HomeUI::start() {
+  canScr = engine::ComponentRef(componentNamed(&object().root(), "CanvaScr"));
+
+  for (int ship : {1, 2}) {
+    const auto index = static_cast<std::size_t>(ship);
+    if (prefs().hasKey(firstClickKey(ship)) || index >= NewTextGs.size()) continue;
+    if (engine::GameObject* marker = NewTextGs[index].get()) marker->setActive(true);
+  }
+
+  // Without a saved volume the button keeps the template's picture, music on.
+  if (prefs().hasKey("_backMusicVolume")) {
+    const float v = prefs().getFloat("_backMusicVolume");
+    isNoMusic = v <= 0;
+    musicButIma->picture = v > 0 ? musicSprA : musicSprB;
+  }
+}
+
+void HomeUI::OnSwtchBat(int inx) {
+  if (inx == prefs().getInt("_BattleshipTs_Inx")) {
+    closeHome();
+    return;
+  }
+  if (inx != 0) prefs().setInt(firstClickKey(inx), 1);
+  prefs().setInt("_BattleshipTs_Inx", inx);
+  runtime().requestSceneLoad(kGameScene);
+}
+
+void HomeUI::OnMenuBut(int inx) {
+  switch (inx) {
+    case 1: closeHome(); break;
+    case 2: OnNoMusic(); break;
+    case 3: callOperation(componentNamed(object().parent(), "GameCenterManager"), "ShowLeaderboard"); break;
+    case 4: runtime().requestQuit(); break;
+    case 5:
+      if (auto* store = object().root().getComponent<ComBoScript>()) store->AppLink();
+      break;
+    default: break;
+  }
+}
+
+void HomeUI::OnNoMusic() {
+  isNoMusic = !isNoMusic;
+  musicButIma->picture = isNoMusic ? musicSprB : musicSprA;
+  const float v = isNoMusic ? 0.0f : kMusicOnVolume;
+  if (engine::AudioSource* music = mainCameraAudio(object().scene())) music->volume = v;
+  prefs().setFloat("_backMusicVolume", v);
+}
+
+void HomeUI::closeHome() { callOperation(canScr.get(), "OpenAndCloseHomeUI", false); }
+
+IRONWAKE_COMPONENT(HomeUI)
+
+}  // namespace game

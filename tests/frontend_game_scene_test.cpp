@@ -1,0 +1,405 @@
+// The front end's parts of the game scene as shipped: the scene set-up with the first-run guide
+// (scenes/game_frontend.json) and the home menu (templates/HomeMenu.json). The game flow's
+// controller and leaderboard facade are played by stand-ins that keep their names and operations.
+//
+//   Stand-ins and the test scene     CanvaScr, GameCenterManager, GameScene
+//   Scene set-up                     ScreenShape (match value, blur size), FirstRunGuide
+//   Home menu                        ShipChoice, NewMarkers, MusicSwitch, MenuButtons
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/animation.h"
+#include "engine/audio.h"
+#include "engine/fields.h"
+#include "engine/object.h"
+#include "engine/scene_data.h"
+#include "engine/ui.h"
+#include "game/ComBoScript.h"
+#include "game/HomeUI.h"
+#include "game/InitSets.h"
+#include "test_world.h"
+
+namespace {
+
+// --- Stand-ins and the test scene ----------------------------------------------------------------
+
+// The game controller, as far as the front end sees it: it opens the home overlay under its own
+// node, closes it with "CloseHome" and a removal 0.25 s later, and finishes the guide.
+class CanvaScr : public engine::Component {
+ public:
+  static void declare(engine::ClassBuilder<CanvaScr>& c) {
+    c.required("HomeUIT", &CanvaScr::HomeUIT)
+        .method("OpenAndCloseHomeUI", &CanvaScr::OpenAndCloseHomeUI)
+        .method("guidesDone", &CanvaScr::guidesDone);
+  }
+  void OpenAndCloseHomeUI(bool isOpen) {
+    if (isOpen) {
+      engine::GameObject* overlay = spawn(HomeUIT, object().position());
+      HomeUiTClone = overlay->ref();
+      overlay->setParent(&object(), false);
+      overlay->setLocalPosition({0, 0, 0});
+      return;
+    }
+    ++closeRequests;
+    HomeUiTClone->getComponent<engine::AnimationPlayer>()->play("CloseHome");
+    destroy(HomeUiTClone, 0.25f);
+  }
+  void guidesDone(engine::GameObject* obj) {
+    prefs().setInt("_guidesDone", 1);
+    destroy(obj->ref());
+  }
+
+  engine::ObjectRef HomeUIT;
+  engine::ObjectRef HomeUiTClone;
+  int closeRequests = 0;
+};
+IRONWAKE_COMPONENT(CanvaScr)
+
+class GameCenterManager : public engine::Component {
+ public:
+  static void declare(engine::ClassBuilder<GameCenterManager>& c) {
+    c.method("ShowLeaderboard", &GameCenterManager::ShowLeaderboard);
+  }
+  void ShowLeaderboard() { ++shown; }
+  int shown = 0;
+};
+IRONWAKE_COMPONENT(GameCenterManager)
+
+// The game scene around the front end's part: the main camera with the music, the heads-up
+// display object with the controller, the facade and the store link, and the included part.
+constexpr const char* kGameScene = R"({"objects": [
+  {"name": "Main Camera", "components": [{"type": "Camera"},
+                                         {"type": "AudioSource", "music": true, "volume": 0.3}]},
+  {"name": "Hud", "components": [{"type": "Canvas"}, {"type": "CanvaScr", "HomeUIT": "@HomeMenu"},
+                                 {"type": "GameCenterManager"}, {"type": "ComBoScript"}]},
+  {"include": "scenes/game_frontend.json"}]})";
+
+using Prefs = std::map<std::string, float>;  // keys ending in "Volume" are floats, others ints
+
+class GameScene : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
+    name += std::string("-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '-');
+    root_ = std::filesystem::temp_directory_path() /
+            ("ironwake-front-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + name);
+    std::filesystem::create_directories(root_ / "scenes");
+    std::ofstream(root_ / "scenes/stand_in_game.json") << kGameScene;
+  }
+  void TearDown() override {
+    world_.reset();
+    std::filesystem::remove_all(root_);
+  }
+
+  // Starts the game scene (scene 1; scene 0 is never loaded here) on a screen, with saved values.
+  void start(engine::ScreenSize screen = {}, const Prefs& saved = {}) {
+    engine::RuntimeOptions options;
+    options.assetRoots = {root_, IRONWAKE_SOURCE_ASSETS};
+    options.scenes = {"scenes/stand_in_game.json", "scenes/stand_in_game.json"};
+    world_ = std::make_unique<testing_support::TestWorld>(options);
+    world_->platform.screen = screen;
+    for (const auto& [key, value] : saved) {
+      if (key.ends_with("Volume")) world_->prefs.setFloat(key, value);
+      else world_->prefs.setInt(key, static_cast<int>(value));
+    }
+    auto error = world_->runtime.loadScene(1);
+    ASSERT_FALSE(error) << error->describe();
+  }
+
+  engine::GameObject* find(const std::string& path) { return world_->scene().findByPath(path); }
+  CanvaScr& controller() { return *find("Hud")->getComponent<CanvaScr>(); }
+  engine::Preferences& prefs() { return world_->prefs; }
+
+  // Opens the home menu as the heads-up home control does, and lets its first frame run.
+  void openHome() {
+    controller().OpenAndCloseHomeUI(true);
+    world_->frames(1);
+    ASSERT_NE(find("Hud/HomeMenu"), nullptr);
+  }
+  // Taps a control of the home menu, as the player would: its binding from the template.
+  void tap(const std::string& pathInMenu) {
+    engine::GameObject* control = find("Hud/HomeMenu/" + pathInMenu);
+    ASSERT_NE(control, nullptr) << pathInMenu;
+    control->getComponent<engine::Button>()->onClick.call();
+  }
+  std::string musicPicture() {
+    return find("Hud/HomeMenu/Panel/Menu/Music")->getComponent<engine::Image>()->picture;
+  }
+  float musicVolume() {
+    return find("Main Camera")->getComponent<engine::AudioSource>()->volume;
+  }
+
+  std::filesystem::path root_;
+  std::unique_ptr<testing_support::TestWorld> world_;
+};
+
+// --- Scene set-up: the screen's shape --------------------------------------------------------------
+
+struct ShapeCase {
+  std::string name;
+  engine::ScreenSize screen;
+  float match;
+  float blurSize;  // to two decimals
+};
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+
+class ScreenShape : public GameScene, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(ScreenShape, FitsBothScalersAndSizesTheBlur) {
+  start(GetParam().screen);
+  for (const char* canvas : {"FrontCanvas", "GuideCanvas"})
+    EXPECT_EQ(find(canvas)->getComponent<engine::CanvasScaler>()->matchWidthOrHeight, GetParam().match)
+        << canvas;
+  const float size = find("FrontCanvas/BackBlurMat")->getComponent<engine::Material>()->getFloat("_Size");
+  EXPECT_NEAR(size, GetParam().blurSize, 0.005f);
+  EXPECT_FLOAT_EQ(size, std::min(static_cast<float>(GetParam().screen.height) / 83.6f, 20.0f));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ScreenShape,
+    ::testing::Values(ShapeCase{"Landscape16by9", {1280, 720}, 1, 8.61f},
+                      ShapeCase{"Landscape4by3", {1024, 768}, 0, 9.19f},
+                      ShapeCase{"JustAboveThreshold", {10000, 5651}, 0, 20},
+                      ShapeCase{"JustBelowThreshold", {10000, 5649}, 1, 20},
+                      ShapeCase{"TallScreenAtTheBlurLimit", {2000, 1672}, 0, 20},
+                      ShapeCase{"TallTablet", {2732, 2048}, 0, 20},
+                      ShapeCase{"WidePhone", {2400, 1080}, 1, 12.92f}),
+    [](const auto& p) { return p.param.name; });
+
+// --- Scene set-up: the first-run guide ---------------------------------------------------------------
+
+TEST_F(GameScene, FirstRunShowsTheGuideTwoSecondsInAndTheSetUpGoesAtTwoAndAHalf) {
+  start();
+  engine::GameObject* guide = find("GuideCanvas/Guide");
+  ASSERT_NE(guide, nullptr);
+  engine::GameObject* setUp = find("FrontCanvas");
+  struct Checkpoint {
+    int frame;  // 60 fps from the scene load: 2 s is frame 120, 2.5 s frame 150
+    bool shown;
+    bool setUpPresent;
+  };
+  const Checkpoint timeline[] = {{1, false, true},   {119, false, true}, {120, true, true},
+                                 {149, true, true},  {150, true, false}, {400, true, false}};
+  int frame = 0;
+  for (const Checkpoint& c : timeline) {
+    for (; frame < c.frame; ++frame) world_->runtime.frame(1.0 / 60);
+    SCOPED_TRACE("frame " + std::to_string(c.frame));
+    EXPECT_EQ(guide->activeSelf(), c.shown);
+    EXPECT_EQ(setUp->getComponent<game::InitSets>() != nullptr, c.setUpPresent);
+  }
+  EXPECT_NE(setUp->getComponent<engine::CanvasScaler>(), nullptr) << "the object stays";
+}
+
+TEST_F(GameScene, AFinishedGuideIsRemovedAtEveryLoadAndNeverShowsAgain) {
+  start();
+  world_->frames(120);
+  engine::GameObject* done = find("GuideCanvas/Guide/Panel/Done");
+  ASSERT_TRUE(find("GuideCanvas/Guide")->activeSelf());
+  done->getComponent<engine::Button>()->onClick.call();  // the guide's own control
+  world_->frames(1);
+  EXPECT_EQ(find("GuideCanvas/Guide"), nullptr);
+  EXPECT_EQ(prefs().getInt("_guidesDone"), 1);
+
+  for (int load = 0; load < 2; ++load) {
+    SCOPED_TRACE("reload " + std::to_string(load));
+    world_->runtime.requestSceneLoad(1);
+    world_->frames(1);  // the load at the end of this frame
+    ASSERT_NE(find("GuideCanvas/Guide"), nullptr) << "a fresh scene has its guide until set-up";
+    world_->frames(1);
+    EXPECT_EQ(find("GuideCanvas/Guide"), nullptr);
+    world_->frames(240);
+    EXPECT_EQ(find("GuideCanvas/Guide"), nullptr);
+    EXPECT_EQ(find("FrontCanvas")->getComponent<game::InitSets>(), nullptr);
+  }
+}
+
+// --- Home menu: ship choice ------------------------------------------------------------------------
+
+struct ShipCase {
+  std::string name;
+  Prefs saved;
+  int pick;
+  bool reloads;
+  Prefs stored;  // afterwards, every key the choice concerns; missing means absent
+};
+void PrintTo(const ShipCase& c, std::ostream* os) { *os << c.name; }
+
+class ShipChoice : public GameScene, public ::testing::WithParamInterface<ShipCase> {};
+
+TEST_P(ShipChoice, TheShipInUseClosesTheMenuAnotherIsStoredAndReloads) {
+  start({}, GetParam().saved);
+  openHome();
+  const engine::ObjectRef overlay = find("Hud/HomeMenu")->ref();
+  tap("Panel/Ships/Ship" + std::to_string(GetParam().pick));
+  world_->frames(1);
+
+  for (const char* key : {"_BattleshipTs_Inx", "firstClckBat0", "firstClckBat1", "firstClckBat2"}) {
+    const auto it = GetParam().stored.find(key);
+    EXPECT_EQ(prefs().hasKey(key), it != GetParam().stored.end()) << key;
+    if (it != GetParam().stored.end()) {
+      EXPECT_EQ(prefs().getInt(key), it->second) << key;
+    }
+  }
+  if (GetParam().reloads) {
+    EXPECT_EQ(world_->runtime.sceneIndex(), 1);
+    EXPECT_FALSE(overlay) << "the old scene ended with the load";
+    EXPECT_EQ(find("Hud")->getComponent<CanvaScr>()->closeRequests, 0);
+  } else {
+    EXPECT_TRUE(overlay) << "still closing";
+    EXPECT_EQ(controller().closeRequests, 1);
+    EXPECT_EQ(overlay->getComponent<engine::AnimationPlayer>()->currentState(), "CloseHome");
+    world_->frames(15);
+    EXPECT_FALSE(overlay) << "removed 0.25 s after the close";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Picks, ShipChoice,
+    ::testing::Values(
+        ShipCase{"EmptyStoreShip0OnlyCloses", {}, 0, false, {}},
+        ShipCase{"EmptyStoreShip1", {}, 1, true, {{"_BattleshipTs_Inx", 1}, {"firstClckBat1", 1}}},
+        ShipCase{"EmptyStoreShip2", {}, 2, true, {{"_BattleshipTs_Inx", 2}, {"firstClckBat2", 1}}},
+        ShipCase{"ShipInUseOnlyCloses", {{"_BattleshipTs_Inx", 2}, {"firstClckBat2", 1}}, 2, false,
+                 {{"_BattleshipTs_Inx", 2}, {"firstClckBat2", 1}}},
+        ShipCase{"BackToShip0WritesNoMarkerKey", {{"_BattleshipTs_Inx", 1}, {"firstClckBat1", 1}}, 0,
+                 true, {{"_BattleshipTs_Inx", 0}, {"firstClckBat1", 1}}}),
+    [](const auto& p) { return p.param.name; });
+
+// --- Home menu: NEW markers ------------------------------------------------------------------------
+
+struct MarkerCase {
+  std::string name;
+  Prefs saved;
+  bool ship1New, ship2New;
+};
+void PrintTo(const MarkerCase& c, std::ostream* os) { *os << c.name; }
+
+class NewMarkers : public GameScene, public ::testing::WithParamInterface<MarkerCase> {};
+
+TEST_P(NewMarkers, ShowForShipsNeverPicked) {
+  start({}, GetParam().saved);
+  openHome();
+  EXPECT_EQ(find("Hud/HomeMenu/Panel/Ships/Ship1/New")->activeSelf(), GetParam().ship1New);
+  EXPECT_EQ(find("Hud/HomeMenu/Panel/Ships/Ship2/New")->activeSelf(), GetParam().ship2New);
+  EXPECT_EQ(find("Hud/HomeMenu/Panel/Ships/Ship0/New"), nullptr) << "ship 0 has no marker";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, NewMarkers,
+    ::testing::Values(MarkerCase{"EmptyStore", {}, true, true},
+                      MarkerCase{"Ship1Picked", {{"firstClckBat1", 1}}, false, true},
+                      MarkerCase{"BothPicked", {{"firstClckBat1", 1}, {"firstClckBat2", 1}}, false, false}),
+    [](const auto& p) { return p.param.name; });
+
+TEST_F(GameScene, APickedShipsMarkerStaysGoneAtEveryLaterOpening) {
+  start();
+  openHome();
+  tap("Panel/Ships/Ship2");
+  world_->frames(1);  // the game scene loads afresh with ship 2
+  openHome();
+  EXPECT_FALSE(find("Hud/HomeMenu/Panel/Ships/Ship2/New")->activeSelf());
+  EXPECT_TRUE(find("Hud/HomeMenu/Panel/Ships/Ship1/New")->activeSelf());
+  tap("Panel/Ships/Ship0");  // and back to ship 0
+  world_->frames(1);
+  openHome();
+  EXPECT_FALSE(find("Hud/HomeMenu/Panel/Ships/Ship2/New")->activeSelf());
+}
+
+// --- Home menu: music switch -----------------------------------------------------------------------
+
+struct MusicCase {
+  std::string name;
+  std::optional<float> saved;
+  bool opensOff;
+};
+void PrintTo(const MusicCase& c, std::ostream* os) { *os << c.name; }
+
+class MusicSwitch : public GameScene, public ::testing::WithParamInterface<MusicCase> {};
+
+TEST_P(MusicSwitch, EachPressFlipsPictureVolumeAndSavedValue) {
+  Prefs saved;
+  if (GetParam().saved) saved["_backMusicVolume"] = *GetParam().saved;
+  start({}, saved);
+  openHome();
+  const std::string on = "art/ui/icon_music_on.svg", off = "art/ui/icon_music_off.svg";
+  EXPECT_EQ(musicPicture(), GetParam().opensOff ? off : on);
+  bool musicOff = GetParam().opensOff;
+  for (int press = 1; press <= 3; ++press) {
+    SCOPED_TRACE("press " + std::to_string(press));
+    tap("Panel/Menu/Music");
+    musicOff = !musicOff;
+    const float expected = musicOff ? 0.0f : 0.3f;
+    EXPECT_EQ(musicPicture(), musicOff ? off : on);
+    EXPECT_EQ(musicVolume(), expected);
+    ASSERT_TRUE(prefs().hasKey("_backMusicVolume"));
+    EXPECT_EQ(prefs().getFloat("_backMusicVolume"), expected) << "saved as a float";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Saved, MusicSwitch,
+                         ::testing::Values(MusicCase{"NothingSaved", std::nullopt, false},
+                                           MusicCase{"SavedOff", 0.0f, true},
+                                           MusicCase{"SavedOn", 0.3f, false}),
+                         [](const auto& p) { return p.param.name; });
+
+// --- Home menu: the other buttons ----------------------------------------------------------------
+
+struct MenuCase {
+  std::string name;
+  int inx;
+  int closes, leaderboards;
+  bool quits, opensStore;
+};
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
+
+class MenuButtons : public GameScene, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(MenuButtons, EachButtonDoesItsOneThing) {
+  start();
+  openHome();
+  const std::map<int, std::string> controls = {
+      {1, "Panel/Close"}, {2, "Panel/Menu/Music"}, {3, "Panel/Menu/Leaderboard"},
+      {4, "Panel/Menu/Quit"}, {5, "Panel/Menu/Store"}};
+  if (auto it = controls.find(GetParam().inx); it != controls.end()) {
+    tap(it->second);
+  } else {
+    find("Hud/HomeMenu")->getComponent<game::HomeUI>()->OnMenuBut(GetParam().inx);  // no control has it
+  }
+  EXPECT_EQ(controller().closeRequests, GetParam().closes);
+  EXPECT_EQ(find("Hud")->getComponent<GameCenterManager>()->shown, GetParam().leaderboards);
+  EXPECT_EQ(world_->runtime.quitRequested(), GetParam().quits);
+  const std::vector<std::string> store = {find("Hud")->getComponent<game::ComBoScript>()->storePageUrl};
+  EXPECT_EQ(world_->platform.openedUrls, GetParam().opensStore ? store : std::vector<std::string>{});
+  EXPECT_FALSE(prefs().hasKey("_BattleshipTs_Inx"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, MenuButtons,
+    ::testing::Values(MenuCase{"Close", 1, 1, 0, false, false},
+                      MenuCase{"Leaderboard", 3, 0, 1, false, false},
+                      MenuCase{"Quit", 4, 0, 0, true, false},
+                      MenuCase{"Store", 5, 0, 0, false, true},
+                      MenuCase{"Zero", 0, 0, 0, false, false},
+                      MenuCase{"Six", 6, 0, 0, false, false}),
+    [](const auto& p) { return p.param.name; });
+
+TEST_F(GameScene, TheStoreLinkOpensItsAddressAndNothingElse) {
+  start();
+  auto* store = find("Hud")->getComponent<game::ComBoScript>();
+  EXPECT_EQ(store->storePageUrl.rfind("https://", 0), 0u);
+  store->AppLink();
+  EXPECT_EQ(world_->platform.openedUrls, std::vector<std::string>{store->storePageUrl});
+  EXPECT_FALSE(world_->runtime.quitRequested());
+}
+
+}  // namespace
