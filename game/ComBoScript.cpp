@@ -10,7 +10,9 @@ void ComBoScript::declare(engine::ClassBuilder<ComBoScript>& c) {
   c.field("storePageUrl", &ComBoScript::storePageUrl).method("AppLink", &ComBoScript::AppLink);
 }
 
-void ComBoScript::AppLink() { runtime().platform().openUrl(storePageUrl); }
+void ComBoScript::AppLink() {
+  runtime().platform().openUrl(storePageUrl);
+}
 
 IRONWAKE_COMPONENT(ComBoScript)
 

@@ -12,7 +12,8 @@ namespace {
 // Blends in single precision and truncates toward zero, so that a vertex halfway up gets the
 // mean of the two channels rounded down.
 std::uint8_t blend(std::uint8_t bottom, std::uint8_t top, float t) {
-  const float value = static_cast<float>(bottom) + (static_cast<float>(top) - static_cast<float>(bottom)) * t;
+  const float value =
+      static_cast<float>(bottom) + (static_cast<float>(top) - static_cast<float>(bottom)) * t;
   return static_cast<std::uint8_t>(static_cast<int>(value));
 }
 
@@ -28,8 +29,10 @@ void Gradient::modifyMesh(std::vector<engine::UiVertex>& vertices) {
   float bottom = top;
   for (std::size_t i = 1; i < vertices.size(); ++i) {
     const float y = vertices[i].position.y;
-    if (y > top) top = y;
-    else if (y < bottom) bottom = y;
+    if (y > top)
+      top = y;
+    else if (y < bottom)
+      bottom = y;
   }
   const float height = top - bottom;
   for (engine::UiVertex& v : vertices) {

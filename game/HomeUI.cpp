@@ -19,7 +19,9 @@ namespace {
 constexpr int kGameScene = 1;
 constexpr float kMusicOnVolume = 0.3f;
 
-std::string firstClickKey(int ship) { return "firstClckBat" + std::to_string(ship); }
+std::string firstClickKey(int ship) {
+  return "firstClckBat" + std::to_string(ship);
+}
 
 // The game controller and the leaderboard facade belong to the game flow. The menu reaches them
 // the way a button of the scene data does, by their registered class and operation names, so
@@ -84,14 +86,23 @@ void HomeUI::OnSwtchBat(int inx) {
 
 void HomeUI::OnMenuBut(int inx) {
   switch (inx) {
-    case 1: closeHome(); break;
-    case 2: OnNoMusic(); break;
-    case 3: callOperation(componentNamed(object().parent(), "GameCenterManager"), "ShowLeaderboard"); break;
-    case 4: runtime().requestQuit(); break;
+    case 1:
+      closeHome();
+      break;
+    case 2:
+      OnNoMusic();
+      break;
+    case 3:
+      callOperation(componentNamed(object().parent(), "GameCenterManager"), "ShowLeaderboard");
+      break;
+    case 4:
+      runtime().requestQuit();
+      break;
     case 5:
       if (auto* store = object().root().getComponent<ComBoScript>()) store->AppLink();
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -103,7 +114,9 @@ void HomeUI::OnNoMusic() {
   prefs().setFloat("_backMusicVolume", v);
 }
 
-void HomeUI::closeHome() { callOperation(canScr.get(), "OpenAndCloseHomeUI", false); }
+void HomeUI::closeHome() {
+  callOperation(canScr.get(), "OpenAndCloseHomeUI", false);
+}
 
 IRONWAKE_COMPONENT(HomeUI)
 

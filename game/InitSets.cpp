@@ -39,8 +39,10 @@ void InitSets::awake() {
 
   BackBlurMat->setFloat("_Size", std::min(static_cast<float>(screen.height) / 83.6f, 20.0f));
 
-  if (prefs().hasKey("_guidesDone")) destroy(dests[kGuide]);
-  else invoke("GuidesEnable", 2.0f);
+  if (prefs().hasKey("_guidesDone"))
+    destroy(dests[kGuide]);
+  else
+    invoke("GuidesEnable", 2.0f);
   destroyComponent(engine::ComponentRef(this), 2.5f);
 }
 

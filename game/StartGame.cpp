@@ -12,7 +12,9 @@ void StartGame::declare(engine::ClassBuilder<StartGame>& c) {
 }
 
 // Started as the scene object is created, so that the waits count from the scene load itself.
-void StartGame::awake() { startRoutine(progressing()); }
+void StartGame::awake() {
+  startRoutine(progressing());
+}
 
 engine::Routine StartGame::progressing() {
   co_await engine::wait(0.5f);

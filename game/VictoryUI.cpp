@@ -35,7 +35,8 @@ void VictoryUI::declare(engine::ClassBuilder<VictoryUI>& c) {
 
 void VictoryUI::start() {
   if (!isChinese(runtime().platform().systemLanguage())) return;
-  assert(!vectoryTextSprs.empty() && "VictoryUI.vectoryTextSprs needs the Chinese title at entry 0");
+  assert(!vectoryTextSprs.empty() &&
+         "VictoryUI.vectoryTextSprs needs the Chinese title at entry 0");
   VectoryTextImage->picture = vectoryTextSprs.front();
   captionChinese(*killEnemysText.get(), "杀敌数：");
   captionChinese(*timeCostText.get(), "用时：");

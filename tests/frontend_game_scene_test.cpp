@@ -109,8 +109,10 @@ class GameScene : public ::testing::Test {
     world_ = std::make_unique<testing_support::TestWorld>(options);
     world_->platform.screen = screen;
     for (const auto& [key, value] : saved) {
-      if (key.ends_with("Volume")) world_->prefs.setFloat(key, value);
-      else world_->prefs.setInt(key, static_cast<int>(value));
+      if (key.ends_with("Volume"))
+        world_->prefs.setFloat(key, value);
+      else
+        world_->prefs.setInt(key, static_cast<int>(value));
     }
     auto error = world_->runtime.loadScene(1);
     ASSERT_FALSE(error) << error->describe();
@@ -135,15 +137,14 @@ class GameScene : public ::testing::Test {
   std::string musicPicture() {
     return find("Hud/HomeMenu/Panel/Menu/Music")->getComponent<engine::Image>()->picture;
   }
-  float musicVolume() {
-    return find("Main Camera")->getComponent<engine::AudioSource>()->volume;
-  }
+  float musicVolume() { return find("Main Camera")->getComponent<engine::AudioSource>()->volume; }
 
   std::filesystem::path root_;
   std::unique_ptr<testing_support::TestWorld> world_;
 };
 
-// --- Scene set-up: the screen's shape --------------------------------------------------------------
+// --- Scene set-up: the screen's shape
+// --------------------------------------------------------------
 
 struct ShapeCase {
   std::string name;
@@ -151,32 +152,37 @@ struct ShapeCase {
   float match;
   float blurSize;  // to two decimals
 };
-void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ScreenShape : public GameScene, public ::testing::WithParamInterface<ShapeCase> {};
 
 TEST_P(ScreenShape, FitsBothScalersAndSizesTheBlur) {
   start(GetParam().screen);
   for (const char* canvas : {"FrontCanvas", "GuideCanvas"})
-    EXPECT_EQ(find(canvas)->getComponent<engine::CanvasScaler>()->matchWidthOrHeight, GetParam().match)
+    EXPECT_EQ(find(canvas)->getComponent<engine::CanvasScaler>()->matchWidthOrHeight,
+              GetParam().match)
         << canvas;
-  const float size = find("FrontCanvas/BackBlurMat")->getComponent<engine::Material>()->getFloat("_Size");
+  const float size =
+      find("FrontCanvas/BackBlurMat")->getComponent<engine::Material>()->getFloat("_Size");
   EXPECT_NEAR(size, GetParam().blurSize, 0.005f);
   EXPECT_FLOAT_EQ(size, std::min(static_cast<float>(GetParam().screen.height) / 83.6f, 20.0f));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, ScreenShape,
-    ::testing::Values(ShapeCase{"Landscape16by9", {1280, 720}, 1, 8.61f},
-                      ShapeCase{"Landscape4by3", {1024, 768}, 0, 9.19f},
-                      ShapeCase{"JustAboveThreshold", {10000, 5651}, 0, 20},
-                      ShapeCase{"JustBelowThreshold", {10000, 5649}, 1, 20},
-                      ShapeCase{"TallScreenAtTheBlurLimit", {2000, 1672}, 0, 20},
-                      ShapeCase{"TallTablet", {2732, 2048}, 0, 20},
-                      ShapeCase{"WidePhone", {2400, 1080}, 1, 12.92f}),
-    [](const auto& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenShape,
+                         ::testing::Values(ShapeCase{"Landscape16by9", {1280, 720}, 1, 8.61f},
+                                           ShapeCase{"Landscape4by3", {1024, 768}, 0, 9.19f},
+                                           ShapeCase{"JustAboveThreshold", {10000, 5651}, 0, 20},
+                                           ShapeCase{"JustBelowThreshold", {10000, 5649}, 1, 20},
+                                           ShapeCase{
+                                               "TallScreenAtTheBlurLimit", {2000, 1672}, 0, 20},
+                                           ShapeCase{"TallTablet", {2732, 2048}, 0, 20},
+                                           ShapeCase{"WidePhone", {2400, 1080}, 1, 12.92f}),
+                         [](const auto& p) { return p.param.name; });
 
-// --- Scene set-up: the first-run guide ---------------------------------------------------------------
+// --- Scene set-up: the first-run guide
+// ---------------------------------------------------------------
 
 TEST_F(GameScene, FirstRunShowsTheGuideTwoSecondsInAndTheSetUpGoesAtTwoAndAHalf) {
   start();
@@ -188,8 +194,8 @@ TEST_F(GameScene, FirstRunShowsTheGuideTwoSecondsInAndTheSetUpGoesAtTwoAndAHalf)
     bool shown;
     bool setUpPresent;
   };
-  const Checkpoint timeline[] = {{1, false, true},   {119, false, true}, {120, true, true},
-                                 {149, true, true},  {150, true, false}, {400, true, false}};
+  const Checkpoint timeline[] = {{1, false, true},  {119, false, true}, {120, true, true},
+                                 {149, true, true}, {150, true, false}, {400, true, false}};
   int frame = 0;
   for (const Checkpoint& c : timeline) {
     for (; frame < c.frame; ++frame) world_->runtime.frame(1.0 / 60);
@@ -223,7 +229,8 @@ TEST_F(GameScene, AFinishedGuideIsRemovedAtEveryLoadAndNeverShowsAgain) {
   }
 }
 
-// --- Home menu: ship choice ------------------------------------------------------------------------
+// --- Home menu: ship choice
+// ------------------------------------------------------------------------
 
 struct ShipCase {
   std::string name;
@@ -232,7 +239,9 @@ struct ShipCase {
   bool reloads;
   Prefs stored;  // afterwards, every key the choice concerns; missing means absent
 };
-void PrintTo(const ShipCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ShipCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ShipChoice : public GameScene, public ::testing::WithParamInterface<ShipCase> {};
 
@@ -269,20 +278,29 @@ INSTANTIATE_TEST_SUITE_P(
         ShipCase{"EmptyStoreShip0OnlyCloses", {}, 0, false, {}},
         ShipCase{"EmptyStoreShip1", {}, 1, true, {{"_BattleshipTs_Inx", 1}, {"firstClckBat1", 1}}},
         ShipCase{"EmptyStoreShip2", {}, 2, true, {{"_BattleshipTs_Inx", 2}, {"firstClckBat2", 1}}},
-        ShipCase{"ShipInUseOnlyCloses", {{"_BattleshipTs_Inx", 2}, {"firstClckBat2", 1}}, 2, false,
+        ShipCase{"ShipInUseOnlyCloses",
+                 {{"_BattleshipTs_Inx", 2}, {"firstClckBat2", 1}},
+                 2,
+                 false,
                  {{"_BattleshipTs_Inx", 2}, {"firstClckBat2", 1}}},
-        ShipCase{"BackToShip0WritesNoMarkerKey", {{"_BattleshipTs_Inx", 1}, {"firstClckBat1", 1}}, 0,
-                 true, {{"_BattleshipTs_Inx", 0}, {"firstClckBat1", 1}}}),
+        ShipCase{"BackToShip0WritesNoMarkerKey",
+                 {{"_BattleshipTs_Inx", 1}, {"firstClckBat1", 1}},
+                 0,
+                 true,
+                 {{"_BattleshipTs_Inx", 0}, {"firstClckBat1", 1}}}),
     [](const auto& p) { return p.param.name; });
 
-// --- Home menu: NEW markers ------------------------------------------------------------------------
+// --- Home menu: NEW markers
+// ------------------------------------------------------------------------
 
 struct MarkerCase {
   std::string name;
   Prefs saved;
   bool ship1New, ship2New;
 };
-void PrintTo(const MarkerCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MarkerCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class NewMarkers : public GameScene, public ::testing::WithParamInterface<MarkerCase> {};
 
@@ -296,9 +314,10 @@ TEST_P(NewMarkers, ShowForShipsNeverPicked) {
 
 INSTANTIATE_TEST_SUITE_P(
     Stores, NewMarkers,
-    ::testing::Values(MarkerCase{"EmptyStore", {}, true, true},
-                      MarkerCase{"Ship1Picked", {{"firstClckBat1", 1}}, false, true},
-                      MarkerCase{"BothPicked", {{"firstClckBat1", 1}, {"firstClckBat2", 1}}, false, false}),
+    ::testing::Values(
+        MarkerCase{"EmptyStore", {}, true, true},
+        MarkerCase{"Ship1Picked", {{"firstClckBat1", 1}}, false, true},
+        MarkerCase{"BothPicked", {{"firstClckBat1", 1}, {"firstClckBat2", 1}}, false, false}),
     [](const auto& p) { return p.param.name; });
 
 TEST_F(GameScene, APickedShipsMarkerStaysGoneAtEveryLaterOpening) {
@@ -315,14 +334,17 @@ TEST_F(GameScene, APickedShipsMarkerStaysGoneAtEveryLaterOpening) {
   EXPECT_FALSE(find("Hud/HomeMenu/Panel/Ships/Ship2/New")->activeSelf());
 }
 
-// --- Home menu: music switch -----------------------------------------------------------------------
+// --- Home menu: music switch
+// -----------------------------------------------------------------------
 
 struct MusicCase {
   std::string name;
   std::optional<float> saved;
   bool opensOff;
 };
-void PrintTo(const MusicCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MusicCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MusicSwitch : public GameScene, public ::testing::WithParamInterface<MusicCase> {};
 
@@ -360,38 +382,45 @@ struct MenuCase {
   int closes, leaderboards;
   bool quits, opensStore;
 };
-void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const MenuCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MenuButtons : public GameScene, public ::testing::WithParamInterface<MenuCase> {};
 
 TEST_P(MenuButtons, EachButtonDoesItsOneThing) {
   start();
   openHome();
-  const std::map<int, std::string> controls = {
-      {1, "Panel/Close"}, {2, "Panel/Menu/Music"}, {3, "Panel/Menu/Leaderboard"},
-      {4, "Panel/Menu/Quit"}, {5, "Panel/Menu/Store"}};
+  const std::map<int, std::string> controls = {{1, "Panel/Close"},
+                                               {2, "Panel/Menu/Music"},
+                                               {3, "Panel/Menu/Leaderboard"},
+                                               {4, "Panel/Menu/Quit"},
+                                               {5, "Panel/Menu/Store"}};
   if (auto it = controls.find(GetParam().inx); it != controls.end()) {
     tap(it->second);
   } else {
-    find("Hud/HomeMenu")->getComponent<game::HomeUI>()->OnMenuBut(GetParam().inx);  // no control has it
+    find("Hud/HomeMenu")
+        ->getComponent<game::HomeUI>()
+        ->OnMenuBut(GetParam().inx);  // no control has it
   }
   EXPECT_EQ(controller().closeRequests, GetParam().closes);
   EXPECT_EQ(find("Hud")->getComponent<GameCenterManager>()->shown, GetParam().leaderboards);
   EXPECT_EQ(world_->runtime.quitRequested(), GetParam().quits);
-  const std::vector<std::string> store = {find("Hud")->getComponent<game::ComBoScript>()->storePageUrl};
-  EXPECT_EQ(world_->platform.openedUrls, GetParam().opensStore ? store : std::vector<std::string>{});
+  const std::vector<std::string> store = {
+      find("Hud")->getComponent<game::ComBoScript>()->storePageUrl};
+  EXPECT_EQ(world_->platform.openedUrls,
+            GetParam().opensStore ? store : std::vector<std::string>{});
   EXPECT_FALSE(prefs().hasKey("_BattleshipTs_Inx"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Buttons, MenuButtons,
-    ::testing::Values(MenuCase{"Close", 1, 1, 0, false, false},
-                      MenuCase{"Leaderboard", 3, 0, 1, false, false},
-                      MenuCase{"Quit", 4, 0, 0, true, false},
-                      MenuCase{"Store", 5, 0, 0, false, true},
-                      MenuCase{"Zero", 0, 0, 0, false, false},
-                      MenuCase{"Six", 6, 0, 0, false, false}),
-    [](const auto& p) { return p.param.name; });
+INSTANTIATE_TEST_SUITE_P(Buttons, MenuButtons,
+                         ::testing::Values(MenuCase{"Close", 1, 1, 0, false, false},
+                                           MenuCase{"Leaderboard", 3, 0, 1, false, false},
+                                           MenuCase{"Quit", 4, 0, 0, true, false},
+                                           MenuCase{"Store", 5, 0, 0, false, true},
+                                           MenuCase{"Zero", 0, 0, 0, false, false},
+                                           MenuCase{"Six", 6, 0, 0, false, false}),
+                         [](const auto& p) { return p.param.name; });
 
 TEST_F(GameScene, TheStoreLinkOpensItsAddressAndNothingElse) {
   start();

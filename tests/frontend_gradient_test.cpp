@@ -19,7 +19,9 @@ struct GradientCase {
   Color32 bottom, top;
   std::vector<Color32> expected;
 };
-void PrintTo(const GradientCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GradientCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::vector<UiVertex> meshAt(const std::vector<float>& heights) {
   std::vector<UiVertex> mesh;
@@ -52,17 +54,29 @@ INSTANTIATE_TEST_SUITE_P(
     Meshes, GradientColours,
     ::testing::Values(
         // Default colours: black at the bottom, a quarter up 63.75 truncated, white at the top.
-        GradientCase{"DefaultsBottomQuarterTop", {0, 100, 25}, kBlack, kWhite,
+        GradientCase{"DefaultsBottomQuarterTop",
+                     {0, 100, 25},
+                     kBlack,
+                     kWhite,
                      {kBlack, kWhite, {63, 63, 63, 255}}},
         // The extent is found whatever the order, and below zero too; halfway gets the mean.
-        GradientCase{"UnorderedNegativeHeights", {-10, -50, 30, -10}, kBlack, kWhite,
+        GradientCase{"UnorderedNegativeHeights",
+                     {-10, -50, 30, -10},
+                     kBlack,
+                     kWhite,
                      {{127, 127, 127, 255}, kBlack, kWhite, {127, 127, 127, 255}}},
         // Each channel on its own, alpha included; a falling channel truncates toward zero too.
-        GradientCase{"ChannelsAndAlpha", {0, 30, 20}, {200, 0, 10, 0}, {0, 255, 11, 255},
+        GradientCase{"ChannelsAndAlpha",
+                     {0, 30, 20},
+                     {200, 0, 10, 0},
+                     {0, 255, 11, 255},
                      {{200, 0, 10, 0}, {0, 255, 11, 255}, {66, 170, 10, 170}}},
         // Every vertex at one height: no extent to divide by, so all take the bottom colour.
-        GradientCase{"FlatMeshTakesBottomColour", {4, 4, 4, 4}, {10, 20, 30, 40},
-                     {250, 240, 230, 220}, std::vector<Color32>(4, {10, 20, 30, 40})},
+        GradientCase{"FlatMeshTakesBottomColour",
+                     {4, 4, 4, 4},
+                     {10, 20, 30, 40},
+                     {250, 240, 230, 220},
+                     std::vector<Color32>(4, {10, 20, 30, 40})},
         GradientCase{"SingleVertexTakesBottomColour", {7}, kBlack, kWhite, {kBlack}},
         GradientCase{"EmptyMeshStaysEmpty", {}, kBlack, kWhite, {}}),
     [](const auto& p) { return p.param.name; });
@@ -74,7 +88,9 @@ struct LabelCase {
   bool objectActive;
   bool recoloured;
 };
-void PrintTo(const LabelCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LabelCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class GradientOnLabel : public ::testing::TestWithParam<LabelCase> {};
 
@@ -94,7 +110,9 @@ TEST_P(GradientOnLabel, AppliesOnlyWhileActive) {
   gradient.modifyMesh(direct);  // called straight, the effect tests its own state as well
   for (std::size_t i = 0; i < mesh.size(); ++i) {
     const bool high = mesh[i].position.y > 0;
-    const Color32 expected = !GetParam().recoloured ? Color32{255, 0, 0, 255} : high ? kWhite : kBlack;
+    const Color32 expected = !GetParam().recoloured ? Color32{255, 0, 0, 255}
+                             : high                 ? kWhite
+                                                    : kBlack;
     EXPECT_EQ(mesh[i].color, expected) << "vertex " << i;
     EXPECT_EQ(direct[i].color, expected) << "vertex " << i;
   }

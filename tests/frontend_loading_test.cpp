@@ -52,9 +52,9 @@ TEST_P(LoadingScreen, ShowsTheBarFillsItInThreeJumpsAndLoadsTheGameAfterOnePoint
     int scene;
   };
   const Checkpoint timeline[] = {
-      {1, false, Value::Zero, 0},    {29, false, Value::Zero, 0},   {30, true, Value::Zero, 0},
-      {59, true, Value::Zero, 0},    {60, true, Value::Random, 0},  {89, true, Value::Random, 0},
-      {90, true, Value::One, 0},     {95, true, Value::One, 0},     {96, false, Value::One, 1},
+      {1, false, Value::Zero, 0}, {29, false, Value::Zero, 0},  {30, true, Value::Zero, 0},
+      {59, true, Value::Zero, 0}, {60, true, Value::Random, 0}, {89, true, Value::Random, 0},
+      {90, true, Value::One, 0},  {95, true, Value::One, 0},    {96, false, Value::One, 1},
   };
   int frame = 0;
   float drawn = -1;
@@ -69,14 +69,18 @@ TEST_P(LoadingScreen, ShowsTheBarFillsItInThreeJumpsAndLoadsTheGameAfterOnePoint
     }
     EXPECT_EQ(bar->activeSelf(), c.shown);
     switch (c.value) {
-      case Value::Zero: EXPECT_EQ(progress->value, 0.0f); break;
+      case Value::Zero:
+        EXPECT_EQ(progress->value, 0.0f);
+        break;
       case Value::Random:
         EXPECT_GE(progress->value, 0.5f);
         EXPECT_LE(progress->value, 0.8f);
         if (drawn < 0) drawn = progress->value;
         EXPECT_EQ(progress->value, drawn) << "drawn once";
         break;
-      case Value::One: EXPECT_EQ(progress->value, 1.0f); break;
+      case Value::One:
+        EXPECT_EQ(progress->value, 1.0f);
+        break;
     }
   }
   EXPECT_FALSE(world.runtime.quitRequested());

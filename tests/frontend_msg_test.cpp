@@ -79,8 +79,11 @@ TEST_F(FloatingMessage, PlaysItsEndAfterTwoSecondsAndIsGoneAfterThree) {
     bool ending;
     bool present;
   };
-  const Checkpoint timeline[] = {{1, false, true},   {119, false, true}, {120, true, true},
-                                 {179, true, true},  {180, false, false}};
+  const Checkpoint timeline[] = {{1, false, true},
+                                 {119, false, true},
+                                 {120, true, true},
+                                 {179, true, true},
+                                 {180, false, false}};
   int frame = 0;
   for (const Checkpoint& c : timeline) {
     for (; frame < c.frame; ++frame) world_->runtime.frame(1.0 / 60);

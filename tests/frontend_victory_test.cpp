@@ -33,14 +33,17 @@ struct LanguageCase {
   std::string language;
   bool chinese;
 };
-void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.language; }
+void PrintTo(const LanguageCase& c, std::ostream* os) {
+  *os << c.language;
+}
 
 class VictoryLanguage : public ::testing::TestWithParam<LanguageCase> {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("ironwake-victory-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + GetParam().language);
+    root_ =
+        std::filesystem::temp_directory_path() /
+        ("ironwake-victory-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + GetParam().language);
     std::filesystem::create_directories(root_ / "scenes");
     std::ofstream(root_ / "scenes/panel.json") << kPanel;
   }
