@@ -197,7 +197,7 @@ std::optional<bool> evaluate(engine::Runtime& runtime, const std::vector<std::st
     const json expected = parseValue(w[at + 2]);
     const bool isFloat = expected.is_number_float();
     const json actual = isFloat ? json(prefs.getFloat(key)) : json(prefs.getInt(key));
-    shown = actual.dump();
+    shown = actual.dump(-1, ' ', false, json::error_handler_t::replace);
     return compare(actual, w[at + 1], expected);
   }
   if (n == 2 && (w[at + 1] == "exists" || w[at + 1] == "missing")) {
@@ -219,7 +219,7 @@ std::optional<bool> evaluate(engine::Runtime& runtime, const std::vector<std::st
     error = "unknown comparison \"" + w[at + 2] + "\"";
     return std::nullopt;
   }
-  shown = actual->dump();
+  shown = actual->dump(-1, ' ', false, json::error_handler_t::replace);
   return compare(*actual, w[at + 2], parseValue(w[at + 3]));
 }
 
@@ -380,7 +380,7 @@ bool ScenarioPlayer::run(engine::Runtime& runtime, const ScenarioLine& line) {
     return false;
   }
   if (command == "dump") {
-    out_ << engine::dumpScene(runtime).dump(2) << "\n";
+    out_ << engine::dumpScene(runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     return true;
   }
   if (command == "wait") {
@@ -422,7 +422,7 @@ bool ScenarioPlayer::run(engine::Runtime& runtime, const ScenarioLine& line) {
   if (command == "print") {
     auto value = readMember(*member, error);
     if (!value) return fail(error);
-    out_ << w[1] << " " << w[2] << " = " << value->dump() << "\n";
+    out_ << w[1] << " " << w[2] << " = " << value->dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
     return true;
   }
   if (!member->component) return fail("\"" + w[2] + "\" needs Class.member");
@@ -442,6 +442,8 @@ bool ScenarioPlayer::run(engine::Runtime& runtime, const ScenarioLine& line) {
     field->load(*member->component, parseValue(w[3]), ctx);
   } catch (const engine::FieldError& e) {
     return fail(e.message);
+  } catch (const std::exception& e) {
+    return fail(e.what());
   }
   return true;
 }
