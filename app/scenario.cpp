@@ -1,6 +1,7 @@
 #include "app/scenario.h"
 
 #include <charconv>
+#include <fstream>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -268,6 +269,21 @@ std::optional<engine::MethodArg> parseArgument(engine::Runtime& runtime, engine:
   return std::nullopt;
 }
 
+// Resident and peak resident memory of this process, from /proc (Linux; empty elsewhere).
+std::string memoryReport() {
+  std::ifstream status("/proc/self/status");
+  std::string line, report;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmRSS:") || line.starts_with("VmHWM:")) {
+      std::istringstream fields(line);
+      std::string name, kilobytes;
+      fields >> name >> kilobytes;
+      report += (report.empty() ? "" : " ") + std::string(name == "VmRSS:" ? "rss_kb=" : "peak_kb=") + kilobytes;
+    }
+  }
+  return report;
+}
+
 }  // namespace
 
 std::optional<Scenario> Scenario::parse(const std::string& text,
@@ -277,7 +293,7 @@ std::optional<Scenario> Scenario::parse(const std::string& text,
   std::istringstream in(text);
   std::string line;
   int number = 0;
-  static const char* known[] = {"call", "set", "expect", "print", "wait", "prefs", "dump", "quit"};
+  static const char* known[] = {"call", "set", "expect", "print", "wait", "prefs", "dump", "memory", "quit"};
   while (std::getline(in, line)) {
     ++number;
     auto words = tokenize(line, error);
@@ -378,6 +394,10 @@ bool ScenarioPlayer::run(engine::Runtime& runtime, const ScenarioLine& line) {
   if (command == "quit") {
     quit_ = true;
     return false;
+  }
+  if (command == "memory") {
+    out_ << "memory frame=" << runtime.clock().frame() << " " << memoryReport() << "\n";
+    return true;
   }
   if (command == "dump") {
     out_ << engine::dumpScene(runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
