@@ -62,7 +62,9 @@ Color* colorOf(Component& c) {
   return nullptr;
 }
 
-bool drivesColor(TrackProperty p) { return p == TrackProperty::Color || p == TrackProperty::Alpha; }
+bool drivesColor(TrackProperty p) {
+  return p == TrackProperty::Color || p == TrackProperty::Alpha;
+}
 
 }  // namespace
 
@@ -70,7 +72,9 @@ void AnimationPlayer::declare(ClassBuilder<AnimationPlayer>& c) {
   c.field("clip", &AnimationPlayer::clip).field("defaultState", &AnimationPlayer::defaultState);
 }
 
-void AnimationPlayer::awake() { loadClip(); }
+void AnimationPlayer::awake() {
+  loadClip();
+}
 
 void AnimationPlayer::onEnable() {
   if (defaultPlayed_) return;
@@ -178,16 +182,24 @@ void AnimationPlayer::apply(double seconds) {
     if (!target) continue;
     const auto v = b.track->sample(at);
     switch (b.track->property) {
-      case TrackProperty::Position: target->setLocalPosition({v[0], v[1], v[2]}); break;
-      case TrackProperty::Rotation: target->setLocalEulerAngles({v[0], v[1], v[2]}); break;
-      case TrackProperty::Scale: target->setLocalScale({v[0], v[1], v[2]}); break;
+      case TrackProperty::Position:
+        target->setLocalPosition({v[0], v[1], v[2]});
+        break;
+      case TrackProperty::Rotation:
+        target->setLocalEulerAngles({v[0], v[1], v[2]});
+        break;
+      case TrackProperty::Scale:
+        target->setLocalScale({v[0], v[1], v[2]});
+        break;
       case TrackProperty::Color:
         if (Component* c = b.tinted.get()) *colorOf(*c) = {v[0], v[1], v[2], v[3]};
         break;
       case TrackProperty::Alpha:
         if (Component* c = b.tinted.get()) colorOf(*c)->a = v[0];
         break;
-      case TrackProperty::Active: target->setActive(v[0] > 0.5f); break;
+      case TrackProperty::Active:
+        target->setActive(v[0] > 0.5f);
+        break;
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "engine/assets.h"
@@ -12,12 +13,23 @@ namespace {
 
 using nlohmann::json;
 
-// Thrown while parsing only; each level adds where it was, and parse() turns it into the error.
+// Thrown while parsing only; each level adds where it was (state, track, key), and parse()
+// turns it into the one-line error.
 struct ClipError {
+  std::string where;
   std::string message;
 };
 
-[[noreturn]] void fail(std::string message) { throw ClipError{std::move(message)}; }
+[[noreturn]] void fail(std::string message) {
+  throw ClipError{{}, std::move(message)};
+}
+
+// Seconds as the file would have written them: 0.3, not 0.30000001192092896.
+std::string seconds(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", static_cast<double>(value));
+  return text;
+}
 
 std::string describe(const json& value) {
   std::string text = value.dump();
@@ -25,13 +37,13 @@ std::string describe(const json& value) {
   return text;
 }
 
-// Adds "what: " in front of any error raised by `body`.
+// Adds `what` to the place of any error raised by `body`.
 template <class Body>
 void within(const std::string& what, Body&& body) {
   try {
     body();
   } catch (ClipError& e) {
-    e.message = what + ": " + e.message;
+    e.where = e.where.empty() ? what : what + ", " + e.where;
     throw;
   }
 }
@@ -63,8 +75,7 @@ TrackProperty property(const json& v) {
   if (!v.is_string()) fail("\"property\" must be a name, got " + describe(v));
   for (TrackProperty p : kProperties)
     if (trackPropertyName(p) == v.get_ref<const std::string&>()) return p;
-  fail("unknown property " + describe(v) +
-       " (position, rotation, scale, color, alpha or active)");
+  fail("unknown property " + describe(v) + " (position, rotation, scale, color, alpha or active)");
 }
 
 std::array<float, 4> keyValue(TrackProperty p, const json& v) {
@@ -104,7 +115,8 @@ AnimationTrack parseTrack(const json& t, float length) {
   if (!t.contains("property")) fail("\"property\" is missing");
   track.property = property(t["property"]);
   const json* keys = t.contains("keys") ? &t["keys"] : nullptr;
-  if (!keys || !keys->is_array() || keys->empty()) fail("\"keys\" must be a list of at least one key");
+  if (!keys || !keys->is_array() || keys->empty())
+    fail("\"keys\" must be a list of at least one key");
   for (std::size_t k = 0; k < keys->size(); ++k) {
     within("key " + std::to_string(k), [&] {
       const json& key = (*keys)[k];
@@ -112,7 +124,7 @@ AnimationTrack parseTrack(const json& t, float length) {
       AnimationKey parsed{number(key[0], "a time in seconds"), keyValue(track.property, key[1])};
       if (parsed.seconds < 0) fail("time " + describe(key[0]) + " is before the state's start");
       if (parsed.seconds > length + kTimeSlack)
-        fail("time " + describe(key[0]) + " is past the state's length " + describe(length));
+        fail("time " + describe(key[0]) + " is past the state's length " + seconds(length));
       if (!track.keys.empty() && parsed.seconds < track.keys.back().seconds)
         fail("time " + describe(key[0]) + " comes before the previous key's");
       track.keys.push_back(parsed);
@@ -129,8 +141,7 @@ std::string trackLabel(std::size_t index, const json& t) {
   const auto path = t.find("path");
   if (p != t.end() && p->is_string()) {
     label += " (" + p->get<std::string>();
-    if (path != t.end() && path->is_string())
-      label += " of \"" + path->get<std::string>() + "\"";
+    if (path != t.end() && path->is_string()) label += " of \"" + path->get<std::string>() + "\"";
     label += ")";
   }
   return label;
@@ -161,12 +172,18 @@ AnimationState parseState(const std::string& name, const json& s) {
 
 std::string_view trackPropertyName(TrackProperty property) {
   switch (property) {
-    case TrackProperty::Position: return "position";
-    case TrackProperty::Rotation: return "rotation";
-    case TrackProperty::Scale: return "scale";
-    case TrackProperty::Color: return "color";
-    case TrackProperty::Alpha: return "alpha";
-    case TrackProperty::Active: return "active";
+    case TrackProperty::Position:
+      return "position";
+    case TrackProperty::Rotation:
+      return "rotation";
+    case TrackProperty::Scale:
+      return "scale";
+    case TrackProperty::Color:
+      return "color";
+    case TrackProperty::Alpha:
+      return "alpha";
+    case TrackProperty::Active:
+      return "active";
   }
   return "?";
 }
@@ -179,7 +196,8 @@ std::array<float, 4> AnimationTrack::sample(float seconds) const {
   if (next == keys.begin()) return keys.front().value;
   const AnimationKey& before = *(next - 1);
   if (next == keys.end() || property == TrackProperty::Active) return before.value;
-  const float f = std::clamp((seconds - before.seconds) / (next->seconds - before.seconds), 0.0f, 1.0f);
+  const float f =
+      std::clamp((seconds - before.seconds) / (next->seconds - before.seconds), 0.0f, 1.0f);
   std::array<float, 4> out;
   for (std::size_t i = 0; i < out.size(); ++i)
     out[i] = before.value[i] + (next->value[i] - before.value[i]) * f;
@@ -204,7 +222,7 @@ std::shared_ptr<const AnimationClip> AnimationClip::parse(std::string_view file,
       clip->maxTracks_ = std::max(clip->maxTracks_, clip->states_.back().tracks.size());
     }
   } catch (const ClipError& e) {
-    error = std::string(file) + ": " + e.message;
+    error = std::string(file) + ": " + (e.where.empty() ? "" : e.where + ": ") + e.message;
     return nullptr;
   }
   return clip;

@@ -34,15 +34,21 @@ void AudioSource::update() {
   sentVolume_ = heard;
 }
 
-void AudioSource::onDisable() { stop(); }
-void AudioSource::onDestroy() { stop(); }
+void AudioSource::onDisable() {
+  stop();
+}
+void AudioSource::onDestroy() {
+  stop();
+}
 
 void AudioSource::onApplicationPause(bool paused) {
   applicationPaused_ = paused;
   AudioOutput* out = device();
   if (!out || !voice_ || !playing_) return;
-  if (paused) out->pause(voice_);
-  else out->resume(voice_);
+  if (paused)
+    out->pause(voice_);
+  else
+    out->resume(voice_);
 }
 
 void AudioSource::play() {
@@ -83,9 +89,13 @@ bool AudioSource::isPlaying() const {
   return playing_ && (!out || out->isActive(voice_));
 }
 
-AudioOutput* AudioSource::device() const { return runtime().platform().audio(); }
+AudioOutput* AudioSource::device() const {
+  return runtime().platform().audio();
+}
 
-float AudioSource::heardVolume() const { return mute ? 0.0f : std::clamp(volume, 0.0f, 1.0f); }
+float AudioSource::heardVolume() const {
+  return mute ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+}
 
 IRONWAKE_COMPONENT(AudioSource)
 

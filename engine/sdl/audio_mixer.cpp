@@ -44,7 +44,9 @@ MixerAudio::~MixerAudio() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void MixerAudio::ChunkDeleter::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+void MixerAudio::ChunkDeleter::operator()(Mix_Chunk* chunk) const {
+  Mix_FreeChunk(chunk);
+}
 
 Mix_Chunk* MixerAudio::chunk(const Assets& assets, std::string_view clip) {
   if (auto known = chunks_.find(clip); known != chunks_.end()) return known->second.get();
@@ -52,7 +54,8 @@ Mix_Chunk* MixerAudio::chunk(const Assets& assets, std::string_view clip) {
   if (auto bytes = assets.read(clip)) {
     SDL_RWops* stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
     decoded = stream ? Mix_LoadWAV_RW(stream, /*freesrc=*/1) : nullptr;
-    if (!decoded) diagnostics_ << "ironwake: " << clip << ": cannot decode (" << Mix_GetError() << ")\n";
+    if (!decoded)
+      diagnostics_ << "ironwake: " << clip << ": cannot decode (" << Mix_GetError() << ")\n";
   } else {
     diagnostics_ << "ironwake: " << clip << ": not found in the asset folders\n";
   }
