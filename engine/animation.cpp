@@ -111,7 +111,6 @@ void AnimationPlayer::play(std::string_view state) {
     return;
   }
   state_ = found;
-  stateName_ = found->name;
   stateSeconds_ = 0;
   playing_ = true;
   ++playSerial_;
@@ -135,7 +134,6 @@ bool AnimationPlayer::loadClip() {
 
 void AnimationPlayer::stop() {
   state_ = nullptr;
-  stateName_.clear();
   stateSeconds_ = 0;
   playing_ = false;
   ++playSerial_;

@@ -32,7 +32,7 @@ class AnimationPlayer : public Component {
   /// (or a clip that failed to load) stops the player. May be called before the first update.
   void play(std::string_view state);
   /// The state last played, or empty when stopped.
-  const std::string& currentState() const { return stateName_; }
+  const std::string& currentState() const { return state_ ? state_->name : noState_; }
   /// Seconds of game time since the current state began (keeps counting after a once-state ends).
   float stateTime() const { return static_cast<float>(stateSeconds_); }
   /// True while a state is running: a looping one until another is played, a once-state until
@@ -55,8 +55,8 @@ class AnimationPlayer : public Component {
   std::shared_ptr<const AnimationClip> clip_;
   bool clipTried_ = false;
   bool defaultPlayed_ = false;
-  const AnimationState* state_ = nullptr;
-  std::string stateName_;
+  const AnimationState* state_ = nullptr;  // inside clip_, which keeps it alive
+  const std::string noState_;
   double stateSeconds_ = 0;
   bool playing_ = false;
   std::uint32_t playSerial_ = 0;  // moves on with every play and stop
