@@ -63,7 +63,6 @@ class AnimationClip {
                                                     std::string& error);
   /// The state called `name`, or nullptr.
   const AnimationState* find(std::string_view name) const;
-  const std::vector<AnimationState>& states() const { return states_; }
   /// The most tracks any one state has (players reserve that much once).
   std::size_t maxTracksPerState() const { return maxTracks_; }
 
