@@ -131,7 +131,7 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
     if (options.seconds && clock.timeExact() + engine::kTimeSlack >= *options.seconds) break;
     if (!options.script && !options.frames && !options.seconds && !options.autopilot) break;
   }
-  if (options.dump) out << engine::dumpScene(runtime).dump(2) << "\n";
+  if (options.dump) out << engine::dumpScene(runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   return kOk;
 }
 

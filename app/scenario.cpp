@@ -1,6 +1,7 @@
 #include "app/scenario.h"
 
 #include <charconv>
+#include <fstream>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -197,7 +198,7 @@ std::optional<bool> evaluate(engine::Runtime& runtime, const std::vector<std::st
     const json expected = parseValue(w[at + 2]);
     const bool isFloat = expected.is_number_float();
     const json actual = isFloat ? json(prefs.getFloat(key)) : json(prefs.getInt(key));
-    shown = actual.dump();
+    shown = actual.dump(-1, ' ', false, json::error_handler_t::replace);
     return compare(actual, w[at + 1], expected);
   }
   if (n == 2 && (w[at + 1] == "exists" || w[at + 1] == "missing")) {
@@ -219,7 +220,7 @@ std::optional<bool> evaluate(engine::Runtime& runtime, const std::vector<std::st
     error = "unknown comparison \"" + w[at + 2] + "\"";
     return std::nullopt;
   }
-  shown = actual->dump();
+  shown = actual->dump(-1, ' ', false, json::error_handler_t::replace);
   return compare(*actual, w[at + 2], parseValue(w[at + 3]));
 }
 
@@ -268,6 +269,21 @@ std::optional<engine::MethodArg> parseArgument(engine::Runtime& runtime, engine:
   return std::nullopt;
 }
 
+// Resident and peak resident memory of this process, from /proc (Linux; empty elsewhere).
+std::string memoryReport() {
+  std::ifstream status("/proc/self/status");
+  std::string line, report;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmRSS:") || line.starts_with("VmHWM:")) {
+      std::istringstream fields(line);
+      std::string name, kilobytes;
+      fields >> name >> kilobytes;
+      report += (report.empty() ? "" : " ") + std::string(name == "VmRSS:" ? "rss_kb=" : "peak_kb=") + kilobytes;
+    }
+  }
+  return report;
+}
+
 }  // namespace
 
 std::optional<Scenario> Scenario::parse(const std::string& text,
@@ -277,7 +293,7 @@ std::optional<Scenario> Scenario::parse(const std::string& text,
   std::istringstream in(text);
   std::string line;
   int number = 0;
-  static const char* known[] = {"call", "set", "expect", "print", "wait", "prefs", "dump", "quit"};
+  static const char* known[] = {"call", "set", "expect", "print", "wait", "prefs", "dump", "memory", "quit"};
   while (std::getline(in, line)) {
     ++number;
     auto words = tokenize(line, error);
@@ -379,8 +395,12 @@ bool ScenarioPlayer::run(engine::Runtime& runtime, const ScenarioLine& line) {
     quit_ = true;
     return false;
   }
+  if (command == "memory") {
+    out_ << "memory frame=" << runtime.clock().frame() << " " << memoryReport() << "\n";
+    return true;
+  }
   if (command == "dump") {
-    out_ << engine::dumpScene(runtime).dump(2) << "\n";
+    out_ << engine::dumpScene(runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     return true;
   }
   if (command == "wait") {
@@ -422,7 +442,7 @@ bool ScenarioPlayer::run(engine::Runtime& runtime, const ScenarioLine& line) {
   if (command == "print") {
     auto value = readMember(*member, error);
     if (!value) return fail(error);
-    out_ << w[1] << " " << w[2] << " = " << value->dump() << "\n";
+    out_ << w[1] << " " << w[2] << " = " << value->dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
     return true;
   }
   if (!member->component) return fail("\"" + w[2] + "\" needs Class.member");
@@ -442,6 +462,8 @@ bool ScenarioPlayer::run(engine::Runtime& runtime, const ScenarioLine& line) {
     field->load(*member->component, parseValue(w[3]), ctx);
   } catch (const engine::FieldError& e) {
     return fail(e.message);
+  } catch (const std::exception& e) {
+    return fail(e.what());
   }
   return true;
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -137,6 +139,44 @@ TEST_F(Runner, BadSceneDataExitsWithTheFileObjectAndField) {
   EXPECT_EQ(runScript("wait 1\n"), app::kBadData);
   EXPECT_NE(err_.str().find("scenes/counter.json: object \"Box\", field \"Counter.step\""), std::string::npos)
       << err_.str();
+}
+
+struct DamagedSave {
+  const char* name;
+  std::function<void(const std::filesystem::path&)> damage;
+  bool setAside;  // false: the file was sound after all and loads
+};
+
+TEST_F(Runner, ADamagedSaveIsSetAsideOnceAndTheGamePlaysFromDefaults) {
+  const std::string longKey(10000, 'k');
+  const std::vector<DamagedSave> cases = {
+      {"truncated", [](const auto& f) { std::ofstream(f) << R"({"ironwake-prefs": 1, "values": {"_Level": {"in)"; }, true},
+      {"random bytes", [](const auto& f) {
+         std::ofstream out(f, std::ios::binary);
+         for (int i = 0; i < 4096; ++i) out.put(static_cast<char>((i * 7919) % 251));
+       }, true},
+      {"huge", [](const auto& f) { std::ofstream(f) << std::string(5 << 20, ' '); }, true},
+      {"wrong types", [](const auto& f) { std::ofstream(f) << R"({"ironwake-prefs": 1, "values": {"_Level": {"int": "two"}}})"; }, true},
+      {"a directory", [](const auto& f) { std::filesystem::create_directories(f / "inside"); }, true},
+      {"a 10,000-character key", [&](const auto& f) {
+         std::ofstream(f) << R"({"ironwake-prefs": 1, "values": {")" << longKey << R"(": {"int": 1}}})";
+       }, false},
+  };
+  for (const DamagedSave& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(dir_ / "prefs.json");
+    std::filesystem::remove_all(dir_ / "prefs.json.damaged-1");
+    c.damage(dir_ / "prefs.json");
+    ASSERT_EQ(runScript("expect prefs:_Level absent\ncall type:Counter add\n"), app::kOk) << err_.str();
+    const std::string messages = err_.str();
+    if (c.setAside) {
+      EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
+      EXPECT_NE(messages.find("prefs.json.damaged-1"), std::string::npos) << messages;
+      EXPECT_TRUE(std::filesystem::exists(dir_ / "prefs.json.damaged-1")) << "the damaged file is kept";
+    } else {
+      EXPECT_TRUE(messages.empty()) << messages;
+    }
+  }
 }
 
 TEST_F(Runner, WaitsCountGameSecondsAtTheFixedFrameRate) {

@@ -143,6 +143,40 @@ TEST_F(SceneData, IncludedPartsShareOnePathSpaceAndErrorsNameThePart) {
   EXPECT_EQ(error->field, "Gun.shell");
 }
 
+TEST_F(SceneData, ASceneLoadWaitsForTheEndOfTheFrameAndEndsEveryOldObject) {
+  write("scenes/second.json", R"({"objects": [{"name": "Harbour"}]})");
+  write("scenes/test.json", R"({"objects": [{"name": "Ship", "components": [{"type": "Gun", "shell": "@shell"}]}]})");
+  engine::RuntimeOptions options;
+  options.assetRoots = {root_};
+  options.scenes = {"scenes/test.json", "scenes/second.json"};
+  TestWorld world(options);
+  ASSERT_FALSE(world.runtime.loadScene(0));
+  engine::ObjectRef ship = world.scene().findByPath("Ship")->ref();
+  world.frames(30);
+  world.runtime.requestSceneLoad(1);
+  EXPECT_TRUE(ship) << "the old scene runs to the end of the frame";
+  world.frames(1);
+  EXPECT_FALSE(ship);
+  EXPECT_EQ(world.runtime.sceneIndex(), 1);
+  EXPECT_NE(world.scene().findByPath("Harbour"), nullptr);
+  EXPECT_NEAR(world.runtime.clock().timeSinceSceneLoad(), 0.0f, 1e-6f);
+  EXPECT_GT(world.runtime.clock().time(), 0.4f) << "the game clock itself goes on";
+}
+
+TEST_F(SceneData, BadDataFoundWhileLoadingDuringPlayIsFatal) {
+  engine::RuntimeOptions options;
+  options.assetRoots = {root_};
+  options.scenes = {"scenes/test.json", "scenes/missing.json"};
+  write("scenes/test.json", R"({"objects": []})");
+  TestWorld world(options);
+  ASSERT_FALSE(world.runtime.loadScene(0));
+  world.runtime.requestSceneLoad(1);
+  world.frames(1);
+  ASSERT_TRUE(world.runtime.fatalError());
+  EXPECT_NE(world.runtime.fatalError()->find("scenes/missing.json"), std::string::npos);
+  EXPECT_TRUE(world.runtime.quitRequested());
+}
+
 TEST_F(SceneData, AMissingTemplateNamesTheTemplateFile) {
   auto error = load(R"({"objects": [{"name": "Ship", "components": [{"type": "Gun", "shell": "@nothing"}]}]})");
   ASSERT_TRUE(error);
