@@ -26,6 +26,12 @@ struct LoadFailure {
   LoadError error;
 };
 
+// The scene's physics settings: "physics": {"gravity": [x, y], "ignore": [[layerA, layerB], ...]}.
+struct PhysicsSettings {
+  std::optional<Vec2> gravity;
+  std::vector<std::pair<int, int>> ignoredLayerPairs;
+};
+
 // One data file being read: where its references start from, and the components still to fill.
 struct FileContext {
   std::string file;
@@ -43,10 +49,11 @@ class Loader final : public LoadContext {
  public:
   explicit Loader(Runtime& runtime) : runtime_(runtime), scene_(runtime.scene()) {}
 
-  std::vector<GameObject*> loadScene(std::string_view relativePath) {
+  std::vector<GameObject*> loadScene(std::string_view relativePath, PhysicsSettings& physics) {
     FileContext file;
     file.file = std::string(relativePath);
     file.document = parse(file.file);
+    physics = readPhysics(file);
     const json& objects = member(file, "", file.document, "objects", true);
     if (!objects.is_array()) fail(file, "", "objects", "expected an array of objects");
     for (const json& o : objects) file.roots.push_back(&build(file, o, nullptr, ""));
@@ -65,7 +72,8 @@ class Loader final : public LoadContext {
         found = root;
         break;
       }
-    std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     while (found && !rest.empty()) {
       const auto next = rest.find('/');
       found = found->findChild(rest.substr(0, next));
@@ -78,16 +86,52 @@ class Loader final : public LoadContext {
  private:
   [[noreturn]] void fail(const FileContext& file, std::string objectPath, std::string field,
                          std::string message) {
-    throw LoadFailure{LoadError{file.file, std::move(objectPath), std::move(field), std::move(message)}};
+    throw LoadFailure{
+        LoadError{file.file, std::move(objectPath), std::move(field), std::move(message)}};
+  }
+
+  PhysicsSettings readPhysics(const FileContext& file) {
+    PhysicsSettings settings;
+    if (!file.document.is_object() || !file.document.contains("physics")) return settings;
+    const json& block = file.document["physics"];
+    if (!block.is_object())
+      fail(file, "", "physics", "expected {\"gravity\": [x, y], \"ignore\": [[a, b], ...]}");
+    for (auto it = block.begin(); it != block.end(); ++it) {
+      try {
+        if (it.key() == "gravity") {
+          Vec2 gravity;
+          FieldTraits<Vec2>::load(it.value(), gravity, *this);
+          settings.gravity = gravity;
+        } else if (it.key() == "ignore") {
+          if (!it.value().is_array())
+            throw FieldError{"expected a list of layer pairs [[a, b], ...]"};
+          for (const json& pair : it.value()) {
+            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number_integer() ||
+                !pair[1].is_number_integer())
+              throw FieldError{"expected a layer pair [a, b], got " + fields::describe(pair)};
+            const int a = pair[0].get<int>(), b = pair[1].get<int>();
+            if (a < 0 || a > 31 || b < 0 || b > 31) throw FieldError{"layers run from 0 to 31"};
+            settings.ignoredLayerPairs.emplace_back(a, b);
+          }
+        } else {
+          throw FieldError{"unknown physics setting (\"gravity\" or \"ignore\")"};
+        }
+      } catch (const FieldError& e) {
+        fail(file, "", "physics." + it.key(), e.message);
+      }
+    }
+    return settings;
   }
 
   json parse(const std::string& relativePath) {
     auto text = runtime_.assets().read(relativePath);
-    if (!text) throw LoadFailure{LoadError{relativePath, "", "", "file not found in the asset folders"}};
+    if (!text)
+      throw LoadFailure{LoadError{relativePath, "", "", "file not found in the asset folders"}};
     try {
       return json::parse(*text);
     } catch (const json::parse_error& e) {
-      throw LoadFailure{LoadError{relativePath, "", "", std::string("not valid JSON: ") + e.what()}};
+      throw LoadFailure{
+          LoadError{relativePath, "", "", std::string("not valid JSON: ") + e.what()}};
     }
   }
 
@@ -103,12 +147,14 @@ class Loader final : public LoadContext {
     return *it;
   }
 
-  GameObject& build(FileContext& file, const json& o, GameObject* parent, const std::string& parentPath) {
+  GameObject& build(FileContext& file, const json& o, GameObject* parent,
+                    const std::string& parentPath) {
     const json& nameValue = member(file, parentPath, o, "name", true);
     if (!nameValue.is_string() || nameValue.get_ref<const std::string&>().empty())
       fail(file, parentPath, "name", "expected a non-empty string");
     const std::string& name = nameValue.get_ref<const std::string&>();
-    if (name.find('/') != std::string::npos) fail(file, parentPath, "name", "a name cannot hold '/'");
+    if (name.find('/') != std::string::npos)
+      fail(file, parentPath, "name", "a name cannot hold '/'");
     const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
 
     GameObject& object = scene_.createObject(name, true);
@@ -136,9 +182,13 @@ class Loader final : public LoadContext {
         } else if (key == "position" || key == "rotation" || key == "scale") {
           Vec3 value;
           FieldTraits<Vec3>::load(v, value, *this);
-          if (key == "position") object.setLocalPosition(value);
-          else if (key == "rotation") object.setLocalEulerAngles(value);
-          else object.setLocalScale(key == "scale" && v.size() == 2 ? Vec3{value.x, value.y, 1} : value);
+          if (key == "position")
+            object.setLocalPosition(value);
+          else if (key == "rotation")
+            object.setLocalEulerAngles(value);
+          else
+            object.setLocalScale(key == "scale" && v.size() == 2 ? Vec3{value.x, value.y, 1}
+                                                                 : value);
         } else {
           throw FieldError{"unknown object property"};
         }
@@ -229,7 +279,11 @@ std::optional<LoadError> loadSceneFile(Runtime& runtime, std::string_view relati
   Scene& scene = runtime.scene();
   try {
     Loader loader(runtime);
-    const std::vector<GameObject*> roots = loader.loadScene(relativePath);
+    PhysicsSettings physics;
+    const std::vector<GameObject*> roots = loader.loadScene(relativePath, physics);
+    if (physics.gravity) runtime.physics().setGravity(*physics.gravity);
+    for (const auto& [a, b] : physics.ignoredLayerPairs)
+      runtime.physics().setLayersCollide(a, b, false);
     for (GameObject* root : roots) scene.attachBuilt(*root, nullptr);
     for (GameObject* root : roots) scene.activateBuilt(*root);
   } catch (const LoadFailure& failure) {
