@@ -279,6 +279,8 @@ const PassCase kPassCases[] = {
      {}},
 };
 
+void PrintTo(const PassCase& c, std::ostream* out) { *out << c.name; }
+
 class Contacts : public ::testing::TestWithParam<std::tuple<PassCase, int>> {};
 
 // A mover crosses a 1 × 1 stand at 3 units per second, moved by its node.
