@@ -5,6 +5,7 @@
 
 #include "engine/fields.h"
 #include "engine/object.h"
+#include "engine/scene.h"
 
 namespace engine {
 
@@ -40,6 +41,55 @@ Rect Camera::view(int widthPixels, int heightPixels) const {
   const float aspect = heightPixels > 0 ? static_cast<float>(widthPixels) / static_cast<float>(heightPixels) : 1.0f;
   const float halfH = orthographicSize, halfW = orthographicSize * aspect;
   return {centre.x - halfW, centre.y - halfH, centre.x + halfW, centre.y + halfH};
+}
+
+Affine2 Camera::worldToPixels(int widthPixels, int heightPixels) const {
+  const Rect v = view(widthPixels, heightPixels);
+  const float ppu = orthographicSize > 0 ? static_cast<float>(heightPixels) / (2 * orthographicSize) : 1;
+  return {ppu, 0, 0, -ppu, -v.minX * ppu, v.maxY * ppu};
+}
+
+Affine2 Affine2::operator*(const Affine2& m) const {
+  return {a * m.a + c * m.b,           b * m.a + d * m.b,           a * m.c + c * m.d,
+          b * m.c + d * m.d,           a * m.tx + c * m.ty + tx,    b * m.tx + d * m.ty + ty};
+}
+
+Affine2 Affine2::inverse() const {
+  const float det = a * d - b * c;
+  if (det == 0) return {0, 0, 0, 0, 0, 0};
+  const float ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
+  return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
+}
+
+float Affine2::scale() const { return std::sqrt(std::fabs(a * d - b * c)); }
+
+Affine2 Affine2::rotationScale(float degrees, Vec2 s) {
+  const float r = degrees * kDegreesToRadians, cs = std::cos(r), sn = std::sin(r);
+  return {cs * s.x, sn * s.x, -sn * s.y, cs * s.y, 0, 0};
+}
+
+namespace {
+Camera* findCameraIn(const GameObject& object) {
+  if (!object.activeInHierarchy()) return nullptr;
+  if (auto* camera = object.getComponent<Camera>(); camera && camera->isActiveAndEnabled()) return camera;
+  for (const GameObject* child : object.children())
+    if (Camera* camera = findCameraIn(*child)) return camera;
+  return nullptr;
+}
+}  // namespace
+
+Camera* findCamera(const Scene& scene) {
+  for (const GameObject* root : scene.roots())
+    if (Camera* camera = findCameraIn(*root)) return camera;
+  return nullptr;
+}
+
+Affine2 nodeToWorld(const GameObject& node) {
+  // Three points through the node's own transform give the whole map, whatever the hierarchy.
+  const Vec3 o = node.transformPoint({0, 0, 0});
+  const Vec3 x = node.transformPoint({1, 0, 0});
+  const Vec3 y = node.transformPoint({0, 1, 0});
+  return {x.x - o.x, x.y - o.y, y.x - o.x, y.y - o.y, o.x, o.y};
 }
 
 IRONWAKE_COMPONENT(SpriteRenderer)
