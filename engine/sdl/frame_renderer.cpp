@@ -28,7 +28,10 @@ void collect(const GameObject& object, const Rect& view, Out& out) {
 }  // namespace
 
 FrameRenderer::FrameRenderer(SDL_Renderer* renderer, std::ostream& diagnostics)
-    : renderer_(renderer), pictures_(renderer, diagnostics), ui_(renderer, pictures_, diagnostics) {}
+    : renderer_(renderer),
+      software_(isSoftware(renderer)),
+      pictures_(renderer, diagnostics),
+      ui_(renderer, pictures_, diagnostics) {}
 
 void FrameRenderer::draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen) {
   const Camera* camera = findCamera(runtime.scene());
@@ -69,9 +72,15 @@ void FrameRenderer::drawSprite(Runtime& runtime, const SpriteRenderer& sprite, c
   quad.tint = {byte(sprite.color.r), byte(sprite.color.g), byte(sprite.color.b), byte(sprite.color.a)};
   const Affine2& m = quad.toPixels;
   const Vec2 pixels{sprite.size.x * std::hypot(m.a, m.b), sprite.size.y * std::hypot(m.c, m.d)};
-  SDL_Texture* texture = pictures_.get(runtime.assets(), sprite.picture, pixels);
-  if (!texture) return;
-  drawTexturedQuad(renderer_, texture, nullptr, quad);
+  // The software renderer mirrors through a scratch surface each time: a mirrored texture,
+  // made once, turns the common left-facing sprite into a plain copy.
+  const QuadPlacement placed = placeQuad(quad);
+  const bool mirrored = software_ && placed.degrees == 0 && placed.flipX && !placed.flipY;
+  if (mirrored) quad.flipX = !quad.flipX;
+  const Picture picture = pictures_.get(runtime.assets(), sprite.picture, pixels, mirrored);
+  if (!picture.texture) return;
+  quad.opaque = picture.opaque;
+  drawTexturedQuad(renderer_, picture.texture, nullptr, quad, software_);
   ++spritesDrawn_;
 }
 

@@ -38,6 +38,7 @@ class FrameRenderer {
   void drawSprite(Runtime& runtime, const SpriteRenderer& sprite, const Affine2& worldToPixels);
 
   SDL_Renderer* renderer_;
+  bool software_;
   PictureCache pictures_;
   UiPainter ui_;
   std::vector<Queued> queue_;  // scratch, kept to spare allocations

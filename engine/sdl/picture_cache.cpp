@@ -97,9 +97,29 @@ PictureCache::Entry PictureCache::load(const Assets& assets, const std::string& 
   return entry;
 }
 
-TexturePtr PictureCache::rasterise(const Assets& assets, const std::string& picture, Vec2 pixelSize) {
+namespace {
+bool allOpaque(const SDL_Surface* argb) {
+  for (int y = 0; y < argb->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+    for (int x = 0; x < argb->w; ++x)
+      if ((row[x] >> 24) != 255) return false;
+  }
+  return true;
+}
+
+void mirror(SDL_Surface* argb) {
+  for (int y = 0; y < argb->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(argb->pixels) + y * argb->pitch);
+    std::reverse(row, row + argb->w);
+  }
+}
+}  // namespace
+
+PictureCache::Raster PictureCache::rasterise(const Assets& assets, const std::string& picture, Vec2 pixelSize,
+                                             bool mirrored) {
+  Raster raster{nullptr, nullptr, false, 0, frame_};
   const auto bytes = assets.read(picture);
-  if (!bytes) return nullptr;
+  if (!bytes) return raster;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
   // Both sides given: the rasteriser keeps the aspect and fits the smaller scale, which is ours.
   SurfacePtr surface(IMG_LoadSizedSVG_RW(rw, static_cast<int>(std::ceil(pixelSize.x)), static_cast<int>(std::ceil(pixelSize.y))));
@@ -107,20 +127,25 @@ TexturePtr PictureCache::rasterise(const Assets& assets, const std::string& pict
   ++rasterisations_;
   if (!surface) {
     diagnostics_ << "picture unreadable: " << picture << ": " << IMG_GetError() << "\n";
-    return nullptr;
+    return raster;
   }
-  TexturePtr texture(SDL_CreateTextureFromSurface(renderer_, surface.get()));
-  if (!texture) return nullptr;
-  SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
-  return texture;
+  // In the frame's own pixel format, so that copies need no conversion.
+  SurfacePtr argb(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+  if (!argb) return raster;
+  if (mirrored) mirror(argb.get());
+  raster.texture.reset(SDL_CreateTextureFromSurface(renderer_, argb.get()));
+  if (!raster.texture) return raster;
+  SDL_SetTextureBlendMode(raster.texture.get(), SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(raster.texture.get(), SDL_ScaleModeLinear);
+  raster.opaque = allOpaque(argb.get());
+  return raster;
 }
 
-SDL_Texture* PictureCache::get(const Assets& assets, const std::string& picture, Vec2 pixels) {
+Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2 pixels, bool mirrored) {
   auto it = entries_.find(picture);
   if (it == entries_.end()) it = entries_.emplace(picture, load(assets, picture)).first;
   Entry& entry = it->second;
-  if (entry.missing) return nullptr;
+  if (entry.missing) return {};
   // Rasterise at the larger of the two scales the drawing needs, so neither side is soft.
   const float limit = static_cast<float>(maxTextureSize_) / std::max(entry.natural.x, entry.natural.y);
   const float wanted = std::clamp(std::max(std::fabs(pixels.x) / entry.natural.x, std::fabs(pixels.y) / entry.natural.y),
@@ -131,21 +156,24 @@ SDL_Texture* PictureCache::get(const Assets& assets, const std::string& picture,
     if (ratio <= kRescaleRatio && (!best || std::fabs(r.scale - wanted) < std::fabs(best->scale - wanted))) best = &r;
   }
   if (!best) {
-    TexturePtr texture = rasterise(assets, picture, entry.natural * wanted);
-    if (!texture) {
+    Raster raster = rasterise(assets, picture, entry.natural * wanted, false);
+    if (!raster.texture) {
       entry.missing = true;
-      return nullptr;
+      return {};
     }
+    raster.scale = wanted;
     if (entry.rasters.size() >= kRastersPerPicture) {
       auto oldest = std::min_element(entry.rasters.begin(), entry.rasters.end(),
                                      [](const Raster& a, const Raster& b) { return a.lastUsed < b.lastUsed; });
       entry.rasters.erase(oldest);
     }
-    entry.rasters.push_back({std::move(texture), wanted, frame_});
+    entry.rasters.push_back(std::move(raster));
     best = &entry.rasters.back();
   }
   best->lastUsed = frame_;
-  return best->texture.get();
+  if (!mirrored) return {best->texture.get(), best->opaque};
+  if (!best->mirrored) best->mirrored = std::move(rasterise(assets, picture, entry.natural * best->scale, true).texture);
+  return {best->mirrored.get(), best->opaque};
 }
 
 void PictureCache::endFrame() {

@@ -28,7 +28,7 @@ bool upright(const Affine2& m) { return m.b == 0 && m.c == 0 && m.a > 0; }
 }  // namespace
 
 UiPainter::UiPainter(SDL_Renderer* renderer, PictureCache& pictures, std::ostream& diagnostics)
-    : renderer_(renderer), pictures_(pictures), diagnostics_(diagnostics), blur_(renderer) {}
+    : renderer_(renderer), software_(isSoftware(renderer)), pictures_(pictures), diagnostics_(diagnostics), blur_(renderer) {}
 
 UiPainter::~UiPainter() {
   atlases_.clear();  // before the fonts they were drawn from
@@ -57,11 +57,12 @@ void UiPainter::paint(const Assets& assets, const UiLayout& layout, SDL_Texture*
 void UiPainter::paintImage(const Assets& assets, const Image& image, const UiNode& node) {
   const Vec2 size = node.size();
   if (size.x <= 0 || size.y <= 0) return;
-  SDL_Texture* texture = nullptr;
+  Picture picture;
   if (!image.picture.empty()) {
-    texture = pictures_.get(assets, image.picture, size * node.toPixels.scale());
-    if (!texture) return;
+    picture = pictures_.get(assets, image.picture, size * node.toPixels.scale());
+    if (!picture.texture) return;
   }
+  SDL_Texture* texture = picture.texture;
   const SDL_Color colour = toSdl(image.color);
   if (texture && image.fillMethod != FillMethod::Radial) {
     // Whole or cut from the left: a copy of the picture's left part onto the rectangle's.
@@ -75,10 +76,12 @@ void UiPainter::paintImage(const Assets& assets, const Image& image, const UiNod
     quad.max = {node.min.x + size.x * static_cast<float>(source.w) / static_cast<float>(tw), node.max.y};
     quad.toPixels = node.toPixels;
     quad.tint = colour;
-    drawTexturedQuad(renderer_, texture, amount < 1 ? &source : nullptr, quad);
+    quad.opaque = picture.opaque;
+    drawTexturedQuad(renderer_, texture, amount < 1 ? &source : nullptr, quad, software_);
     return;
   }
   // Radial fills (small gauges) and plain colour rectangles go as triangles.
+  if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   const std::vector<Vec2> fan = image.fillFan(node.min, node.max);
   if (fan.size() < 3) return;
   vertices_.clear();
@@ -110,27 +113,43 @@ void UiPainter::paintText(const Assets& assets, const TextLabel& label, const Ui
   if (!glyphs) return;
   glyphs->prepare(decodeUtf8(label.text));
   const std::vector<UiVertex> mesh = label.buildMesh(AtlasGlyphs(*glyphs, scale), node.size());
+  SDL_Texture* texture = glyphs->texture();
+  int atlasW = 0, atlasH = 0;
+  SDL_QueryTexture(texture, nullptr, nullptr, &atlasW, &atlasH);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   vertices_.clear();
   indices_.clear();
   const bool snap = upright(node.toPixels);
   for (std::size_t q = 0; q + 3 < mesh.size(); q += 4) {
+    const UiVertex* v = &mesh[q];
     SDL_FPoint corners[4];
-    for (int k = 0; k < 4; ++k) corners[k] = toPoint(node.toPixels.apply(node.min + mesh[q + k].position.xy()));
-    if (snap) {
-      // The glyph is exactly as many pixels as its atlas cell: move it onto the pixel grid, so
-      // the copy is one-to-one and stays crisp.
-      const float dx = std::round(corners[1].x) - corners[1].x, dy = std::round(corners[1].y) - corners[1].y;
-      for (SDL_FPoint& p : corners) p.x += dx, p.y += dy;
+    for (int k = 0; k < 4; ++k) corners[k] = toPoint(node.toPixels.apply(node.min + v[k].position.xy()));
+    const bool oneColour = v[0].color == v[1].color && v[0].color == v[2].color && v[0].color == v[3].color;
+    if (snap && oneColour) {
+      // Upright and one colour, as text mostly is: a one-to-one copy of the atlas cell onto the
+      // pixel grid, crisp and far cheaper than two triangles on the software renderer.
+      const SDL_Rect cell{static_cast<int>(std::lround(v[1].uv.x * static_cast<float>(atlasW))),
+                          static_cast<int>(std::lround(v[1].uv.y * static_cast<float>(atlasH))),
+                          static_cast<int>(std::lround((v[2].uv.x - v[1].uv.x) * static_cast<float>(atlasW))),
+                          static_cast<int>(std::lround((v[0].uv.y - v[1].uv.y) * static_cast<float>(atlasH)))};
+      if (cell.w <= 0 || cell.h <= 0) continue;
+      const SDL_Rect dst{static_cast<int>(std::lround(corners[1].x)), static_cast<int>(std::lround(corners[1].y)),
+                         static_cast<int>(std::lround(corners[2].x - corners[1].x)),
+                         static_cast<int>(std::lround(corners[0].y - corners[1].y))};
+      SDL_SetTextureColorMod(texture, v[0].color.r, v[0].color.g, v[0].color.b);
+      SDL_SetTextureAlphaMod(texture, v[0].color.a);
+      SDL_RenderCopy(renderer_, texture, &cell, &dst);
+      continue;
     }
     const int base = static_cast<int>(vertices_.size());
-    for (int k = 0; k < 4; ++k) {
-      const UiVertex& v = mesh[q + k];
-      vertices_.push_back({corners[k], {v.color.r, v.color.g, v.color.b, v.color.a}, {v.uv.x, v.uv.y}});
-    }
+    for (int k = 0; k < 4; ++k)
+      vertices_.push_back({corners[k], {v[k].color.r, v[k].color.g, v[k].color.b, v[k].color.a}, {v[k].uv.x, v[k].uv.y}});
     indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
   }
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
   if (indices_.empty()) return;
-  SDL_RenderGeometry(renderer_, glyphs->texture(), vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+  SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                      static_cast<int>(indices_.size()));
 }
 

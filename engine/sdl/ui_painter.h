@@ -43,6 +43,7 @@ class UiPainter {
     std::uint64_t lastUsed = 0;
   };
   SDL_Renderer* renderer_;
+  bool software_;
   PictureCache& pictures_;
   std::ostream& diagnostics_;
   BlurPass blur_;
