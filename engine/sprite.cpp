@@ -22,8 +22,10 @@ void SpriteRenderer::declare(ClassBuilder<SpriteRenderer>& c) {
 
 Rect SpriteRenderer::worldBounds() const {
   const GameObject& node = object();
-  const float x0 = -pivot.x * size.x, x1 = (1 - pivot.x) * size.x;
-  const float y0 = -pivot.y * size.y, y1 = (1 - pivot.y) * size.y;
+  // A flip mirrors the picture about the pivot.
+  const float px = flipX ? 1 - pivot.x : pivot.x, py = flipY ? 1 - pivot.y : pivot.y;
+  const float x0 = -px * size.x, x1 = (1 - px) * size.x;
+  const float y0 = -py * size.y, y1 = (1 - py) * size.y;
   Rect r{1e30f, 1e30f, -1e30f, -1e30f};
   for (Vec3 corner : {Vec3{x0, y0, 0}, Vec3{x1, y0, 0}, Vec3{x0, y1, 0}, Vec3{x1, y1, 0}}) {
     const Vec3 w = node.transformPoint(corner);

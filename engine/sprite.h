@@ -57,7 +57,7 @@ class SpriteRenderer : public Renderer {
   Vec2 size{1, 1};        ///< world units, before the node's scale
   Vec2 pivot{0.5f, 0.5f}; ///< 0..1 within the picture; (0.5, 0.5) centres it on the node
   Color color;            ///< tint and alpha
-  bool flipX = false;
+  bool flipX = false;  ///< mirrors the picture about the pivot
   bool flipY = false;
 };
 

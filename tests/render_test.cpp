@@ -13,6 +13,7 @@
 #include "engine/prefs.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "engine/sdl/font_set.h"
 #include "engine/sdl/sdl_platform.h"
 #include "engine/ui.h"
 
@@ -238,6 +239,24 @@ TEST_F(Render, TextAndImagesDrawOnScreenCanvases) {
   for (int y = 140; y < 180; ++y)
     for (int x = 80; x < 240; ++x) lit += pixel(x, y).r > 200 && pixel(x, y).b > 200;
   EXPECT_GT(lit, 150) << "the label's glyphs";
+}
+
+TEST_F(Render, GameFontsComeBeforeTheSystemsAndBadManifestsAreNamed) {
+  const std::filesystem::path system = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(system)) GTEST_SKIP() << "no DejaVu Sans to ship in the scratch assets";
+  std::filesystem::create_directories(root_ / "fonts");
+  std::filesystem::copy_file(system, root_ / "fonts" / "Ship.ttf");
+  std::ofstream(root_ / "fonts" / "fonts.json") << R"(["Ship.ttf", "Missing.ttf"])";
+  std::ostringstream said;
+  engine::sdl::FontSet fonts(runtime_->assets(), said);
+  ASSERT_GE(fonts.faceCount(), 1u);
+  EXPECT_EQ(fonts.faceName(0), "fonts/Ship.ttf");
+  EXPECT_NE(said.str().find("Missing.ttf"), std::string::npos) << said.str();
+  // DejaVu has no 铁: that glyph comes from a later face when the system has one.
+  EXPECT_EQ(fonts.faceFor(U'A', 20), 0u);
+  if (fonts.faceCount() > 1) {
+    EXPECT_NE(fonts.faceFor(U'铁', 20), 0u);
+  }
 }
 
 }  // namespace

@@ -65,7 +65,10 @@ void FrameRenderer::drawSprites(Runtime& runtime, ScreenSize screen) {
 void FrameRenderer::drawSprite(Runtime& runtime, const SpriteRenderer& sprite, const Affine2& worldToPixels) {
   TexturedQuad quad;
   quad.toPixels = worldToPixels * nodeToWorld(sprite.object());
-  quad.min = {-sprite.pivot.x * sprite.size.x, -sprite.pivot.y * sprite.size.y};
+  // A flip mirrors the picture about the pivot, as a negative scale would.
+  const float px = sprite.flipX ? 1 - sprite.pivot.x : sprite.pivot.x;
+  const float py = sprite.flipY ? 1 - sprite.pivot.y : sprite.pivot.y;
+  quad.min = {-px * sprite.size.x, -py * sprite.size.y};
   quad.max = quad.min + sprite.size;
   quad.flipX = sprite.flipX;
   quad.flipY = sprite.flipY;
