@@ -5,10 +5,9 @@
 // the floor for this renderer.
 //
 //   build/bench/render_bench --benchmark_time_unit=ms
-#include <benchmark/benchmark.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
+#include <benchmark/benchmark.h>
 
 #include <array>
 #include <iostream>
@@ -40,7 +39,8 @@ constexpr std::array<Kind, 7> kKinds{{{"art/world/charge0.svg", {0.4f, 0.56f}, 2
                                       {"art/world/sub3.svg", {2.4f, 0.72f}, 24},
                                       {"art/world/sub7.svg", {3.0f, 0.9f}, 12}}};
 
-engine::SpriteRenderer& addSprite(engine::Scene& scene, const char* picture, engine::Vec2 size, engine::Vec3 at) {
+engine::SpriteRenderer& addSprite(engine::Scene& scene, const char* picture, engine::Vec2 size,
+                                  engine::Vec3 at) {
   auto& object = scene.createObject("Sprite");
   object.setLocalPosition(at);
   auto& sprite = object.addComponent<engine::SpriteRenderer>();
@@ -49,8 +49,8 @@ engine::SpriteRenderer& addSprite(engine::Scene& scene, const char* picture, eng
   return sprite;
 }
 
-engine::GameObject& addLabel(engine::Scene& scene, engine::GameObject& canvas, const std::string& text, float size,
-                             engine::Vec2 at) {
+engine::GameObject& addLabel(engine::Scene& scene, engine::GameObject& canvas,
+                             const std::string& text, float size, engine::Vec2 at) {
   auto& object = scene.createObject("Label");
   object.setParent(&canvas, false);
   object.setLocalPosition({at.x, at.y, 0});
@@ -74,7 +74,8 @@ void buildScene(engine::Runtime& runtime) {
   int turned = 0;
   for (const Kind& kind : kKinds)
     for (int i = 0; i < kind.count; ++i) {
-      auto& s = addSprite(scene, kind.picture, kind.size, {random.range(-8.5f, 8.5f), random.range(-6.8f, 2.5f), 0});
+      auto& s = addSprite(scene, kind.picture, kind.size,
+                          {random.range(-8.5f, 8.5f), random.range(-6.8f, 2.5f), 0});
       if (kind.picture == kKinds[0].picture && turned++ % 4 == 0)
         s.object().setLocalEulerAngles({0, 0, random.range(0.0f, 90.0f)});
       s.flipX = random.range(0, 2) == 1;
@@ -84,16 +85,20 @@ void buildScene(engine::Runtime& runtime) {
   world.addComponent<engine::Canvas>().worldSpace = true;
   world.setLocalScale({0.01f, 0.01f, 1});
   for (int i = 0; i < 40; ++i)
-    addLabel(scene, world, i % 2 ? "+" + std::to_string(2 + i % 9) : "-" + std::to_string(100 * (1 + i % 3)), 56,
+    addLabel(scene, world,
+             i % 2 ? "+" + std::to_string(2 + i % 9) : "-" + std::to_string(100 * (1 + i % 3)), 56,
              {random.range(-800.0f, 800.0f), random.range(-600.0f, 200.0f)});
   auto& hud = scene.createObject("Hud");
   hud.addComponent<engine::Canvas>();
   auto& scaler = hud.addComponent<engine::CanvasScaler>();
   scaler.referenceResolution = {1920, 1080};
   scaler.matchWidthOrHeight = 1;
-  const char* captions[] = {"Merit 1250", "第 3 关", "杀敌数：12", "用时：01:42", "Ironwake 铁甲航迹"};
+  const char* captions[] = {"Merit 1250", "第 3 关", "杀敌数：12", "用时：01:42",
+                            "Ironwake 铁甲航迹"};
   for (int i = 0; i < 20; ++i)
-    addLabel(scene, hud, captions[i % 5], 40, {-700.0f + 350.0f * static_cast<float>(i % 5), 450.0f - 60.0f * static_cast<float>(i / 5)});
+    addLabel(
+        scene, hud, captions[i % 5], 40,
+        {-700.0f + 350.0f * static_cast<float>(i % 5), 450.0f - 60.0f * static_cast<float>(i / 5)});
 }
 
 struct Bench {
@@ -126,7 +131,8 @@ void BareSdlCopies(benchmark::State& state) {
   SDL_Init(SDL_INIT_EVENTS);
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
-  SDL_Texture* frame = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1280, 720);
+  SDL_Texture* frame =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1280, 720);
   SDL_SetRenderTarget(renderer, frame);
   struct Copy {
     SDL_Texture* texture;
@@ -139,7 +145,8 @@ void BareSdlCopies(benchmark::State& state) {
   auto load = [&](const char* picture, engine::Vec2 size) {
     const std::string path = std::string(IRONWAKE_SOURCE_ASSETS) + "/" + picture;
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, static_cast<int>(size.x * 72), static_cast<int>(size.y * 72));
+    SDL_Surface* s =
+        IMG_LoadSizedSVG_RW(rw, static_cast<int>(size.x * 72), static_cast<int>(size.y * 72));
     SDL_RWclose(rw);
     textures.push_back(SDL_CreateTextureFromSurface(renderer, s));
     SDL_FreeSurface(s);
@@ -155,14 +162,18 @@ void BareSdlCopies(benchmark::State& state) {
   for (const Kind& kind : kKinds) {
     SDL_Texture* t = load(kind.picture, kind.size);
     for (int i = 0; i < kind.count; ++i)
-      copies.push_back({t, {random.range(0.0f, 1250.0f), random.range(0.0f, 700.0f), kind.size.x * 72, kind.size.y * 72},
+      copies.push_back({t,
+                        {random.range(0.0f, 1250.0f), random.range(0.0f, 700.0f), kind.size.x * 72,
+                         kind.size.y * 72},
                         kind.picture == kKinds[0].picture && i % 4 == 0 ? 45.0 : 0.0});
   }
   for (auto _ : state) {
     SDL_RenderClear(renderer);
     for (const Copy& c : copies)
-      if (c.angle != 0) SDL_RenderCopyExF(renderer, c.texture, nullptr, &c.dst, c.angle, nullptr, SDL_FLIP_NONE);
-      else SDL_RenderCopyF(renderer, c.texture, nullptr, &c.dst);
+      if (c.angle != 0)
+        SDL_RenderCopyExF(renderer, c.texture, nullptr, &c.dst, c.angle, nullptr, SDL_FLIP_NONE);
+      else
+        SDL_RenderCopyF(renderer, c.texture, nullptr, &c.dst);
     SDL_RenderFlush(renderer);
   }
   for (SDL_Texture* t : textures) SDL_DestroyTexture(t);

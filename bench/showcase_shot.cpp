@@ -33,7 +33,8 @@ void setBlurSizes(engine::GameObject& object, float size) {
 }
 
 int usage() {
-  std::cerr << "usage: showcase_shot [--scene PATH] [--size WxH] [--frames N] [--window] [--hold SECONDS]\n"
+  std::cerr << "usage: showcase_shot [--scene PATH] [--size WxH] [--frames N] [--window] [--hold "
+               "SECONDS]\n"
                "                     [--lang NAME] [--activate PATH]... [--out FILE.png]\n";
   return 2;
 }
@@ -50,15 +51,25 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
-    if (arg == "--window") options.offscreen = false;
-    else if (arg == "--scene" && hasValue) scene = argv[++i];
-    else if (arg == "--out" && hasValue) out = argv[++i];
-    else if (arg == "--frames" && hasValue) frames = std::max(1, std::atoi(argv[++i]));
-    else if (arg == "--hold" && hasValue) holdSeconds = std::atof(argv[++i]);
-    else if (arg == "--lang" && hasValue) options.language = argv[++i];
-    else if (arg == "--activate" && hasValue) activate.emplace_back(argv[++i]);
-    else if (arg == "--size" && hasValue && std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) == 2) continue;
-    else return usage();
+    if (arg == "--window")
+      options.offscreen = false;
+    else if (arg == "--scene" && hasValue)
+      scene = argv[++i];
+    else if (arg == "--out" && hasValue)
+      out = argv[++i];
+    else if (arg == "--frames" && hasValue)
+      frames = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--hold" && hasValue)
+      holdSeconds = std::atof(argv[++i]);
+    else if (arg == "--lang" && hasValue)
+      options.language = argv[++i];
+    else if (arg == "--activate" && hasValue)
+      activate.emplace_back(argv[++i]);
+    else if (arg == "--size" && hasValue &&
+             std::sscanf(argv[++i], "%dx%d", &options.width, &options.height) == 2)
+      continue;
+    else
+      return usage();
   }
 
   auto platform = engine::SdlPlatform::create(options, std::cerr);
@@ -83,7 +94,8 @@ int main(int argc, char** argv) {
   const float blurSize = std::min(static_cast<float>(platform->screenSize().height) / 83.6f, 20.0f);
   for (engine::GameObject* root : runtime.scene().roots()) setBlurSizes(*root, blurSize);
 
-  const int total = options.offscreen ? frames : std::max(frames, static_cast<int>(holdSeconds * 60));
+  const int total =
+      options.offscreen ? frames : std::max(frames, static_cast<int>(holdSeconds * 60));
   for (int i = 0; i < total && !platform->shouldClose(); ++i) {
     runtime.frame(1.0 / 60);
     if (!options.offscreen) SDL_Delay(16);  // a window is watched in real time

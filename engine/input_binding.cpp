@@ -23,7 +23,8 @@ namespace {
 bool sameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size() || a.empty()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+    if (std::tolower(static_cast<unsigned char>(a[i])) !=
+        std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   return true;
 }
@@ -31,7 +32,8 @@ bool sameName(std::string_view a, std::string_view b) {
 void collect(const GameObject& object, std::vector<Ref<InputBinding>>& out) {
   if (!object.activeInHierarchy()) return;
   for (const auto& c : object.components())
-    if (auto* binding = dynamic_cast<InputBinding*>(c.get()); binding && binding->isActiveAndEnabled())
+    if (auto* binding = dynamic_cast<InputBinding*>(c.get());
+        binding && binding->isActiveAndEnabled())
       out.emplace_back(binding);
   for (const GameObject* child : object.children()) collect(*child, out);
 }
@@ -59,7 +61,8 @@ void dispatchKey(Scene& scene, std::string_view keyName, bool down) {
 }
 
 void dispatchControllerButton(Scene& scene, std::string_view buttonName, bool down) {
-  dispatch(scene, down, [&](const InputBinding& b) { return sameName(b.controllerButton, buttonName); });
+  dispatch(scene, down,
+           [&](const InputBinding& b) { return sameName(b.controllerButton, buttonName); });
 }
 
 void dispatchControllerAxis(Scene& scene, std::string_view axisName, float value) {

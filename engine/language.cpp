@@ -39,8 +39,15 @@ std::string languageFromLocale(std::string_view locale) {
       cut == std::string::npos ? std::string_view{} : std::string_view(text).substr(cut + 1);
   if (language == "zh") return chinese(rest);
   static constexpr std::array<std::pair<std::string_view, std::string_view>, 9> kNames{{
-      {"en", "English"}, {"fr", "French"}, {"de", "German"}, {"ja", "Japanese"}, {"ko", "Korean"},
-      {"es", "Spanish"}, {"ru", "Russian"}, {"pt", "Portuguese"}, {"it", "Italian"},
+      {"en", "English"},
+      {"fr", "French"},
+      {"de", "German"},
+      {"ja", "Japanese"},
+      {"ko", "Korean"},
+      {"es", "Spanish"},
+      {"ru", "Russian"},
+      {"pt", "Portuguese"},
+      {"it", "Italian"},
   }};
   for (const auto& [code, name] : kNames)
     if (code == language) return std::string(name);

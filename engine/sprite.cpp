@@ -29,7 +29,8 @@ Rect SpriteRenderer::worldBounds() const {
   Rect r{1e30f, 1e30f, -1e30f, -1e30f};
   for (Vec3 corner : {Vec3{x0, y0, 0}, Vec3{x1, y0, 0}, Vec3{x0, y1, 0}, Vec3{x1, y1, 0}}) {
     const Vec3 w = node.transformPoint(corner);
-    r = {std::min(r.minX, w.x), std::min(r.minY, w.y), std::max(r.maxX, w.x), std::max(r.maxY, w.y)};
+    r = {std::min(r.minX, w.x), std::min(r.minY, w.y), std::max(r.maxX, w.x),
+         std::max(r.maxY, w.y)};
   }
   return r;
 }
@@ -40,20 +41,22 @@ void Camera::declare(ClassBuilder<Camera>& c) {
 
 Rect Camera::view(int widthPixels, int heightPixels) const {
   const Vec3 centre = object().position();
-  const float aspect = heightPixels > 0 ? static_cast<float>(widthPixels) / static_cast<float>(heightPixels) : 1.0f;
+  const float aspect =
+      heightPixels > 0 ? static_cast<float>(widthPixels) / static_cast<float>(heightPixels) : 1.0f;
   const float halfH = orthographicSize, halfW = orthographicSize * aspect;
   return {centre.x - halfW, centre.y - halfH, centre.x + halfW, centre.y + halfH};
 }
 
 Affine2 Camera::worldToPixels(int widthPixels, int heightPixels) const {
   const Rect v = view(widthPixels, heightPixels);
-  const float ppu = orthographicSize > 0 ? static_cast<float>(heightPixels) / (2 * orthographicSize) : 1;
+  const float ppu =
+      orthographicSize > 0 ? static_cast<float>(heightPixels) / (2 * orthographicSize) : 1;
   return {ppu, 0, 0, -ppu, -v.minX * ppu, v.maxY * ppu};
 }
 
 Affine2 Affine2::operator*(const Affine2& m) const {
-  return {a * m.a + c * m.b,           b * m.a + d * m.b,           a * m.c + c * m.d,
-          b * m.c + d * m.d,           a * m.tx + c * m.ty + tx,    b * m.tx + d * m.ty + ty};
+  return {a * m.a + c * m.b, b * m.a + d * m.b,        a * m.c + c * m.d,
+          b * m.c + d * m.d, a * m.tx + c * m.ty + tx, b * m.tx + d * m.ty + ty};
 }
 
 Affine2 Affine2::inverse() const {
@@ -63,7 +66,9 @@ Affine2 Affine2::inverse() const {
   return {ia, ib, ic, id, -(ia * tx + ic * ty), -(ib * tx + id * ty)};
 }
 
-float Affine2::scale() const { return std::sqrt(std::fabs(a * d - b * c)); }
+float Affine2::scale() const {
+  return std::sqrt(std::fabs(a * d - b * c));
+}
 
 Affine2 Affine2::rotationScale(float degrees, Vec2 s) {
   const float r = degrees * kDegreesToRadians, cs = std::cos(r), sn = std::sin(r);
@@ -73,7 +78,8 @@ Affine2 Affine2::rotationScale(float degrees, Vec2 s) {
 namespace {
 Camera* findCameraIn(const GameObject& object) {
   if (!object.activeInHierarchy()) return nullptr;
-  if (auto* camera = object.getComponent<Camera>(); camera && camera->isActiveAndEnabled()) return camera;
+  if (auto* camera = object.getComponent<Camera>(); camera && camera->isActiveAndEnabled())
+    return camera;
   for (const GameObject* child : object.children())
     if (Camera* camera = findCameraIn(*child)) return camera;
   return nullptr;

@@ -30,7 +30,9 @@ struct Affine2 {
 /// A world-space rectangle in world units.
 struct Rect {
   float minX = 0, minY = 0, maxX = 0, maxY = 0;
-  bool overlaps(const Rect& o) const { return minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY; }
+  bool overlaps(const Rect& o) const {
+    return minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY;
+  }
 };
 
 /// Base of everything the camera sees. Visibility uses worldBounds(). The renderer draws by
@@ -54,10 +56,10 @@ class SpriteRenderer : public Renderer {
   Rect worldBounds() const override;
 
   std::string picture;
-  Vec2 size{1, 1};        ///< world units, before the node's scale
-  Vec2 pivot{0.5f, 0.5f}; ///< 0..1 within the picture; (0.5, 0.5) centres it on the node
-  Color color;            ///< tint and alpha
-  bool flipX = false;  ///< mirrors the picture about the pivot
+  Vec2 size{1, 1};         ///< world units, before the node's scale
+  Vec2 pivot{0.5f, 0.5f};  ///< 0..1 within the picture; (0.5, 0.5) centres it on the node
+  Color color;             ///< tint and alpha
+  bool flipX = false;      ///< mirrors the picture about the pivot
   bool flipY = false;
 };
 

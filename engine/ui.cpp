@@ -14,10 +14,14 @@ namespace engine {
 template <>
 struct FieldTraits<TextAlign> : PlainFieldTraits<TextAlign> {
   static void load(const nlohmann::json& v, TextAlign& out, LoadContext&) {
-    if (v == "left") out = TextAlign::Left;
-    else if (v == "center") out = TextAlign::Center;
-    else if (v == "right") out = TextAlign::Right;
-    else fields::fail("expected \"left\", \"center\" or \"right\", got " + fields::describe(v));
+    if (v == "left")
+      out = TextAlign::Left;
+    else if (v == "center")
+      out = TextAlign::Center;
+    else if (v == "right")
+      out = TextAlign::Right;
+    else
+      fields::fail("expected \"left\", \"center\" or \"right\", got " + fields::describe(v));
   }
   static nlohmann::json dump(TextAlign v) {
     return v == TextAlign::Left ? "left" : v == TextAlign::Center ? "center" : "right";
@@ -27,10 +31,14 @@ struct FieldTraits<TextAlign> : PlainFieldTraits<TextAlign> {
 template <>
 struct FieldTraits<FillMethod> : PlainFieldTraits<FillMethod> {
   static void load(const nlohmann::json& v, FillMethod& out, LoadContext&) {
-    if (v == "none") out = FillMethod::None;
-    else if (v == "horizontal") out = FillMethod::Horizontal;
-    else if (v == "radial") out = FillMethod::Radial;
-    else fields::fail("expected \"none\", \"horizontal\" or \"radial\", got " + fields::describe(v));
+    if (v == "none")
+      out = FillMethod::None;
+    else if (v == "horizontal")
+      out = FillMethod::Horizontal;
+    else if (v == "radial")
+      out = FillMethod::Radial;
+    else
+      fields::fail("expected \"none\", \"horizontal\" or \"radial\", got " + fields::describe(v));
   }
   static nlohmann::json dump(FillMethod v) {
     return v == FillMethod::None ? "none" : v == FillMethod::Horizontal ? "horizontal" : "radial";
@@ -45,14 +53,17 @@ Component* findOn(const GameObject& object, const std::string& typeName) {
 }
 }  // namespace
 
-void FieldTraits<OperationBinding>::load(const nlohmann::json& v, OperationBinding& out, LoadContext& ctx) {
+void FieldTraits<OperationBinding>::load(const nlohmann::json& v, OperationBinding& out,
+                                         LoadContext& ctx) {
   if (v.is_null()) {
     out = {};
     return;
   }
-  if (!v.is_object()) fields::fail("expected {\"target\", \"component\", \"method\"}, got " + fields::describe(v));
+  if (!v.is_object())
+    fields::fail("expected {\"target\", \"component\", \"method\"}, got " + fields::describe(v));
   for (const char* key : {"target", "component", "method"})
-    if (!v.contains(key) || !v[key].is_string()) fields::fail(std::string("binding needs a string \"") + key + "\"");
+    if (!v.contains(key) || !v[key].is_string())
+      fields::fail(std::string("binding needs a string \"") + key + "\"");
   out.target = fields::loadRef(v["target"], ctx);
   out.component = v["component"].get<std::string>();
   out.method = v["method"].get<std::string>();
@@ -63,12 +74,18 @@ void FieldTraits<OperationBinding>::load(const nlohmann::json& v, OperationBindi
   out.arg = std::monostate{};
   if (auto it = v.find("arg"); it != v.end()) {
     const nlohmann::json& a = *it;
-    if (a.is_boolean()) out.arg = a.get<bool>();
-    else if (a.is_number_integer()) out.arg = a.get<int>();
-    else if (a.is_number()) out.arg = fields::loadFloat(a);
-    else if (a.is_string()) out.arg = a.get<std::string>();
-    else if (a.is_object() && a.contains("object")) out.arg = fields::loadRef(a["object"], ctx);
-    else fields::fail("unsupported argument " + fields::describe(a));
+    if (a.is_boolean())
+      out.arg = a.get<bool>();
+    else if (a.is_number_integer())
+      out.arg = a.get<int>();
+    else if (a.is_number())
+      out.arg = fields::loadFloat(a);
+    else if (a.is_string())
+      out.arg = a.get<std::string>();
+    else if (a.is_object() && a.contains("object"))
+      out.arg = fields::loadRef(a["object"], ctx);
+    else
+      fields::fail("unsupported argument " + fields::describe(a));
   }
   if (!coerceArgument(method->arg, out.arg))
     fields::fail("argument does not fit " + out.component + "." + out.method);
@@ -81,7 +98,8 @@ nlohmann::json FieldTraits<OperationBinding>::dump(const OperationBinding& b) {
   return {{"target", fields::dumpRef(b.target)}, {"component", b.component}, {"method", b.method}};
 }
 
-void FieldTraits<OperationBinding>::copy(const OperationBinding& from, OperationBinding& to, const CloneMap& map) {
+void FieldTraits<OperationBinding>::copy(const OperationBinding& from, OperationBinding& to,
+                                         const CloneMap& map) {
   to = from;
   to.target = map.map(from.target);
   if (const ObjectRef* ref = std::get_if<ObjectRef>(&from.arg)) to.arg = map.map(*ref);
@@ -105,7 +123,9 @@ void CanvasScaler::declare(ClassBuilder<CanvasScaler>& c) {
 }
 
 float CanvasScaler::scaleFactor(int widthPixels, int heightPixels) const {
-  if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || widthPixels <= 0 || heightPixels <= 0) return 1;
+  if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || widthPixels <= 0 ||
+      heightPixels <= 0)
+    return 1;
   const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
   const float logW = std::log2(static_cast<float>(widthPixels) / referenceResolution.x);
   const float logH = std::log2(static_cast<float>(heightPixels) / referenceResolution.y);
@@ -133,8 +153,15 @@ std::u32string decodeUtf8(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
     const auto lead = static_cast<unsigned char>(text[i]);
-    const int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
-    char32_t cp = extra == 0 ? lead : extra == 1 ? lead & 0x1Fu : extra == 2 ? lead & 0x0Fu : lead & 0x07u;
+    const int extra = lead < 0x80           ? 0
+                      : (lead >> 5) == 0x6  ? 1
+                      : (lead >> 4) == 0xE  ? 2
+                      : (lead >> 3) == 0x1E ? 3
+                                            : -1;
+    char32_t cp = extra == 0   ? lead
+                  : extra == 1 ? lead & 0x1Fu
+                  : extra == 2 ? lead & 0x0Fu
+                               : lead & 0x07u;
     bool ok = extra >= 0 && i + static_cast<std::size_t>(extra) < text.size();
     for (int k = 1; ok && k <= extra; ++k) {
       const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
@@ -180,7 +207,8 @@ std::vector<UiVertex> TextLabel::buildMesh(const GlyphSource& glyphs, Vec2 rectS
   }
   const GlyphSource::Line metrics = glyphs.line(fontSize);
   // The block of lines is centred vertically: from the first ascent to the last descent.
-  const float blockHeight = static_cast<float>(lines.size() - 1) * metrics.height + metrics.ascent - metrics.descent;
+  const float blockHeight =
+      static_cast<float>(lines.size() - 1) * metrics.height + metrics.ascent - metrics.descent;
   float baseline = rectSize.y * 0.5f + blockHeight * 0.5f - metrics.ascent;
 
   const Color32 c{toByte(color.r), toByte(color.g), toByte(color.b), toByte(color.a)};
@@ -189,12 +217,16 @@ std::vector<UiVertex> TextLabel::buildMesh(const GlyphSource& glyphs, Vec2 rectS
   for (std::u32string_view line : lines) {
     float width = 0;
     for (std::size_t i = 0; i < line.size(); ++i)
-      width += glyphs.glyph(line[i], fontSize).advance + (i ? glyphs.kerning(line[i - 1], line[i], fontSize) : 0);
-    float pen = align == TextAlign::Left ? 0 : align == TextAlign::Center ? (rectSize.x - width) * 0.5f : rectSize.x - width;
+      width += glyphs.glyph(line[i], fontSize).advance +
+               (i ? glyphs.kerning(line[i - 1], line[i], fontSize) : 0);
+    float pen = align == TextAlign::Left     ? 0
+                : align == TextAlign::Center ? (rectSize.x - width) * 0.5f
+                                             : rectSize.x - width;
     for (std::size_t i = 0; i < line.size(); ++i) {
       if (i) pen += glyphs.kerning(line[i - 1], line[i], fontSize);
       const GlyphSource::Glyph g = glyphs.glyph(line[i], fontSize);
-      const float x0 = pen + g.min.x, x1 = pen + g.max.x, y0 = baseline + g.min.y, y1 = baseline + g.max.y;
+      const float x0 = pen + g.min.x, x1 = pen + g.max.x, y0 = baseline + g.min.y,
+                  y1 = baseline + g.max.y;
       vertices.push_back({{x0, y0, 0}, c, {g.uvMin.x, g.uvMax.y}});
       vertices.push_back({{x0, y1, 0}, c, {g.uvMin.x, g.uvMin.y}});
       vertices.push_back({{x1, y1, 0}, c, {g.uvMax.x, g.uvMin.y}});
@@ -215,7 +247,8 @@ std::vector<UiVertex> TextLabel::buildMesh() const {
   return buildMesh(kFixed, rect ? rect->size : Vec2{});
 }
 
-// --- Images, bars ---------------------------------------------------------------------------------
+// --- Images, bars
+// ---------------------------------------------------------------------------------
 
 void Image::declare(ClassBuilder<Image>& c) {
   c.field("picture", &Image::picture)
@@ -297,7 +330,8 @@ float BackgroundBlur::radiusPixels() const {
   return m ? std::max(0.0f, m->getFloat("_Size")) : 0.0f;
 }
 
-// --- Layout ---------------------------------------------------------------------------------------
+// --- Layout
+// ---------------------------------------------------------------------------------------
 
 bool UiNode::contains(Vec2 pixel) const {
   const Vec2 local = toPixels.inverse().apply(pixel);
@@ -345,11 +379,19 @@ void UiLayout::addCanvas(GameObject& root, ScreenSize screen, const Camera* came
   } else {
     // The canvas fills the screen, centred, at the scaler's canvas units per pixel.
     const auto* scaler = root.getComponent<CanvasScaler>();
-    const float scale = scaler && scaler->isActiveAndEnabled() ? scaler->scaleFactor(screen.width, screen.height) : 1.0f;
-    const Vec2 half{static_cast<float>(screen.width) * 0.5f / scale, static_cast<float>(screen.height) * 0.5f / scale};
+    const float scale = scaler && scaler->isActiveAndEnabled()
+                            ? scaler->scaleFactor(screen.width, screen.height)
+                            : 1.0f;
+    const Vec2 half{static_cast<float>(screen.width) * 0.5f / scale,
+                    static_cast<float>(screen.height) * 0.5f / scale};
     node.min = {-half.x, -half.y};
     node.max = half;
-    node.toPixels = {scale, 0, 0, -scale, static_cast<float>(screen.width) * 0.5f, static_cast<float>(screen.height) * 0.5f};
+    node.toPixels = {scale,
+                     0,
+                     0,
+                     -scale,
+                     static_cast<float>(screen.width) * 0.5f,
+                     static_cast<float>(screen.height) * 0.5f};
   }
   nodes_.push_back(node);
   addChildren(node);
@@ -363,10 +405,13 @@ void UiLayout::addChildren(const UiNode& parent) {
     Vec2 pivotAt{p.x, p.y};
     if (const UiRect* rect = child->getComponent<UiRect>()) {
       const Vec2 span = parent.size();
-      const Vec2 lo{parent.min.x + span.x * rect->anchorMin.x, parent.min.y + span.y * rect->anchorMin.y};
-      const Vec2 hi{parent.min.x + span.x * rect->anchorMax.x, parent.min.y + span.y * rect->anchorMax.y};
+      const Vec2 lo{parent.min.x + span.x * rect->anchorMin.x,
+                    parent.min.y + span.y * rect->anchorMin.y};
+      const Vec2 hi{parent.min.x + span.x * rect->anchorMax.x,
+                    parent.min.y + span.y * rect->anchorMax.y};
       const Vec2 size{rect->size.x + (hi.x - lo.x), rect->size.y + (hi.y - lo.y)};
-      pivotAt = pivotAt + Vec2{lo.x + (hi.x - lo.x) * rect->pivot.x, lo.y + (hi.y - lo.y) * rect->pivot.y};
+      pivotAt = pivotAt +
+                Vec2{lo.x + (hi.x - lo.x) * rect->pivot.x, lo.y + (hi.y - lo.y) * rect->pivot.y};
       node.min = {-rect->pivot.x * size.x, -rect->pivot.y * size.y};
       node.max = node.min + size;
     }

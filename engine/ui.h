@@ -94,7 +94,9 @@ class GlyphSource {
   virtual Line line(float fontSize) const = 0;
   virtual Glyph glyph(char32_t codepoint, float fontSize) const = 0;
   /// Extra advance between two neighbours.
-  virtual float kerning(char32_t /*left*/, char32_t /*right*/, float /*fontSize*/) const { return 0; }
+  virtual float kerning(char32_t /*left*/, char32_t /*right*/, float /*fontSize*/) const {
+    return 0;
+  }
 };
 
 /// The UTF-8 text's code points; bad bytes read as U+FFFD.

@@ -1,6 +1,5 @@
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
@@ -27,7 +26,9 @@ class InputLog : public engine::Component {
  public:
   static void declare(engine::ClassBuilder<InputLog>& c) { c.method("note", &InputLog::note); }
   void note(std::string what) { entries.push_back(std::move(what)); }
-  void onApplicationPause(bool paused) override { entries.push_back(paused ? "paused" : "resumed"); }
+  void onApplicationPause(bool paused) override {
+    entries.push_back(paused ? "paused" : "resumed");
+  }
   std::vector<std::string> entries;
 };
 IRONWAKE_COMPONENT(InputLog)
@@ -39,7 +40,8 @@ engine::OperationBinding noteOn(engine::GameObject& logObject, std::string what)
 // A 1920 × 1080 reference canvas with two 200-unit controls: Left at the bottom left, Fire at the
 // bottom right. On a 1280 × 720 screen: Left spans x 0..133, Fire 1147..1280, both y 587..720.
 struct Controls {
-  explicit Controls(engine::Scene& scene) : log(scene.createObject("Log").addComponent<InputLog>()) {
+  explicit Controls(engine::Scene& scene)
+      : log(scene.createObject("Log").addComponent<InputLog>()) {
     auto& canvas = scene.createObject("Hud");
     canvas.addComponent<engine::Canvas>();
     auto& scaler = canvas.addComponent<engine::CanvasScaler>();
@@ -85,23 +87,39 @@ TEST_P(PointerRouting, FingersPressAndReleaseTheirOwnControls) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PointerRouting,
     ::testing::Values(
-        PointerCase{"HeldHelmWhileAnotherFingerTapsFire", true,
-                    {{Kind::Down, 1, kOnLeft}, {Kind::Move, 1, kOnLeft + Vec2{5, -5}}, {Kind::Down, 2, kOnFire},
-                     {Kind::Up, 2, kOnFire}, {Kind::Down, 2, kOnFire}, {Kind::Up, 2, kOnFire}, {Kind::Up, 1, kOnLeft}},
-                    {"left press", "left click", "fire press", "fire click", "fire release", "fire press", "fire click",
-                     "fire release", "left release"}},
-        PointerCase{"SlidingOffReleasesAtOnceAndTheLiftIsQuiet", true,
-                    {{Kind::Down, 7, kOnFire}, {Kind::Move, 7, kNowhere}, {Kind::Down, 8, kOnLeft},
-                     {Kind::Move, 7, kOnFire}, {Kind::Up, 7, kOnFire}},
+        PointerCase{"HeldHelmWhileAnotherFingerTapsFire",
+                    true,
+                    {{Kind::Down, 1, kOnLeft},
+                     {Kind::Move, 1, kOnLeft + Vec2{5, -5}},
+                     {Kind::Down, 2, kOnFire},
+                     {Kind::Up, 2, kOnFire},
+                     {Kind::Down, 2, kOnFire},
+                     {Kind::Up, 2, kOnFire},
+                     {Kind::Up, 1, kOnLeft}},
+                    {"left press", "left click", "fire press", "fire click", "fire release",
+                     "fire press", "fire click", "fire release", "left release"}},
+        PointerCase{"SlidingOffReleasesAtOnceAndTheLiftIsQuiet",
+                    true,
+                    {{Kind::Down, 7, kOnFire},
+                     {Kind::Move, 7, kNowhere},
+                     {Kind::Down, 8, kOnLeft},
+                     {Kind::Move, 7, kOnFire},
+                     {Kind::Up, 7, kOnFire}},
                     {"fire press", "fire click", "fire release", "left press", "left click"}},
-        PointerCase{"LiftingAnywhereReleases", true,
+        PointerCase{"LiftingAnywhereReleases",
+                    true,
                     {{Kind::Down, 0, kOnLeft}, {Kind::Up, 0, kNowhere}},
                     {"left press", "left click", "left release"}},
-        PointerCase{"MissingControlAndStrayLiftDoNothing", true,
+        PointerCase{"MissingControlAndStrayLiftDoNothing",
+                    true,
                     {{Kind::Down, 3, kNowhere}, {Kind::Up, 3, kNowhere}, {Kind::Up, 4, kOnFire}},
                     {}},
-        PointerCase{"SingleTouchIgnoresASecondFinger", false,
-                    {{Kind::Down, 1, kOnLeft}, {Kind::Down, 2, kOnFire}, {Kind::Up, 2, kOnFire}, {Kind::Up, 1, kOnLeft}},
+        PointerCase{"SingleTouchIgnoresASecondFinger",
+                    false,
+                    {{Kind::Down, 1, kOnLeft},
+                     {Kind::Down, 2, kOnFire},
+                     {Kind::Up, 2, kOnFire},
+                     {Kind::Up, 1, kOnLeft}},
                     {"left press", "left click", "left release"}}),
     [](const auto& param) { return std::string(param.param.name); });
 
@@ -126,11 +144,13 @@ TEST(InputBinding, KeysAndControllerInputsReachTheirOperations) {
   engine::dispatchKey(scene, "Space", true);
   engine::dispatchControllerButton(scene, "dpleft", true);
   engine::dispatchControllerButton(scene, "dpleft", false);
-  for (float x : {-0.2f, -0.6f, -0.9f, -0.4f, -0.1f, 0.9f}) engine::dispatchControllerAxis(scene, "leftx", x);
+  for (float x : {-0.2f, -0.6f, -0.9f, -0.4f, -0.1f, 0.9f})
+    engine::dispatchControllerAxis(scene, "leftx", x);
   helm.setActive(false);
   engine::dispatchKey(scene, "A", true);
-  EXPECT_EQ(log.entries, (std::vector<std::string>{"left press", "left release", "dpad press", "dpad release",
-                                                   "stick press", "stick release"}));
+  EXPECT_EQ(log.entries,
+            (std::vector<std::string>{"left press", "left release", "dpad press", "dpad release",
+                                      "stick press", "stick release"}));
 }
 
 // The SDL side: events pushed into SDL's queue reach the same controls through an offscreen
@@ -169,10 +189,13 @@ TEST(SdlPlatformInput, PushedFingersPressControlsAndBackgroundingPauses) {
   runtime.frame(1.0 / 60);
   push(SDL_APP_WILLENTERBACKGROUND);  // the held helm lets go before the pause
   runtime.frame(1.0 / 60);
+  EXPECT_TRUE(platform->paused());
   push(SDL_APP_DIDENTERFOREGROUND);
   runtime.frame(1.0 / 60);
-  EXPECT_EQ(controls.log.entries, (std::vector<std::string>{"left press", "left click", "fire press", "fire click",
-                                                           "fire release", "left release", "paused", "resumed"}));
+  EXPECT_FALSE(platform->paused());
+  EXPECT_EQ(controls.log.entries,
+            (std::vector<std::string>{"left press", "left click", "fire press", "fire click",
+                                      "fire release", "left release", "paused", "resumed"}));
   EXPECT_FALSE(platform->shouldClose());
   push(SDL_QUIT);
   runtime.frame(1.0 / 60);

@@ -1,7 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <SDL.h>
 #include <SDL_image.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -24,13 +23,17 @@ struct Rgb {
   int r, g, b;
   friend bool operator==(Rgb, Rgb) = default;
 };
-std::ostream& operator<<(std::ostream& out, Rgb c) { return out << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
-
-bool near(Rgb a, Rgb b, int tolerance = 3) {
-  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+std::ostream& operator<<(std::ostream& out, Rgb c) {
+  return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
 }
 
-constexpr Rgb kSky{20, 40, 200}, kRed{208, 48, 32}, kGreen{40, 200, 60}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
+bool near(Rgb a, Rgb b, int tolerance = 3) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+         std::abs(a.b - b.b) <= tolerance;
+}
+
+constexpr Rgb kSky{20, 40, 200}, kRed{208, 48, 32}, kGreen{40, 200, 60}, kWhite{255, 255, 255},
+    kBlack{0, 0, 0};
 
 // A 320 × 180 offscreen screen over a scratch asset folder of flat-coloured pictures, with a
 // camera at the origin seeing 10 × 5.6 world units (orthographic size 2.8125: 32 pixels a unit).
@@ -38,7 +41,8 @@ class Render : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = std::filesystem::temp_directory_path() /
-            ("ironwake-render-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("ironwake-render-" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::create_directories(root_ / "art");
     picture("red", kRed);
     picture("green", kGreen);
@@ -65,8 +69,10 @@ class Render : public ::testing::Test {
 
   void picture(const std::string& name, Rgb c) {
     std::ofstream(root_ / "art" / (name + ".svg"))
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" viewBox=\"0 0 100 100\">"
-        << "<rect width=\"100\" height=\"100\" fill=\"rgb(" << c.r << "," << c.g << "," << c.b << ")\"/></svg>";
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" viewBox=\"0 0 "
+           "100 100\">"
+        << "<rect width=\"100\" height=\"100\" fill=\"rgb(" << c.r << "," << c.g << "," << c.b
+        << ")\"/></svg>";
   }
   engine::Scene& scene() { return runtime_->scene(); }
   engine::SpriteRenderer& sprite(const std::string& colour, Vec2 at, Vec2 size, float z = 0) {
@@ -89,7 +95,8 @@ class Render : public ::testing::Test {
   }
   Rgb pixel(int x, int y) const {
     const Uint32 p = static_cast<const Uint32*>(shot_->pixels)[y * shot_->pitch / 4 + x];
-    return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255), static_cast<int>(p & 255)};
+    return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255),
+            static_cast<int>(p & 255)};
   }
 
   std::filesystem::path root_;
@@ -148,8 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Render, TintAndFlipAndRotationReachThePicture) {
   // A half-red, half-black picture: flipping it puts the black half on the left.
   std::ofstream(root_ / "art" / "halves.svg")
-      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"50\" viewBox=\"0 0 100 50\">"
-      << "<rect width=\"50\" height=\"50\" fill=\"rgb(208,48,32)\"/><rect x=\"50\" width=\"50\" height=\"50\" fill=\"#000\"/></svg>";
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"50\" viewBox=\"0 0 100 "
+         "50\">"
+      << "<rect width=\"50\" height=\"50\" fill=\"rgb(208,48,32)\"/><rect x=\"50\" width=\"50\" "
+         "height=\"50\" fill=\"#000\"/></svg>";
   auto& halves = sprite("halves", {0, 0}, {4, 2});
   halves.picture = "art/halves.svg";
   halves.flipX = true;
@@ -167,7 +176,9 @@ TEST_F(Render, TintAndFlipAndRotationReachThePicture) {
 
 TEST_F(Render, PicturesAreRasterisedAgainOnlyWhenTheirSizeMovesFar) {
   auto& red = sprite("red", {0, 0}, {2, 2});
-  const auto rasterisations = [&] { return platform_->frameRenderer().pictures().rasterisations(); };
+  const auto rasterisations = [&] {
+    return platform_->frameRenderer().pictures().rasterisations();
+  };
   shoot();
   EXPECT_EQ(rasterisations(), 1);
   for (float scale : {1.05f, 1.1f, 0.95f}) {
@@ -204,7 +215,8 @@ TEST_F(Render, BackgroundBlurSoftensEdgesDrawnBeforeIt) {
   overlay(scene(), 8);
   shoot();
   // Across the edge at x = 160 the grey runs downhill, with the far sides untouched.
-  const int left = pixel(154, 90).r, nearLeft = pixel(158, 90).r, nearRight = pixel(162, 90).r, right = pixel(166, 90).r;
+  const int left = pixel(154, 90).r, nearLeft = pixel(158, 90).r, nearRight = pixel(162, 90).r,
+            right = pixel(166, 90).r;
   EXPECT_GT(left, nearLeft);
   EXPECT_GT(nearLeft, nearRight);
   EXPECT_GT(nearRight, right);
@@ -243,7 +255,8 @@ TEST_F(Render, TextAndImagesDrawOnScreenCanvases) {
 
 TEST_F(Render, GameFontsComeBeforeTheSystemsAndBadManifestsAreNamed) {
   const std::filesystem::path system = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-  if (!std::filesystem::exists(system)) GTEST_SKIP() << "no DejaVu Sans to ship in the scratch assets";
+  if (!std::filesystem::exists(system))
+    GTEST_SKIP() << "no DejaVu Sans to ship in the scratch assets";
   std::filesystem::create_directories(root_ / "fonts");
   std::filesystem::copy_file(system, root_ / "fonts" / "Ship.ttf");
   std::ofstream(root_ / "fonts" / "fonts.json") << R"(["Ship.ttf", "Missing.ttf"])";

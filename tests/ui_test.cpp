@@ -1,3 +1,5 @@
+#include "engine/ui.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "engine/fields.h"
-#include "engine/ui.h"
 #include "test_world.h"
 
 namespace {
@@ -34,8 +35,8 @@ engine::GameObject& screenCanvas(TestWorld& world, float match) {
   return canvas;
 }
 
-engine::GameObject& uiChild(TestWorld& world, engine::GameObject& parent, const char* name, Vec2 anchorMin,
-                            Vec2 anchorMax, Vec2 pivot, Vec2 size, Vec2 position) {
+engine::GameObject& uiChild(TestWorld& world, engine::GameObject& parent, const char* name,
+                            Vec2 anchorMin, Vec2 anchorMax, Vec2 pivot, Vec2 size, Vec2 position) {
   auto& node = world.scene().createObject(name);
   node.setParent(&parent, false);
   auto& rect = node.addComponent<engine::UiRect>();
@@ -66,7 +67,8 @@ TEST_P(ScalerLayout, MatchBlendsWidthAndHeightAndBottomRightRectsHugTheCorner) {
   const ScalerCase c = GetParam();
   TestWorld world;
   auto& canvas = screenCanvas(world, c.match);
-  EXPECT_NEAR(canvas.getComponent<engine::CanvasScaler>()->scaleFactor(c.width, c.height), c.scale, 1e-4);
+  EXPECT_NEAR(canvas.getComponent<engine::CanvasScaler>()->scaleFactor(c.width, c.height), c.scale,
+              1e-4);
 
   // A 200 × 100 control 40 units in from the bottom-right corner, with an icon stretched over
   // it less 10 units on every side.
@@ -76,7 +78,8 @@ TEST_P(ScalerLayout, MatchBlendsWidthAndHeightAndBottomRightRectsHugTheCorner) {
   const float w = static_cast<float>(c.width), h = static_cast<float>(c.height), s = c.scale;
   const std::vector<float> expected{w - 240 * s, h - 140 * s, w - 40 * s, h - 40 * s};
   const std::vector<float> inset{w - 230 * s, h - 130 * s, w - 50 * s, h - 50 * s};
-  const std::vector<float> got = pixelRect(*layout.find(fire)), gotIcon = pixelRect(*layout.find(icon));
+  const std::vector<float> got = pixelRect(*layout.find(fire)),
+                           gotIcon = pixelRect(*layout.find(icon));
   for (int i = 0; i < 4; ++i) {
     EXPECT_NEAR(got[i], expected[i], 0.01f) << "fire edge " << i;
     EXPECT_NEAR(gotIcon[i], inset[i], 0.01f) << "icon edge " << i;
@@ -84,7 +87,8 @@ TEST_P(ScalerLayout, MatchBlendsWidthAndHeightAndBottomRightRectsHugTheCorner) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScalerLayout,
-                         ::testing::Values(ScalerCase{1280, 720, 0, 2.0f / 3}, ScalerCase{1280, 720, 1, 2.0f / 3},
+                         ::testing::Values(ScalerCase{1280, 720, 0, 2.0f / 3},
+                                           ScalerCase{1280, 720, 1, 2.0f / 3},
                                            ScalerCase{1024, 768, 0, 1024.0f / 1920},
                                            ScalerCase{1024, 768, 1, 768.0f / 1080},
                                            // 2^((log2(1024/1920) + log2(768/1080)) / 2)
@@ -99,7 +103,8 @@ TEST(UiLayout, WorldCanvasSitsAtItsNodeThroughTheCamera) {
   canvas.addComponent<engine::Canvas>().worldSpace = true;
   canvas.setLocalScale({0.01f, 0.01f, 1});
   // 150 canvas units right of the canvas node, which stands at (1, 0): world (2.5, 0).
-  auto& text = uiChild(world, canvas, "Text", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, {150, 0});
+  auto& text = uiChild(world, canvas, "Text", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100},
+                       {150, 0});
   canvas.setLocalPosition({1, 0, 0});
   const engine::UiLayout layout(world.scene(), {1280, 720});
   // 72 pixels per world unit; the view's top is y = 3 and its left x = -8.89.
@@ -112,8 +117,10 @@ TEST(UiLayout, WorldCanvasSitsAtItsNodeThroughTheCamera) {
 TEST(UiLayout, HitTestFindsTheTopmostLiveInteractableControl) {
   TestWorld world;
   auto& canvas = screenCanvas(world, 1);
-  auto& under = uiChild(world, canvas, "Under", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 400}, {0, 0});
-  auto& over = uiChild(world, canvas, "Over", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 200}, {0, 0});
+  auto& under =
+      uiChild(world, canvas, "Under", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {400, 400}, {0, 0});
+  auto& over =
+      uiChild(world, canvas, "Over", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 200}, {0, 0});
   auto& underButton = under.addComponent<engine::Button>();
   auto& overButton = over.addComponent<engine::Button>();
   const Vec2 centre{640, 360}, rim{640 + 100, 360};  // rim: inside Under only (200 units = 133 px)
@@ -135,7 +142,8 @@ TEST(UiLayout, HitTestFindsTheTopmostLiveInteractableControl) {
   auto& shield = panel.addComponent<engine::Image>();
   shield.raycastTarget = true;
   EXPECT_EQ(hit(centre), nullptr);
-  auto& resume = uiChild(world, panel, "Resume", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, {0, 0});
+  auto& resume =
+      uiChild(world, panel, "Resume", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, {0, 0});
   auto& resumeButton = resume.addComponent<engine::Button>();
   auto& icon = uiChild(world, resume, "Icon", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
   icon.addComponent<engine::Image>().raycastTarget = true;
@@ -147,7 +155,8 @@ TEST(UiLayout, HitTestFindsTheTopmostLiveInteractableControl) {
 TEST(TextMesh, EveryGlyphReachesTheMeshEffectsAsFourVertices) {
   TestWorld world;
   auto& canvas = screenCanvas(world, 1);
-  auto& node = uiChild(world, canvas, "Title", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {800, 100}, {0, 0});
+  auto& node =
+      uiChild(world, canvas, "Title", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {800, 100}, {0, 0});
   auto& label = node.addComponent<engine::TextLabel>();
   label.text = "Ironwake 铁甲航迹";  // 13 code points in 23 bytes
   label.color = {1, 0.5f, 0, 1};
@@ -218,13 +227,19 @@ TEST_P(ImageFill, FanCoversTheFilledPart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Fills, ImageFill,
-    ::testing::Values(FillCase{engine::FillMethod::Horizontal, 0.25f, {{-1, -1}, {-1, 1}, {-0.5f, 1}, {-0.5f, -1}}},
-                      FillCase{engine::FillMethod::None, 0.25f, {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}},
-                      FillCase{engine::FillMethod::Radial, 0, {}},
-                      // Clockwise from twelve o'clock: a quarter ends at three o'clock.
-                      FillCase{engine::FillMethod::Radial, 0.25f, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}},
-                      FillCase{engine::FillMethod::Radial, 0.6875f, {{0, 0}, {0, 1}, {1, 1}, {1, -1}, {-1, -1}, {-1, -0.414214f}}},
-                      FillCase{engine::FillMethod::Radial, 1, {{0, 0}, {0, 1}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}, {0, 1}}}));
+    ::testing::Values(
+        FillCase{
+            engine::FillMethod::Horizontal, 0.25f, {{-1, -1}, {-1, 1}, {-0.5f, 1}, {-0.5f, -1}}},
+        FillCase{engine::FillMethod::None, 0.25f, {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}}},
+        FillCase{engine::FillMethod::Radial, 0, {}},
+        // Clockwise from twelve o'clock: a quarter ends at three o'clock.
+        FillCase{engine::FillMethod::Radial, 0.25f, {{0, 0}, {0, 1}, {1, 1}, {1, 0}}},
+        FillCase{engine::FillMethod::Radial,
+                 0.6875f,
+                 {{0, 0}, {0, 1}, {1, 1}, {1, -1}, {-1, -1}, {-1, -0.414214f}}},
+        FillCase{engine::FillMethod::Radial,
+                 1,
+                 {{0, 0}, {0, 1}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}, {0, 1}}}));
 
 TEST(ProgressBar, ValueDrivesTheFillImageEachFrame) {
   TestWorld world;
@@ -241,7 +256,8 @@ TEST(ProgressBar, ValueDrivesTheFillImageEachFrame) {
 }
 
 TEST(Utf8, DecodesCodePointsAndReplacesBadBytes) {
-  EXPECT_EQ(engine::decodeUtf8("A铁\xF0\x9F\x9A\xA2"), (std::u32string{U'A', U'铁', U'\U0001F6A2'}));
+  EXPECT_EQ(engine::decodeUtf8("A铁\xF0\x9F\x9A\xA2"),
+            (std::u32string{U'A', U'铁', U'\U0001F6A2'}));
   EXPECT_EQ(engine::decodeUtf8("a\xE9z\xE9"), (std::u32string{U'a', 0xFFFD, U'z', 0xFFFD}));
 }
 

@@ -6,7 +6,9 @@
 namespace engine::sdl {
 
 namespace {
-Uint8 byte(float channel) { return static_cast<Uint8>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f)); }
+Uint8 byte(float channel) {
+  return static_cast<Uint8>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
+}
 }  // namespace
 
 SDL_Texture* BlurPass::scratch(std::size_t index, int width, int height) {
@@ -15,13 +17,15 @@ SDL_Texture* BlurPass::scratch(std::size_t index, int width, int height) {
   int w = 0, h = 0;
   if (t) SDL_QueryTexture(t.get(), nullptr, nullptr, &w, &h);
   if (!t || w != width || h != height) {
-    t.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
+    t.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width,
+                              height));
     SDL_SetTextureScaleMode(t.get(), SDL_ScaleModeLinear);
   }
   return t.get();
 }
 
-void BlurPass::boxFilter(SDL_Texture* from, SDL_Texture* to, int width, int height, int reach, bool horizontal) {
+void BlurPass::boxFilter(SDL_Texture* from, SDL_Texture* to, int width, int height, int reach,
+                         bool horizontal) {
   // Copy k of 2·reach+1 blends in at 1/k: after the last, every pixel is the mean of its
   // neighbours along the axis (near the edges, of those that exist).
   SDL_SetRenderTarget(renderer_, to);
@@ -29,7 +33,8 @@ void BlurPass::boxFilter(SDL_Texture* from, SDL_Texture* to, int width, int heig
   for (int k = 1, step = 0; step <= 2 * reach; ++step, ++k) {
     const int shift = step == 0 ? 0 : (step % 2 ? -(step + 1) / 2 : step / 2);
     const int dx = horizontal ? shift : 0, dy = horizontal ? 0 : shift;
-    const SDL_Rect src{std::max(0, dx), std::max(0, dy), width - std::abs(dx), height - std::abs(dy)};
+    const SDL_Rect src{std::max(0, dx), std::max(0, dy), width - std::abs(dx),
+                       height - std::abs(dy)};
     const SDL_Rect dst{std::max(0, -dx), std::max(0, -dy), src.w, src.h};
     SDL_SetTextureBlendMode(from, k == 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetTextureAlphaMod(from, static_cast<Uint8>(std::lround(255.0 / k)));

@@ -25,7 +25,8 @@ class BlurPass {
 
  private:
   SDL_Texture* scratch(std::size_t index, int width, int height);
-  void boxFilter(SDL_Texture* from, SDL_Texture* to, int width, int height, int reach, bool horizontal);
+  void boxFilter(SDL_Texture* from, SDL_Texture* to, int width, int height, int reach,
+                 bool horizontal);
 
   SDL_Renderer* renderer_;
   std::vector<TexturePtr> scratch_;

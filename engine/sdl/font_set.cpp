@@ -48,7 +48,9 @@ std::vector<FoundFile> systemFonts() {
   return found;
 }
 #else
-std::vector<FoundFile> systemFonts() { return {}; }
+std::vector<FoundFile> systemFonts() {
+  return {};
+}
 #endif
 
 std::string readFile(const std::string& path) {
@@ -80,7 +82,8 @@ FontSet::FontSet(const Assets& assets, std::ostream& diagnostics) {
     if (!known) add(f.path, readFile(f.path), f.index);
   }
   if (faces_.empty())
-    diagnostics << "no fonts found (neither assets/fonts/fonts.json nor fontconfig): text is not drawn\n";
+    diagnostics
+        << "no fonts found (neither assets/fonts/fonts.json nor fontconfig): text is not drawn\n";
 }
 
 void FontSet::add(std::string name, std::string bytes, long index) {

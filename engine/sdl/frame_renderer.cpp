@@ -13,14 +13,17 @@ namespace engine::sdl {
 
 namespace {
 
-Uint8 byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+Uint8 byte(float v) {
+  return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
 
 template <class Out>
 void collect(const GameObject& object, const Rect& view, Out& out) {
   if (!object.activeInHierarchy()) return;
   for (const auto& c : object.components())
     if (auto* sprite = dynamic_cast<const SpriteRenderer*>(c.get()))
-      if (sprite->isActiveAndEnabled() && !sprite->picture.empty() && sprite->worldBounds().overlaps(view))
+      if (sprite->isActiveAndEnabled() && !sprite->picture.empty() &&
+          sprite->worldBounds().overlaps(view))
         out.push_back({sprite, object.position().z});
   for (const GameObject* child : object.children()) collect(*child, view, out);
 }
@@ -37,7 +40,8 @@ void FrameRenderer::draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen
   const Camera* camera = findCamera(runtime.scene());
   const Color background = camera ? camera->background : Color{0, 0, 0, 1};
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, byte(background.r), byte(background.g), byte(background.b), 255);
+  SDL_SetRenderDrawColor(renderer_, byte(background.r), byte(background.g), byte(background.b),
+                         255);
   SDL_RenderClear(renderer_);
   drawSprites(runtime, screen);
   ui_.paint(runtime.assets(), UiLayout(runtime.scene(), screen), frame, screen);
@@ -50,10 +54,12 @@ void FrameRenderer::drawSprites(Runtime& runtime, ScreenSize screen) {
   const Camera* camera = findCamera(runtime.scene());
   if (!camera) return;
   queue_.clear();
-  for (const GameObject* root : runtime.scene().roots()) collect(*root, camera->view(screen.width, screen.height), queue_);
+  for (const GameObject* root : runtime.scene().roots())
+    collect(*root, camera->view(screen.width, screen.height), queue_);
   // Back to front: layer, order, then depth (larger z further away), then creation.
   std::sort(queue_.begin(), queue_.end(), [](const Queued& l, const Queued& r) {
-    if (l.sprite->sortingLayer != r.sprite->sortingLayer) return l.sprite->sortingLayer < r.sprite->sortingLayer;
+    if (l.sprite->sortingLayer != r.sprite->sortingLayer)
+      return l.sprite->sortingLayer < r.sprite->sortingLayer;
     if (l.sprite->order != r.sprite->order) return l.sprite->order < r.sprite->order;
     if (l.depth != r.depth) return l.depth > r.depth;
     return l.sprite->serial() < r.sprite->serial();
@@ -62,7 +68,8 @@ void FrameRenderer::drawSprites(Runtime& runtime, ScreenSize screen) {
   for (const Queued& q : queue_) drawSprite(runtime, *q.sprite, toPixels);
 }
 
-void FrameRenderer::drawSprite(Runtime& runtime, const SpriteRenderer& sprite, const Affine2& worldToPixels) {
+void FrameRenderer::drawSprite(Runtime& runtime, const SpriteRenderer& sprite,
+                               const Affine2& worldToPixels) {
   TexturedQuad quad;
   quad.toPixels = worldToPixels * nodeToWorld(sprite.object());
   // A flip mirrors the picture about the pivot, as a negative scale would.
@@ -72,7 +79,8 @@ void FrameRenderer::drawSprite(Runtime& runtime, const SpriteRenderer& sprite, c
   quad.max = quad.min + sprite.size;
   quad.flipX = sprite.flipX;
   quad.flipY = sprite.flipY;
-  quad.tint = {byte(sprite.color.r), byte(sprite.color.g), byte(sprite.color.b), byte(sprite.color.a)};
+  quad.tint = {byte(sprite.color.r), byte(sprite.color.g), byte(sprite.color.b),
+               byte(sprite.color.a)};
   const Affine2& m = quad.toPixels;
   const Vec2 pixels{sprite.size.x * std::hypot(m.a, m.b), sprite.size.y * std::hypot(m.c, m.d)};
   // The software renderer mirrors through a scratch surface each time: a mirrored texture,

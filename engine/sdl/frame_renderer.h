@@ -12,7 +12,7 @@
 namespace engine {
 class Runtime;
 class SpriteRenderer;
-}
+}  // namespace engine
 
 namespace engine::sdl {
 

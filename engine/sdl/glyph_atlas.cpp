@@ -27,7 +27,8 @@ void GlyphAtlas::prepare(std::u32string_view text) {
     if (cp != U'\n' && !slots_.contains(cp)) add(cp);
   if (!texture_ || dirty_) {
     if (!texture_) {
-      texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, pixels_->w, pixels_->h));
+      texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STATIC, pixels_->w, pixels_->h));
       SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_BLEND);
       SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeLinear);
     }
@@ -42,7 +43,8 @@ void GlyphAtlas::add(char32_t codepoint) {
   slot.face = fonts_.faceFor(codepoint, pixelSize_);
   TTF_Font* font = fonts_.font(slot.face, pixelSize_);
   int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
-  if (!font || TTF_GlyphMetrics32(font, codepoint, &minX, &maxX, &minY, &maxY, &advance) != 0) return;
+  if (!font || TTF_GlyphMetrics32(font, codepoint, &minX, &maxX, &minY, &maxY, &advance) != 0)
+    return;
   slot.metrics.advance = static_cast<float>(advance);
   SurfacePtr glyph(TTF_RenderGlyph32_Blended(font, codepoint, SDL_Color{255, 255, 255, 255}));
   if (!glyph || SDL_LockSurface(glyph.get()) != 0) return;
@@ -50,7 +52,8 @@ void GlyphAtlas::add(char32_t codepoint) {
   // higher) at y = 0; the atlas keeps only the ink.
   int left = glyph->w, right = -1, top = glyph->h, bottom = -1;
   for (int y = 0; y < glyph->h; ++y) {
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(glyph->pixels) + y * glyph->pitch);
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(glyph->pixels) +
+                                                      y * glyph->pitch);
     for (int x = 0; x < glyph->w; ++x)
       if (row[x] >> 24) {
         left = std::min(left, x), right = std::max(right, x);
@@ -93,7 +96,8 @@ bool GlyphAtlas::place(int w, int h, SDL_Rect& out) {
 void GlyphAtlas::grow() {
   // Twice as tall; the glyphs keep their pixels, so only the uv (computed on request) change,
   // and the texture is made anew at the next prepare.
-  SurfacePtr bigger(SDL_CreateRGBSurfaceWithFormat(0, pixels_->w, pixels_->h * 2, 32, SDL_PIXELFORMAT_ARGB8888));
+  SurfacePtr bigger(
+      SDL_CreateRGBSurfaceWithFormat(0, pixels_->w, pixels_->h * 2, 32, SDL_PIXELFORMAT_ARGB8888));
   SDL_FillRect(bigger.get(), nullptr, 0x00FFFFFF);
   SDL_SetSurfaceBlendMode(pixels_.get(), SDL_BLENDMODE_NONE);
   SDL_BlitSurface(pixels_.get(), nullptr, bigger.get(), nullptr);

@@ -33,7 +33,7 @@ class GlyphAtlas {
 
  private:
   struct Slot {
-    SDL_Rect cell{};  ///< where the glyph's ink lies in the atlas surface
+    SDL_Rect cell{};             ///< where the glyph's ink lies in the atlas surface
     GlyphSource::Glyph metrics;  ///< pixels; uv filled in from `cell` when asked
     std::size_t face = 0;
   };
@@ -57,7 +57,8 @@ class GlyphAtlas {
 /// (the font size asked is the atlas's, rounded to whole pixels).
 class AtlasGlyphs final : public GlyphSource {
  public:
-  AtlasGlyphs(const GlyphAtlas& atlas, float pixelsPerUnit) : atlas_(atlas), unitsPerPixel_(1 / pixelsPerUnit) {}
+  AtlasGlyphs(const GlyphAtlas& atlas, float pixelsPerUnit)
+      : atlas_(atlas), unitsPerPixel_(1 / pixelsPerUnit) {}
   Line line(float fontSize) const override;
   Glyph glyph(char32_t codepoint, float fontSize) const override;
   float kerning(char32_t left, char32_t right, float fontSize) const override;

@@ -20,7 +20,9 @@ constexpr std::size_t kRastersPerPicture = 3;
 
 // The first number in `text` at or after `from`.
 float numberAt(std::string_view text, std::size_t from) {
-  while (from < text.size() && !(std::isdigit(static_cast<unsigned char>(text[from])) || text[from] == '.' || text[from] == '-')) ++from;
+  while (from < text.size() && !(std::isdigit(static_cast<unsigned char>(text[from])) ||
+                                 text[from] == '.' || text[from] == '-'))
+    ++from;
   float value = 0;
   std::from_chars(text.data() + from, text.data() + text.size(), value);
   return value;
@@ -48,10 +50,12 @@ Vec2 svgNaturalSize(std::string_view svg) {
   const std::size_t start = svg.find("<svg");
   if (start == std::string_view::npos) return {};
   const std::size_t end = svg.find('>', start);
-  const std::string_view tag = svg.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+  const std::string_view tag =
+      svg.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
   const std::string_view w = attribute(tag, "width"), h = attribute(tag, "height");
   // Percentages are relative to a viewport the picture does not have: use the viewBox then.
-  if (!w.empty() && !h.empty() && w.find('%') == std::string_view::npos && h.find('%') == std::string_view::npos)
+  if (!w.empty() && !h.empty() && w.find('%') == std::string_view::npos &&
+      h.find('%') == std::string_view::npos)
     return {numberAt(w, 0), numberAt(h, 0)};
   const std::string_view box = attribute(tag, "viewBox");
   if (box.empty()) return {};
@@ -59,9 +63,12 @@ Vec2 svgNaturalSize(std::string_view svg) {
   std::size_t at = 0;
   float values[4] = {};
   for (float& v : values) {
-    while (at < box.size() && (std::isspace(static_cast<unsigned char>(box[at])) || box[at] == ',')) ++at;
+    while (at < box.size() && (std::isspace(static_cast<unsigned char>(box[at])) || box[at] == ','))
+      ++at;
     v = numberAt(box, at);
-    while (at < box.size() && !(std::isspace(static_cast<unsigned char>(box[at])) || box[at] == ',')) ++at;
+    while (at < box.size() &&
+           !(std::isspace(static_cast<unsigned char>(box[at])) || box[at] == ','))
+      ++at;
   }
   return {values[2], values[3]};
 }
@@ -100,7 +107,8 @@ PictureCache::Entry PictureCache::load(const Assets& assets, const std::string& 
 namespace {
 bool allOpaque(const SDL_Surface* argb) {
   for (int y = 0; y < argb->h; ++y) {
-    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+    const auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
     for (int x = 0; x < argb->w; ++x)
       if ((row[x] >> 24) != 255) return false;
   }
@@ -115,14 +123,15 @@ void mirror(SDL_Surface* argb) {
 }
 }  // namespace
 
-PictureCache::Raster PictureCache::rasterise(const Assets& assets, const std::string& picture, Vec2 pixelSize,
-                                             bool mirrored) {
+PictureCache::Raster PictureCache::rasterise(const Assets& assets, const std::string& picture,
+                                             Vec2 pixelSize, bool mirrored) {
   Raster raster{nullptr, nullptr, false, 0, frame_};
   const auto bytes = assets.read(picture);
   if (!bytes) return raster;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
   // Both sides given: the rasteriser keeps the aspect and fits the smaller scale, which is ours.
-  SurfacePtr surface(IMG_LoadSizedSVG_RW(rw, static_cast<int>(std::ceil(pixelSize.x)), static_cast<int>(std::ceil(pixelSize.y))));
+  SurfacePtr surface(IMG_LoadSizedSVG_RW(rw, static_cast<int>(std::ceil(pixelSize.x)),
+                                         static_cast<int>(std::ceil(pixelSize.y))));
   SDL_RWclose(rw);
   ++rasterisations_;
   if (!surface) {
@@ -141,19 +150,24 @@ PictureCache::Raster PictureCache::rasterise(const Assets& assets, const std::st
   return raster;
 }
 
-Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2 pixels, bool mirrored) {
+Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2 pixels,
+                          bool mirrored) {
   auto it = entries_.find(picture);
   if (it == entries_.end()) it = entries_.emplace(picture, load(assets, picture)).first;
   Entry& entry = it->second;
   if (entry.missing) return {};
   // Rasterise at the larger of the two scales the drawing needs, so neither side is soft.
-  const float limit = static_cast<float>(maxTextureSize_) / std::max(entry.natural.x, entry.natural.y);
-  const float wanted = std::clamp(std::max(std::fabs(pixels.x) / entry.natural.x, std::fabs(pixels.y) / entry.natural.y),
-                                  1.0f / std::min(entry.natural.x, entry.natural.y), limit);
+  const float limit =
+      static_cast<float>(maxTextureSize_) / std::max(entry.natural.x, entry.natural.y);
+  const float wanted = std::clamp(
+      std::max(std::fabs(pixels.x) / entry.natural.x, std::fabs(pixels.y) / entry.natural.y),
+      1.0f / std::min(entry.natural.x, entry.natural.y), limit);
   Raster* best = nullptr;
   for (Raster& r : entry.rasters) {
     const float ratio = r.scale > wanted ? r.scale / wanted : wanted / r.scale;
-    if (ratio <= kRescaleRatio && (!best || std::fabs(r.scale - wanted) < std::fabs(best->scale - wanted))) best = &r;
+    if (ratio <= kRescaleRatio &&
+        (!best || std::fabs(r.scale - wanted) < std::fabs(best->scale - wanted)))
+      best = &r;
   }
   if (!best) {
     Raster raster = rasterise(assets, picture, entry.natural * wanted, false);
@@ -163,8 +177,9 @@ Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2
     }
     raster.scale = wanted;
     if (entry.rasters.size() >= kRastersPerPicture) {
-      auto oldest = std::min_element(entry.rasters.begin(), entry.rasters.end(),
-                                     [](const Raster& a, const Raster& b) { return a.lastUsed < b.lastUsed; });
+      auto oldest = std::min_element(
+          entry.rasters.begin(), entry.rasters.end(),
+          [](const Raster& a, const Raster& b) { return a.lastUsed < b.lastUsed; });
       entry.rasters.erase(oldest);
     }
     entry.rasters.push_back(std::move(raster));
@@ -172,14 +187,17 @@ Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2
   }
   best->lastUsed = frame_;
   if (!mirrored) return {best->texture.get(), best->opaque};
-  if (!best->mirrored) best->mirrored = std::move(rasterise(assets, picture, entry.natural * best->scale, true).texture);
+  if (!best->mirrored)
+    best->mirrored =
+        std::move(rasterise(assets, picture, entry.natural * best->scale, true).texture);
   return {best->mirrored.get(), best->opaque};
 }
 
 void PictureCache::endFrame() {
   ++frame_;
   for (auto& [name, entry] : entries_)
-    std::erase_if(entry.rasters, [&](const Raster& r) { return frame_ - r.lastUsed > kUnusedFrames; });
+    std::erase_if(entry.rasters,
+                  [&](const Raster& r) { return frame_ - r.lastUsed > kUnusedFrames; });
 }
 
 }  // namespace engine::sdl

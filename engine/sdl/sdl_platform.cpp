@@ -20,7 +20,8 @@ namespace engine {
 SdlPlatform::SdlPlatform(const SdlPlatformOptions& options, std::ostream& diagnostics)
     : options_(options), diagnostics_(diagnostics) {}
 
-std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlPlatformOptions& options, std::ostream& diagnostics) {
+std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlPlatformOptions& options,
+                                                 std::ostream& diagnostics) {
   std::unique_ptr<SdlPlatform> platform(new SdlPlatform(options, diagnostics));
   if (!platform->open()) return nullptr;
   return platform;
@@ -44,20 +45,25 @@ bool SdlPlatform::open() {
   if (!ttfOpened_) diagnostics_ << "no text: " << TTF_GetError() << "\n";
 
   if (options_.offscreen) {
-    surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32, SDL_PIXELFORMAT_ARGB8888));
+    surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32,
+                                                  SDL_PIXELFORMAT_ARGB8888));
     if (surface_) renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
   } else {
-    window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
-                                   options_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, options_.width, options_.height,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
     if (!window_) {
       diagnostics_ << "no window: " << SDL_GetError() << "\n";
       return false;
     }
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
+                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
     if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
     // Controllers only matter to a player at a window; opening them costs a device scan.
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) subsystems_ |= SDL_INIT_GAMECONTROLLER;
-    else diagnostics_ << "no game controllers: " << SDL_GetError() << "\n";
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+      subsystems_ |= SDL_INIT_GAMECONTROLLER;
+    else
+      diagnostics_ << "no game controllers: " << SDL_GetError() << "\n";
   }
   if (!renderer_) {
     diagnostics_ << "no renderer: " << SDL_GetError() << "\n";
@@ -70,7 +76,9 @@ bool SdlPlatform::open() {
   } else {
     std::string locale;
     if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
-      if (locales[0].language) locale = std::string(locales[0].language) + (locales[0].country ? std::string("_") + locales[0].country : "");
+      if (locales[0].language)
+        locale = std::string(locales[0].language) +
+                 (locales[0].country ? std::string("_") + locales[0].country : "");
       SDL_free(locales);
     }
     language_ = languageFromLocale(locale);
@@ -132,9 +140,11 @@ void SdlPlatform::handle(Runtime& runtime, const SDL_Event& e) {
                         : e.type == SDL_FINGERUP ? PointerEvent::Kind::Up
                                                  : PointerEvent::Kind::Move;
       // Finger ids are unique per touch device only; the top bit keeps them apart from the mouse.
-      const std::uint64_t id = (1ull << 63) | ((static_cast<std::uint64_t>(e.tfinger.touchId) << 32) ^
-                                               static_cast<std::uint64_t>(e.tfinger.fingerId));
-      const Vec2 at{e.tfinger.x * static_cast<float>(screen.width), e.tfinger.y * static_cast<float>(screen.height)};
+      const std::uint64_t id =
+          (1ull << 63) | ((static_cast<std::uint64_t>(e.tfinger.touchId) << 32) ^
+                          static_cast<std::uint64_t>(e.tfinger.fingerId));
+      const Vec2 at{e.tfinger.x * static_cast<float>(screen.width),
+                    e.tfinger.y * static_cast<float>(screen.height)};
       pointers_.handle(scene, screen, {kind, id, at});
       break;
     }
@@ -142,14 +152,18 @@ void SdlPlatform::handle(Runtime& runtime, const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP:
       // SDL also reports each touch as a mouse click; the finger has been counted already.
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-      pointers_.handle(scene, screen,
-                       {e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Kind::Down : PointerEvent::Kind::Up, kMouse,
-                        windowPointToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y))});
+      pointers_.handle(
+          scene, screen,
+          {e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Kind::Down : PointerEvent::Kind::Up,
+           kMouse,
+           windowPointToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y))});
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
-      pointers_.handle(scene, screen, {PointerEvent::Kind::Move, kMouse,
-                                       windowPointToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))});
+      pointers_.handle(
+          scene, screen,
+          {PointerEvent::Kind::Move, kMouse,
+           windowPointToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))});
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -165,11 +179,13 @@ void SdlPlatform::handle(Runtime& runtime, const SDL_Event& e) {
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-      if (const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button)))
+      if (const char* name = SDL_GameControllerGetStringForButton(
+              static_cast<SDL_GameControllerButton>(e.cbutton.button)))
         dispatchControllerButton(scene, name, e.type == SDL_CONTROLLERBUTTONDOWN);
       break;
     case SDL_CONTROLLERAXISMOTION:
-      if (const char* name = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis)))
+      if (const char* name =
+              SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis)))
         dispatchControllerAxis(scene, name, static_cast<float>(e.caxis.value) / 32767.0f);
       break;
     default:
@@ -213,8 +229,11 @@ bool SdlPlatform::ensureFrameTexture() {
   int w = 0, h = 0;
   if (frame_) SDL_QueryTexture(frame_.get(), nullptr, nullptr, &w, &h);
   if (frame_ && w == size.width && h == size.height) return true;
-  frame_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, size.width, size.height));
-  if (!frame_) diagnostics_ << "cannot draw a " << size.width << "x" << size.height << " frame: " << SDL_GetError() << "\n";
+  frame_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                 SDL_TEXTUREACCESS_TARGET, size.width, size.height));
+  if (!frame_)
+    diagnostics_ << "cannot draw a " << size.width << "x" << size.height
+                 << " frame: " << SDL_GetError() << "\n";
   return frame_ != nullptr;
 }
 
@@ -240,7 +259,8 @@ bool SdlPlatform::saveScreenshot(const std::filesystem::path& png) {
   sdl::SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
   SDL_Texture* previous = SDL_GetRenderTarget(renderer_.get());
   SDL_SetRenderTarget(renderer_.get(), frame_.get());
-  const bool read = shot && SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0;
+  const bool read = shot && SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                                 shot->pixels, shot->pitch) == 0;
   SDL_SetRenderTarget(renderer_.get(), previous);
   if (!read || IMG_SavePNG(shot.get(), png.string().c_str()) != 0) {
     diagnostics_ << "cannot write " << png.string() << ": " << SDL_GetError() << "\n";
@@ -253,12 +273,15 @@ bool SdlPlatform::saveScreenshot(const std::filesystem::path& png) {
 
 void SdlPlatform::setKeepScreenOn(bool on) {
   if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
-  if (on) SDL_DisableScreenSaver();
-  else SDL_EnableScreenSaver();
+  if (on)
+    SDL_DisableScreenSaver();
+  else
+    SDL_EnableScreenSaver();
 }
 
 void SdlPlatform::openUrl(std::string_view url) {
-  if (SDL_OpenURL(std::string(url).c_str()) != 0) diagnostics_ << "cannot open " << url << ": " << SDL_GetError() << "\n";
+  if (SDL_OpenURL(std::string(url).c_str()) != 0)
+    diagnostics_ << "cannot open " << url << ": " << SDL_GetError() << "\n";
 }
 
 }  // namespace engine

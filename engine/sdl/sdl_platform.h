@@ -41,7 +41,8 @@ class SdlPlatform final : public Platform {
   /// Opens the backend, or returns nullptr after one clear line on `diagnostics` (no display,
   /// no renderer). `diagnostics` must outlive the platform; later warnings (missing pictures,
   /// no fonts) go there too.
-  static std::unique_ptr<SdlPlatform> create(const SdlPlatformOptions& options, std::ostream& diagnostics);
+  static std::unique_ptr<SdlPlatform> create(const SdlPlatformOptions& options,
+                                             std::ostream& diagnostics);
   ~SdlPlatform() override;
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;
@@ -82,7 +83,7 @@ class SdlPlatform final : public Platform {
   sdl::WindowPtr window_;
   sdl::SurfacePtr surface_;  // offscreen: what the software renderer draws into
   sdl::RendererPtr renderer_;
-  sdl::TexturePtr frame_;    // every frame is drawn here first: screenshots and blurs read it
+  sdl::TexturePtr frame_;  // every frame is drawn here first: screenshots and blurs read it
   std::unique_ptr<sdl::FrameRenderer> frameRenderer_;
   std::map<SDL_JoystickID, sdl::ControllerPtr> controllers_;
   PointerRouter pointers_;

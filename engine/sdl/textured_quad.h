@@ -36,7 +36,7 @@ QuadPlacement placeQuad(const TexturedQuad& quad);
 /// Whether `renderer` draws on the CPU (SDL's software renderer).
 bool isSoftware(SDL_Renderer* renderer);
 
-void drawTexturedQuad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* source, const TexturedQuad& quad,
-                      bool softwareRenderer);
+void drawTexturedQuad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* source,
+                      const TexturedQuad& quad, bool softwareRenderer);
 
 }  // namespace engine::sdl
