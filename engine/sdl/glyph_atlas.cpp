@@ -16,9 +16,11 @@ GlyphAtlas::GlyphAtlas(SDL_Renderer* renderer, FontSet& fonts, int pixelSize)
   if (TTF_Font* f = fonts_.empty() ? nullptr : fonts_.font(0, pixelSize_))
     line_ = {static_cast<float>(TTF_FontAscent(f)), static_cast<float>(TTF_FontDescent(f)),
              static_cast<float>(TTF_FontLineSkip(f))};
-  // Room for a few hundred glyphs at first; large sizes start larger.
-  const int side = std::clamp(pixelSize_ * 16, 256, 2048);
-  pixels_.reset(SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_ARGB8888));
+  // Small at first, growing in height as glyphs come: a label whose size is animated makes an
+  // atlas for each pixel size it passes through, and most of those hold a handful of glyphs.
+  const int width = std::clamp(pixelSize_ * 8, 256, 2048);
+  const int height = std::clamp(pixelSize_ * 2, 64, 2048);
+  pixels_.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
   SDL_FillRect(pixels_.get(), nullptr, 0x00FFFFFF);
 }
 

@@ -11,7 +11,7 @@ namespace engine::sdl {
 
 namespace {
 
-constexpr std::uint64_t kAtlasUnusedFrames = 300;
+constexpr std::uint64_t kAtlasUnusedFrames = 120;  // two seconds at 60 frames a second
 constexpr int kMaxGlyphPixels = 512;
 
 SDL_Color toSdl(Color c) {
