@@ -39,23 +39,21 @@ FrameRenderer::FrameRenderer(SDL_Renderer* renderer, std::ostream& diagnostics)
 void FrameRenderer::draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen) {
   const Camera* camera = findCamera(runtime.scene());
   const Color background = camera ? camera->background : Color{0, 0, 0, 1};
+  spritesDrawn_ = 0;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, byte(background.r), byte(background.g), byte(background.b),
                          255);
   SDL_RenderClear(renderer_);
-  drawSprites(runtime, screen);
+  if (camera) drawSprites(runtime, *camera, screen);
   ui_.paint(runtime.assets(), UiLayout(runtime.scene(), screen), frame, screen);
   pictures_.endFrame();
   ui_.endFrame();
 }
 
-void FrameRenderer::drawSprites(Runtime& runtime, ScreenSize screen) {
-  spritesDrawn_ = 0;
-  const Camera* camera = findCamera(runtime.scene());
-  if (!camera) return;
+void FrameRenderer::drawSprites(Runtime& runtime, const Camera& camera, ScreenSize screen) {
   queue_.clear();
   for (const GameObject* root : runtime.scene().roots())
-    collect(*root, camera->view(screen.width, screen.height), queue_);
+    collect(*root, camera.view(screen.width, screen.height), queue_);
   // Back to front: layer, order, then depth (larger z further away), then creation.
   std::sort(queue_.begin(), queue_.end(), [](const Queued& l, const Queued& r) {
     if (l.sprite->sortingLayer != r.sprite->sortingLayer)
@@ -64,7 +62,7 @@ void FrameRenderer::drawSprites(Runtime& runtime, ScreenSize screen) {
     if (l.depth != r.depth) return l.depth > r.depth;
     return l.sprite->serial() < r.sprite->serial();
   });
-  const Affine2 toPixels = camera->worldToPixels(screen.width, screen.height);
+  const Affine2 toPixels = camera.worldToPixels(screen.width, screen.height);
   for (const Queued& q : queue_) drawSprite(runtime, *q.sprite, toPixels);
 }
 

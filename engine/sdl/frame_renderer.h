@@ -10,6 +10,7 @@
 #include "engine/sdl/ui_painter.h"
 
 namespace engine {
+class Camera;
 class Runtime;
 class SpriteRenderer;
 }  // namespace engine
@@ -34,7 +35,7 @@ class FrameRenderer {
     const SpriteRenderer* sprite;
     float depth;
   };
-  void drawSprites(Runtime& runtime, ScreenSize screen);
+  void drawSprites(Runtime& runtime, const Camera& camera, ScreenSize screen);
   void drawSprite(Runtime& runtime, const SpriteRenderer& sprite, const Affine2& worldToPixels);
 
   SDL_Renderer* renderer_;
