@@ -5,6 +5,7 @@
 //   Stand-ins and the test scene     CanvaScr, GameCenterManager, GameScene
 //   Scene set-up                     ScreenShape (match value, blur size), FirstRunGuide
 //   Home menu                        ShipChoice, NewMarkers, MusicSwitch, MenuButtons
+//   Both overlays on screen          Taps
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,8 +79,12 @@ IRONWAKE_COMPONENT(GameCenterManager)
 constexpr const char* kGameScene = R"({"objects": [
   {"name": "Main Camera", "components": [{"type": "Camera"},
                                          {"type": "AudioSource", "music": true, "volume": 0.3}]},
-  {"name": "Hud", "components": [{"type": "Canvas"}, {"type": "CanvaScr", "HomeUIT": "@HomeMenu"},
-                                 {"type": "GameCenterManager"}, {"type": "ComBoScript"}]},
+  {"name": "Hud", "components": [{"type": "Canvas"}, {"type": "CanvasScaler", "matchWidthOrHeight": 1},
+                                 {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
+                                 {"type": "CanvaScr", "HomeUIT": "@HomeMenu"},
+                                 {"type": "GameCenterManager"}, {"type": "ComBoScript"}],
+   "children": [{"name": "Under", "components": [
+     {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}, {"type": "Button"}]}]},
   {"include": "scenes/game_frontend.json"}]})";
 
 using Prefs = std::map<std::string, float>;  // keys ending in "Volume" are floats, others ints
@@ -430,5 +435,57 @@ TEST_F(GameScene, TheStoreLinkOpensItsAddressAndNothingElse) {
   EXPECT_EQ(world_->platform.openedUrls, std::vector<std::string>{store->storePageUrl});
   EXPECT_FALSE(world_->runtime.quitRequested());
 }
+
+// --- Both overlays on screen: what a tap reaches
+// ----------------------------------------------------
+
+enum class Overlay { None, Home, Guide };
+
+struct TapCase {
+  std::string name;
+  Overlay overlay;
+  std::string tapped;   // the control whose centre is tapped, or "" for the screen's corner
+  std::string reached;  // the control that gets the press, or "" for none
+};
+void PrintTo(const TapCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class Taps : public GameScene, public ::testing::WithParamInterface<TapCase> {};
+
+TEST_P(Taps, OverlaysShieldTheHeadsUpControlsAndKeepTheirOwn) {
+  start({1280, 720});
+  if (GetParam().overlay == Overlay::Home) openHome();
+  if (GetParam().overlay == Overlay::Guide) world_->frames(120);
+  const engine::UiLayout layout(world_->scene(), world_->platform.screen);
+  engine::Vec2 pixel{4, 4};
+  if (!GetParam().tapped.empty()) {
+    const engine::UiNode* node = layout.find(*find(GetParam().tapped));
+    ASSERT_NE(node, nullptr) << GetParam().tapped;
+    pixel = node->toPixels.apply((node->min + node->max) * 0.5f);
+  }
+  engine::Button* reached = layout.hitTest(pixel);
+  if (GetParam().reached.empty()) {
+    EXPECT_EQ(reached, nullptr) << reached->object().path();
+  } else {
+    ASSERT_NE(reached, nullptr);
+    EXPECT_EQ(reached->object().path(), GetParam().reached);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, Taps,
+    ::testing::Values(
+        TapCase{"NoOverlayReachesTheHud", Overlay::None, "", "Hud/Under"},
+        TapCase{"HomeShieldsTheHud", Overlay::Home, "", ""},
+        TapCase{"HomeClose", Overlay::Home, "Hud/HomeMenu/Panel/Close", "Hud/HomeMenu/Panel/Close"},
+        TapCase{"HomeShipPicture", Overlay::Home, "Hud/HomeMenu/Panel/Ships/Ship2/Picture",
+                "Hud/HomeMenu/Panel/Ships/Ship2"},
+        TapCase{"HomeMusic", Overlay::Home, "Hud/HomeMenu/Panel/Menu/Music",
+                "Hud/HomeMenu/Panel/Menu/Music"},
+        TapCase{"GuideShieldsTheHud", Overlay::Guide, "", ""},
+        TapCase{"GuideDone", Overlay::Guide, "GuideCanvas/Guide/Panel/Done/Label",
+                "GuideCanvas/Guide/Panel/Done"}),
+    [](const auto& p) { return p.param.name; });
 
 }  // namespace
