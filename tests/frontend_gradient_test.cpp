@@ -1,6 +1,7 @@
 // The text gradient: colours by height, the cases it must leave alone, and the flat mesh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -108,8 +109,11 @@ TEST_P(GradientOnLabel, AppliesOnlyWhileActive) {
   ASSERT_EQ(mesh.size(), 8u);
   std::vector<UiVertex> direct = mesh;
   gradient.modifyMesh(direct);  // called straight, the effect tests its own state as well
+  const float lowest = std::min_element(mesh.begin(), mesh.end(), [](const auto& a, const auto& b) {
+                         return a.position.y < b.position.y;
+                       })->position.y;
   for (std::size_t i = 0; i < mesh.size(); ++i) {
-    const bool high = mesh[i].position.y > 0;
+    const bool high = mesh[i].position.y > lowest;
     const Color32 expected = !GetParam().recoloured ? Color32{255, 0, 0, 255}
                              : high                 ? kWhite
                                                     : kBlack;
