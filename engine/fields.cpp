@@ -10,7 +10,7 @@ namespace engine::fields {
 void fail(const std::string& message) { throw FieldError{message}; }
 
 std::string describe(const nlohmann::json& value) {
-  std::string text = value.dump();
+  std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   if (text.size() > 60) text = text.substr(0, 57) + "...";
   return text;
 }

@@ -34,9 +34,11 @@ struct FileContext {
     Component* component;
     const json* data;
     std::string objectPath;
+    std::string file;  // the file the component's data came from
   };
   std::vector<Pending> pending;
   json document;
+  std::vector<std::unique_ptr<json>> documents;  // included parts; pending entries point into them
 };
 
 class Loader final : public LoadContext {
@@ -47,11 +49,30 @@ class Loader final : public LoadContext {
     FileContext file;
     file.file = std::string(relativePath);
     file.document = parse(file.file);
-    const json& objects = member(file, "", file.document, "objects", true);
-    if (!objects.is_array()) fail(file, "", "objects", "expected an array of objects");
-    for (const json& o : objects) file.roots.push_back(&build(file, o, nullptr, ""));
+    readObjects(file, file.document, 0);
     fill(file);
     return file.roots;
+  }
+
+  // The top-level objects of a scene file, with {"include": "scenes/part.json"} entries replaced
+  // by the objects of that file: one scene split over several files shares one set of paths.
+  void readObjects(FileContext& file, const json& document, int depth) {
+    const json& objects = member(file, "", document, "objects", true);
+    if (!objects.is_array()) fail(file, "", "objects", "expected an array of objects");
+    for (const json& o : objects) {
+      if (!o.is_object() || !o.contains("include")) {
+        file.roots.push_back(&build(file, o, nullptr, ""));
+        continue;
+      }
+      if (!o["include"].is_string()) fail(file, "", "include", "expected a scene file name");
+      if (depth >= 8) fail(file, "", "include", "included files nest too deep");
+      const std::string outer = file.file;
+      file.file = o["include"].get<std::string>();
+      const json part = parse(file.file);
+      file.documents.push_back(std::make_unique<json>(part));
+      readObjects(file, *file.documents.back(), depth + 1);
+      file.file = outer;
+    }
   }
 
   ObjectRef resolveObject(std::string_view path) override {
@@ -79,6 +100,11 @@ class Loader final : public LoadContext {
   [[noreturn]] void fail(const FileContext& file, std::string objectPath, std::string field,
                          std::string message) {
     throw LoadFailure{LoadError{file.file, std::move(objectPath), std::move(field), std::move(message)}};
+  }
+
+  [[noreturn]] void failIn(const std::string& fileName, std::string objectPath, std::string field,
+                           std::string message) {
+    throw LoadFailure{LoadError{fileName, std::move(objectPath), std::move(field), std::move(message)}};
   }
 
   json parse(const std::string& relativePath) {
@@ -166,7 +192,7 @@ class Loader final : public LoadContext {
     const ClassInfo* info = ComponentRegistry::instance().find(typeName);
     if (!info) fail(file, path, "type", "unknown component \"" + typeName + "\"");
     Component* component = object.addComponent(typeName);
-    file.pending.push_back({component, &c, path});
+    file.pending.push_back({component, &c, path, file.file});
   }
 
   void fill(FileContext& file) {
@@ -190,12 +216,12 @@ class Loader final : public LoadContext {
           if (!field) throw FieldError{info.name + " has no field \"" + key + "\""};
           field->load(*p.component, it.value(), *this);
         } catch (const FieldError& e) {
-          fail(file, where, info.name + "." + key, e.message);
+          failIn(p.file, where, info.name + "." + key, e.message);
         }
       }
       for (const auto& field : info.fields)
         if (field->required() && !p.data->contains(field->name()))
-          fail(file, where, info.name + "." + field->name(), "missing (required)");
+          failIn(p.file, where, info.name + "." + field->name(), "missing (required)");
     }
     current_ = outer;
   }

@@ -2,6 +2,7 @@
 // Scene data: scenes and templates as JSON files, turned into objects and components.
 //
 // A scene file:   {"objects": [OBJECT, ...]}          (scenes/NAME.json)
+//                 an entry {"include": "scenes/part.json"} stands for the objects of that file
 // A template:     {"template": OBJECT}                (templates/NAME.json, "@NAME" in references)
 // OBJECT:         {"name": "Hud", "tag": "Player", "layer": 5, "active": true,
 //                  "position": [x, y, z], "rotation": [x, y, z], "scale": [x, y, z],

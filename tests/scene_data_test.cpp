@@ -129,6 +129,54 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NoName", R"({"objects": [{"tag": "x"}]})", "", "name", "missing"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
+TEST_F(SceneData, IncludedPartsShareOnePathSpaceAndErrorsNameThePart) {
+  write("scenes/hud.json", R"({"objects": [{"name": "Hud", "components": [
+      {"type": "Gun", "shell": "@shell", "target": "Buoy"}]}]})");
+  auto error = load(R"({"objects": [{"include": "scenes/hud.json"}, {"name": "Buoy"}]})");
+  ASSERT_FALSE(error) << error->describe();
+  EXPECT_EQ(world_->scene().findByPath("Hud")->getComponent<Gun>()->target.get(),
+            world_->scene().findByPath("Buoy"));
+  write("scenes/hud.json", R"({"objects": [{"name": "Hud", "components": [{"type": "Gun", "shell": 5}]}]})");
+  error = load(R"({"objects": [{"include": "scenes/hud.json"}]})");
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->file, "scenes/hud.json");
+  EXPECT_EQ(error->field, "Gun.shell");
+}
+
+TEST_F(SceneData, ASceneLoadWaitsForTheEndOfTheFrameAndEndsEveryOldObject) {
+  write("scenes/second.json", R"({"objects": [{"name": "Harbour"}]})");
+  write("scenes/test.json", R"({"objects": [{"name": "Ship", "components": [{"type": "Gun", "shell": "@shell"}]}]})");
+  engine::RuntimeOptions options;
+  options.assetRoots = {root_};
+  options.scenes = {"scenes/test.json", "scenes/second.json"};
+  TestWorld world(options);
+  ASSERT_FALSE(world.runtime.loadScene(0));
+  engine::ObjectRef ship = world.scene().findByPath("Ship")->ref();
+  world.frames(30);
+  world.runtime.requestSceneLoad(1);
+  EXPECT_TRUE(ship) << "the old scene runs to the end of the frame";
+  world.frames(1);
+  EXPECT_FALSE(ship);
+  EXPECT_EQ(world.runtime.sceneIndex(), 1);
+  EXPECT_NE(world.scene().findByPath("Harbour"), nullptr);
+  EXPECT_NEAR(world.runtime.clock().timeSinceSceneLoad(), 0.0f, 1e-6f);
+  EXPECT_GT(world.runtime.clock().time(), 0.4f) << "the game clock itself goes on";
+}
+
+TEST_F(SceneData, BadDataFoundWhileLoadingDuringPlayIsFatal) {
+  engine::RuntimeOptions options;
+  options.assetRoots = {root_};
+  options.scenes = {"scenes/test.json", "scenes/missing.json"};
+  write("scenes/test.json", R"({"objects": []})");
+  TestWorld world(options);
+  ASSERT_FALSE(world.runtime.loadScene(0));
+  world.runtime.requestSceneLoad(1);
+  world.frames(1);
+  ASSERT_TRUE(world.runtime.fatalError());
+  EXPECT_NE(world.runtime.fatalError()->find("scenes/missing.json"), std::string::npos);
+  EXPECT_TRUE(world.runtime.quitRequested());
+}
+
 TEST_F(SceneData, AMissingTemplateNamesTheTemplateFile) {
   auto error = load(R"({"objects": [{"name": "Ship", "components": [{"type": "Gun", "shell": "@nothing"}]}]})");
   ASSERT_TRUE(error);

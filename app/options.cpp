@@ -1,0 +1,120 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace app {
+namespace {
+
+template <class T>
+bool parseNumber(const std::string& text, T& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+}  // namespace
+
+const char* usageText() {
+  return R"(usage: ironwake [options]
+  --headless          run without a window or sound (a fixed frame time)
+  --autopilot         let the built-in player steer and fire
+  --fps N             frames per second of a headless run (default 60)
+  --seconds T         stop after T seconds of game time
+  --frames N          stop after N frames
+  --seed N            seed of the random source (default 1)
+  --scene N           start in scene N (default 0, the loading screen)
+  --prefs PATH        keep the saved progress in PATH
+  --script FILE       run the scenario in FILE (see docs/scenario.md)
+  --dump              print the whole scene as JSON at the end
+  --lang NAME         language instead of the system's (English, ChineseSimplified, ...)
+  --screenshot FILE   write a PNG of the frame at --at T game seconds
+  --at T              when to take the screenshot (default 0)
+  --size WxH          screen size in pixels (default 1280x720)
+  --help              show this text
+)";
+}
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
+  Options o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](const char* what) -> const std::string* {
+      if (i + 1 >= args.size()) {
+        error = a + " needs " + what;
+        return nullptr;
+      }
+      return &args[++i];
+    };
+    auto number = [&](const char* what, auto& out) {
+      const std::string* v = value(what);
+      if (!v) return false;
+      if (!parseNumber(*v, out)) {
+        error = a + ": \"" + *v + "\" is not " + what;
+        return false;
+      }
+      return true;
+    };
+    if (a == "--headless") o.headless = true;
+    else if (a == "--autopilot") o.autopilot = true;
+    else if (a == "--dump") o.dump = true;
+    else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--fps") {
+      if (!number("a number", o.fps)) return std::nullopt;
+      if (!(o.fps > 0 && o.fps <= 10000)) {
+        error = "--fps must lie between 0 and 10000";
+        return std::nullopt;
+      }
+    } else if (a == "--seconds") {
+      double s = 0;
+      if (!number("a number of seconds", s)) return std::nullopt;
+      if (!(s >= 0) || !std::isfinite(s)) {
+        error = "--seconds must not be negative";
+        return std::nullopt;
+      }
+      o.seconds = s;
+    } else if (a == "--frames") {
+      std::uint64_t n = 0;
+      if (!number("a whole number", n)) return std::nullopt;
+      o.frames = n;
+    } else if (a == "--seed") {
+      if (!number("a whole number", o.seed)) return std::nullopt;
+    } else if (a == "--scene") {
+      if (!number("a scene number", o.scene)) return std::nullopt;
+    } else if (a == "--prefs") {
+      const std::string* v = value("a file");
+      if (!v) return std::nullopt;
+      o.prefsFile = *v;
+    } else if (a == "--script") {
+      const std::string* v = value("a file");
+      if (!v) return std::nullopt;
+      o.script = *v;
+    } else if (a == "--lang") {
+      const std::string* v = value("a language name");
+      if (!v) return std::nullopt;
+      o.language = *v;
+    } else if (a == "--screenshot") {
+      const std::string* v = value("a file");
+      if (!v) return std::nullopt;
+      o.screenshot = *v;
+    } else if (a == "--at") {
+      if (!number("a number of seconds", o.screenshotAt)) return std::nullopt;
+    } else if (a == "--size") {
+      const std::string* v = value("WIDTHxHEIGHT");
+      if (!v) return std::nullopt;
+      const auto x = v->find('x');
+      if (x == std::string::npos || !parseNumber(v->substr(0, x), o.width) ||
+          !parseNumber(v->substr(x + 1), o.height) || o.width < 16 || o.height < 16 ||
+          o.width > 8192 || o.height > 8192) {
+        error = "--size expects WIDTHxHEIGHT, e.g. 2400x1080";
+        return std::nullopt;
+      }
+    } else {
+      error = "unknown option \"" + a + "\" (see --help)";
+      return std::nullopt;
+    }
+  }
+  return o;
+}
+
+}  // namespace app

@@ -1,0 +1,117 @@
+#include "engine/sdl/audio_mixer.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/assets.h"
+
+namespace engine {
+namespace {
+
+int mixerVolume(float volume) {
+  return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+}  // namespace
+
+std::unique_ptr<MixerAudio> MixerAudio::open(std::ostream& diagnostics) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    diagnostics << "ironwake: no sound device (" << SDL_GetError() << "); playing silently\n";
+    return nullptr;
+  }
+  // 44.1 kHz stereo, as the sounds are made; 1024 frames keep a shot within about 23 ms.
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    diagnostics << "ironwake: cannot open the sound device (" << Mix_GetError()
+                << "); playing silently\n";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return nullptr;
+  }
+  Mix_AllocateChannels(kChannels);
+  return std::unique_ptr<MixerAudio>(new MixerAudio(diagnostics));
+}
+
+MixerAudio::MixerAudio(std::ostream& diagnostics)
+    : diagnostics_(diagnostics), generations_(kChannels, 0) {}
+
+MixerAudio::~MixerAudio() {
+  // Chunks may only go once no channel plays them.
+  Mix_HaltChannel(-1);
+  chunks_.clear();
+  Mix_CloseAudio();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void MixerAudio::ChunkDeleter::operator()(Mix_Chunk* chunk) const {
+  Mix_FreeChunk(chunk);
+}
+
+Mix_Chunk* MixerAudio::chunk(const Assets& assets, std::string_view clip) {
+  if (auto known = chunks_.find(clip); known != chunks_.end()) return known->second.get();
+  Mix_Chunk* decoded = nullptr;
+  if (auto bytes = assets.read(clip)) {
+    SDL_RWops* stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    decoded = stream ? Mix_LoadWAV_RW(stream, /*freesrc=*/1) : nullptr;
+    if (!decoded)
+      diagnostics_ << "ironwake: " << clip << ": cannot decode (" << Mix_GetError() << ")\n";
+  } else {
+    diagnostics_ << "ironwake: " << clip << ": not found in the asset folders\n";
+  }
+  chunks_.emplace(std::string(clip), decoded);
+  return decoded;
+}
+
+bool MixerAudio::load(const Assets& assets, std::string_view clip) {
+  return chunk(assets, clip) != nullptr;
+}
+
+int MixerAudio::freeChannel(bool music) const {
+  const int first = music ? 0 : kMusicChannels;
+  const int end = music ? kMusicChannels : kChannels;
+  for (int channel = first; channel < end; ++channel)
+    if (!Mix_Playing(channel)) return channel;  // a paused channel counts as playing
+  return -1;
+}
+
+AudioVoice MixerAudio::play(const Assets& assets, std::string_view clip, SoundRequest request) {
+  Mix_Chunk* sound = chunk(assets, clip);
+  const int channel = sound ? freeChannel(request.music) : -1;
+  if (channel < 0) return {};
+  // Volume before sound: the channel still has its previous sound's volume, and the mixer
+  // thread could mix a buffer in between.
+  Mix_Volume(channel, mixerVolume(request.volume));
+  if (Mix_PlayChannel(channel, sound, request.loop ? -1 : 0) < 0) return {};
+  return {channel, ++generations_[static_cast<std::size_t>(channel)]};
+}
+
+bool MixerAudio::current(AudioVoice voice) const {
+  return voice.channel >= 0 && voice.channel < kChannels &&
+         generations_[static_cast<std::size_t>(voice.channel)] == voice.generation;
+}
+
+void MixerAudio::setVolume(AudioVoice voice, float volume) {
+  if (!current(voice)) return;
+  Mix_Volume(voice.channel, mixerVolume(volume));
+}
+
+void MixerAudio::pause(AudioVoice voice) {
+  if (current(voice)) Mix_Pause(voice.channel);
+}
+
+void MixerAudio::resume(AudioVoice voice) {
+  if (current(voice)) Mix_Resume(voice.channel);
+}
+
+void MixerAudio::stop(AudioVoice voice) {
+  if (!current(voice)) return;
+  Mix_HaltChannel(voice.channel);
+  ++generations_[static_cast<std::size_t>(voice.channel)];
+}
+
+bool MixerAudio::isActive(AudioVoice voice) const {
+  return current(voice) && Mix_Playing(voice.channel);
+}
+
+}  // namespace engine

@@ -1,0 +1,346 @@
+// Audio sources without a device and on a recording device, then the SDL_mixer device itself
+// (dummy and disk drivers: no sound card needed).
+#include "engine/audio.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/assets.h"
+#include "engine/object.h"
+#include "engine/platform.h"
+#include "engine/prefs.h"
+#include "engine/runtime.h"
+#include "engine/sdl/audio_mixer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::AudioOutput;
+using engine::AudioSource;
+using engine::AudioVoice;
+using engine::MixerAudio;
+
+// Keeps what it was asked, one voice per play.
+class RecordingAudio : public AudioOutput {
+ public:
+  struct Voice {
+    std::string clip;
+    engine::SoundRequest request;
+    float volume = 0;
+    bool paused = false;
+    bool stopped = false;
+    bool ended = false;  // set by a test: the sound ran out
+  };
+  bool load(const engine::Assets&, std::string_view clip) override {
+    loads.emplace_back(clip);
+    return true;
+  }
+  AudioVoice play(const engine::Assets&, std::string_view clip, engine::SoundRequest r) override {
+    voices.push_back({std::string(clip), r, r.volume});
+    return {static_cast<int>(voices.size() - 1), 1};
+  }
+  void setVolume(AudioVoice v, float volume) override { at(v).volume = volume; }
+  void pause(AudioVoice v) override { at(v).paused = true; }
+  void resume(AudioVoice v) override { at(v).paused = false; }
+  void stop(AudioVoice v) override { at(v).stopped = true; }
+  bool isActive(AudioVoice v) const override {
+    return v && !voices[static_cast<std::size_t>(v.channel)].stopped &&
+           !voices[static_cast<std::size_t>(v.channel)].ended;
+  }
+  Voice& last() { return voices.back(); }
+
+  std::vector<std::string> loads;
+  std::vector<Voice> voices;
+
+ private:
+  Voice& at(AudioVoice v) {
+    EXPECT_TRUE(v) << "the device was handed an empty voice";
+    return voices.at(static_cast<std::size_t>(v.channel));
+  }
+};
+
+class DevicePlatform : public engine::HeadlessPlatform {
+ public:
+  AudioOutput* audio() override { return device; }
+  AudioOutput* device = nullptr;
+};
+
+struct AudioWorld {
+  explicit AudioWorld(AudioOutput* device, engine::RuntimeOptions options = {})
+      : runtime(std::move(options), platform, prefs) {
+    platform.device = device;
+  }
+  void frames(int count) {
+    for (int i = 0; i < count; ++i) runtime.frame(1.0 / 60);
+  }
+  // A source on a fresh object, its fields set before it wakes, as the scene loader does.
+  AudioSource& source(const std::function<void(AudioSource&)>& setUp = {}) {
+    engine::GameObject& o = runtime.scene().createObject("Speaker");
+    o.setActive(false);
+    auto& s = o.addComponent<AudioSource>();
+    s.clip = "sounds/fire.wav";
+    if (setUp) setUp(s);
+    o.setActive(true);
+    return s;
+  }
+  DevicePlatform platform;
+  engine::Preferences prefs;
+  engine::Runtime runtime;
+};
+
+struct Step {
+  const char* action;
+  bool playing;
+  int playCount;
+};
+
+TEST(AudioSource, PlayPauseResumeStopWithAndWithoutADevice) {
+  const Step steps[] = {
+      {"play", true, 1},  {"pause", false, 1}, {"play", true, 1},  // resumed, not restarted
+      {"stop", false, 1}, {"pause", false, 1}, {"play", true, 2},
+      {"play", true, 3},  // a second play restarts
+  };
+  RecordingAudio recorder;
+  for (AudioOutput* device :
+       {static_cast<AudioOutput*>(nullptr), static_cast<AudioOutput*>(&recorder)}) {
+    SCOPED_TRACE(device ? "recording device" : "no device");
+    AudioWorld world(device);
+    AudioSource& s = world.source();
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.action);
+      const std::string action = step.action;
+      if (action == "play")
+        s.play();
+      else if (action == "pause")
+        s.pause();
+      else
+        s.stop();
+      world.frames(1);
+      EXPECT_EQ(s.isPlaying(), step.playing);
+      EXPECT_EQ(s.playCount(), step.playCount);
+    }
+    s.volume = 0.25f;
+    s.mute = true;
+    world.frames(1);
+    EXPECT_EQ(s.volume, 0.25f);
+    EXPECT_TRUE(s.mute);
+    EXPECT_TRUE(s.isPlaying()) << "a muted source keeps playing";
+  }
+  // What the device saw: three voices; the first paused, resumed, stopped; the second cut short
+  // by the restart; the third stopped as its world went.
+  ASSERT_EQ(recorder.voices.size(), 3u);
+  EXPECT_FALSE(recorder.voices[0].paused);
+  for (const auto& voice : recorder.voices) EXPECT_TRUE(voice.stopped);
+}
+
+TEST(AudioSource, StartsWithItsSettingsAndHearsVolumeAndMuteChangesAtOnce) {
+  RecordingAudio device;
+  AudioWorld world(&device);
+  AudioSource& music = world.source([](AudioSource& s) {
+    s.clip = "sounds/music_game.wav";
+    s.volume = 0.8f;
+    s.loop = s.music = s.playOnAwake = true;
+  });
+  EXPECT_EQ(device.loads, (std::vector<std::string>{"sounds/music_game.wav"})) << "decoded at wake";
+  ASSERT_EQ(device.voices.size(), 1u) << "playOnAwake";
+  EXPECT_EQ(device.last().clip, "sounds/music_game.wav");
+  EXPECT_EQ(device.last().volume, 0.8f);
+  EXPECT_TRUE(device.last().request.loop);
+  EXPECT_TRUE(device.last().request.music);
+
+  const struct {
+    float volume;
+    bool mute;
+    float heard;
+  } changes[] = {
+      {0.5f, false, 0.5f}, {0.5f, true, 0}, {0.3f, true, 0}, {0.3f, false, 0.3f}, {2, false, 1}};
+  for (const auto& c : changes) {
+    music.volume = c.volume;
+    music.mute = c.mute;
+    world.frames(1);
+    EXPECT_EQ(device.last().volume, c.heard) << c.volume << (c.mute ? " muted" : "");
+  }
+  EXPECT_EQ(device.voices.size(), 1u) << "the same voice all along";
+  EXPECT_FALSE(device.last().paused || device.last().stopped);
+
+  AudioSource& muted = world.source([](AudioSource& s) { s.mute = true; });
+  muted.play();
+  EXPECT_EQ(device.last().volume, 0) << "a muted source starts silent";
+}
+
+TEST(AudioSource, StopsWhenSwitchedOffOrRemovedAndPlaysOnAwakeAgainWhenBack) {
+  RecordingAudio device;
+  AudioWorld world(&device);
+  AudioSource& s = world.source([](AudioSource& a) { a.playOnAwake = a.loop = true; });
+  s.object().setActive(false);
+  EXPECT_TRUE(device.voices[0].stopped);
+  EXPECT_FALSE(s.isPlaying());
+  s.object().setActive(true);
+  EXPECT_EQ(s.playCount(), 2);
+  s.setEnabled(false);
+  EXPECT_TRUE(device.voices[1].stopped);
+  s.setEnabled(true);
+  world.runtime.scene().destroy(s.object().ref());
+  world.frames(1);
+  EXPECT_TRUE(device.voices[2].stopped) << "removed with its object";
+}
+
+TEST(AudioSource, ApplicationPauseHoldsWhatIsPlayingAndLeavesWhatWasPaused) {
+  RecordingAudio device;
+  AudioWorld world(&device);
+  AudioSource& playing = world.source();
+  AudioSource& paused = world.source();
+  playing.play();
+  paused.play();
+  paused.pause();
+  for (AudioSource* s : {&playing, &paused}) s->onApplicationPause(true);
+  EXPECT_TRUE(device.voices[0].paused && device.voices[1].paused);
+  for (AudioSource* s : {&playing, &paused}) s->onApplicationPause(false);
+  EXPECT_FALSE(device.voices[0].paused);
+  EXPECT_TRUE(device.voices[1].paused) << "the game paused it; coming back does not resume it";
+}
+
+TEST(AudioSource, SoundThatRanOutIsNoLongerPlayingAndPlayAfterPauseStartsItAfresh) {
+  RecordingAudio device;
+  AudioWorld world(&device);
+  AudioSource& s = world.source();
+  s.play();
+  device.last().ended = true;
+  EXPECT_FALSE(s.isPlaying());
+  s.pause();
+  s.play();
+  EXPECT_EQ(device.voices.size(), 2u);
+  EXPECT_EQ(s.playCount(), 2);
+  EXPECT_TRUE(s.isPlaying());
+}
+
+// --- The SDL_mixer device ----------------------------------------------------------------------
+
+// The sounds the build made.
+engine::Assets gameAssets() {
+  return engine::Assets({IRONWAKE_GENERATED_ASSETS});
+}
+
+std::unique_ptr<MixerAudio> openWith(const char* driver, std::ostream& diagnostics) {
+  ::setenv("SDL_AUDIODRIVER", driver, 1);
+  return MixerAudio::open(diagnostics);
+}
+
+TEST(MixerAudio, WithoutADeviceSaysSoInOneLineAndGivesNone) {
+  std::ostringstream diagnostics;
+  EXPECT_EQ(openWith("no-such-driver", diagnostics), nullptr);
+  const std::string text = diagnostics.str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+  EXPECT_NE(text.find("playing silently"), std::string::npos) << text;
+}
+
+TEST(MixerAudio, DecodesEveryGameSound) {
+  std::ostringstream diagnostics;
+  auto audio = openWith("dummy", diagnostics);
+  ASSERT_NE(audio, nullptr) << diagnostics.str();
+  for (const char* name : {"fire", "explosion", "underwater_explosion", "nuke", "ship_hit",
+                           "sub_hit", "sinking", "torpedo", "pickup", "button", "victory", "defeat",
+                           "music_game", "music_menu", "underwater"})
+    EXPECT_TRUE(audio->load(gameAssets(), std::string("sounds/") + name + ".wav")) << name;
+  EXPECT_EQ(diagnostics.str(), "");
+}
+
+TEST(MixerAudio, MissingClipIsReportedOnceAndPlaysNothing) {
+  std::ostringstream diagnostics;
+  auto audio = openWith("dummy", diagnostics);
+  ASSERT_NE(audio, nullptr) << diagnostics.str();
+  EXPECT_FALSE(audio->play(gameAssets(), "sounds/nothing.wav", {}));
+  EXPECT_FALSE(audio->load(gameAssets(), "sounds/nothing.wav"));
+  EXPECT_EQ(diagnostics.str(), "ironwake: sounds/nothing.wav: not found in the asset folders\n");
+}
+
+TEST(MixerAudio, TwoLoopsPlayTogetherAndABurstOfEffectsCannotCrowdThemOut) {
+  std::ostringstream diagnostics;
+  auto audio = openWith("dummy", diagnostics);
+  ASSERT_NE(audio, nullptr) << diagnostics.str();
+  std::vector<AudioVoice> effects;
+  for (int i = 0; i < MixerAudio::kChannels; ++i)
+    if (AudioVoice v = audio->play(gameAssets(), "sounds/explosion.wav", {1, true, false}))
+      effects.push_back(v);
+  EXPECT_EQ(effects.size(), std::size_t{MixerAudio::kChannels - MixerAudio::kMusicChannels});
+  const AudioVoice music = audio->play(gameAssets(), "sounds/music_game.wav", {1, true, true});
+  const AudioVoice ambience =
+      audio->play(gameAssets(), "sounds/underwater.wav", {0.5f, true, true});
+  ASSERT_TRUE(music && ambience);
+  EXPECT_NE(music.channel, ambience.channel);
+  EXPECT_TRUE(audio->isActive(music) && audio->isActive(ambience));
+
+  // A stopped voice goes stale: its channel's next sound is not touched through it.
+  audio->stop(effects[0]);
+  EXPECT_FALSE(audio->isActive(effects[0]));
+  const AudioVoice next = audio->play(gameAssets(), "sounds/fire.wav", {});
+  ASSERT_EQ(next.channel, effects[0].channel);
+  audio->stop(effects[0]);
+  EXPECT_TRUE(audio->isActive(next));
+  audio->pause(music);
+  EXPECT_TRUE(audio->isActive(music)) << "paused is still active";
+}
+
+// Reads the raw 16-bit samples the disk driver wrote; the loudest one.
+int loudestSample(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  int loudest = 0;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    std::int16_t sample;
+    std::copy_n(&bytes[i], 2, reinterpret_cast<char*>(&sample));
+    loudest = std::max(loudest, std::abs(static_cast<int>(sample)));
+  }
+  return loudest;
+}
+
+TEST(MixerAudio, SourceIsHeardOnTheDiskDriverUnlessMuted) {
+  for (bool muted : {false, true}) {
+    SCOPED_TRACE(muted ? "muted" : "heard");
+    const fs::path file =
+        fs::temp_directory_path() /
+        ("ironwake-audio-" + std::to_string(::getpid()) + (muted ? "-muted" : "-heard") + ".raw");
+    ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+    std::ostringstream diagnostics;
+    auto audio = openWith("disk", diagnostics);
+    ASSERT_NE(audio, nullptr) << diagnostics.str();
+    {
+      engine::RuntimeOptions options;
+      options.assetRoots = {IRONWAKE_GENERATED_ASSETS};
+      AudioWorld world(audio.get(), options);
+      AudioSource& s = world.source([&](AudioSource& a) {
+        a.playOnAwake = true;
+        a.mute = muted;
+      });
+      world.frames(1);
+      ASSERT_TRUE(s.isPlaying());
+      // The disk driver writes in real time; a quarter second of the shot is plenty.
+      const auto start = fs::file_size(file);
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (fs::file_size(file) < start + 44100 * 4 / 4 &&
+             std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    audio.reset();  // closes the file
+    const int loudest = loudestSample(file);
+    fs::remove(file);
+    if (muted)
+      EXPECT_EQ(loudest, 0);
+    else
+      EXPECT_GT(loudest, 1000);
+  }
+}
+
+}  // namespace
