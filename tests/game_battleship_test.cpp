@@ -68,6 +68,7 @@ struct CadenceCase {
   std::vector<double> requests;  // seconds after the first request
   std::vector<double> volleys;   // when volleys leave
   float nextCount;               // after the last volley
+  friend void PrintTo(const CadenceCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class VolleyCadence : public ShipTest, public ::testing::WithParamInterface<CadenceCase> {};
@@ -158,6 +159,7 @@ struct HelmCase {
   int hp;
   int direction;  // -1, 0 or +1 world x
   bool rightAfter, leftAfter;
+  friend void PrintTo(const HelmCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class Helm : public ShipTest, public ::testing::WithParamInterface<HelmCase> {};

@@ -90,6 +90,7 @@ struct StoredCase {
   int meritShown;
   float volumeSet;
   const char* levelLabel;
+  friend void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class StoredProgress : public GameFlow, public ::testing::WithParamInterface<StoredCase> {};
@@ -150,6 +151,7 @@ TEST_F(GameFlow, ALaterLevelStartSetsTheFlagAQuarterSecondAfterStartLevel) {
 struct LongPlayCase {
   int frames;
   bool reloads;
+  friend void PrintTo(const LongPlayCase& c, std::ostream* os) { *os << c.frames << " frames"; }
 };
 
 class LongPlay : public GameFlow, public ::testing::WithParamInterface<LongPlayCase> {};
@@ -221,6 +223,7 @@ struct HomeCase {
   bool flagBefore;
   bool flagDuring;
   bool flagAfter;
+  friend void PrintTo(const HomeCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class HomeOverlay : public GameFlow, public ::testing::WithParamInterface<HomeCase> {};
@@ -270,6 +273,7 @@ struct BombCase {
   bool running;
   const char* label;
   std::optional<int> stored;
+  friend void PrintTo(const BombCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class BombControl : public GameFlow, public ::testing::WithParamInterface<BombCase> {};
@@ -319,6 +323,7 @@ struct HurtCase {
   int hpAfter;
   float bar;
   bool defeat;
+  friend void PrintTo(const HurtCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ShipDamage : public GameFlow, public ::testing::WithParamInterface<HurtCase> {};
