@@ -62,7 +62,7 @@ float topOf(const engine::GameObject& submarine) {
 Autopilot::Autopilot(std::uint64_t seed) : random_(seed) {}
 
 void Autopilot::operator()(engine::Runtime& runtime) {
-  if (!controller_) {
+  if (!controller_) {  // a new scene: start afresh
     for (engine::GameObject* root : runtime.scene().roots())
       if (auto* found = root->getComponent<CanvaScr>()) controller_ = found;
     tracks_.clear();
@@ -79,66 +79,74 @@ void Autopilot::operator()(engine::Runtime& runtime) {
   engine::GameObject* group = controller->EnemysParentT.get();
   if (!CanvaScr::isRuning || !ship || ship->HP <= 0 || !group) return;
   trackSubmarines(*group, now);
-
-  const std::vector<float> xs = fireXs(*ship);
-  float centre = 0;
-  for (float x : xs) centre += x;
-  centre /= static_cast<float>(xs.size());
-  const float fireY = ship->FirePosT->position().y;
-
-  // Where the ship can sail: the view, less the reach of its edge markers beyond the hull.
-  float leftmost = -1e9f, rightmost = 1e9f;
-  for (engine::GameObject* root : runtime.scene().roots())
-    if (auto* camera = root->getComponent<engine::Camera>()) {
-      const engine::ScreenSize screen = runtime.platform().screenSize();
-      const engine::Rect view = camera->view(screen.width, screen.height);
-      leftmost = view.minX;
-      rightmost = view.maxX;
-    }
-  const float shipX = ship->object().position().x;
-  float reachLeft = leftmost, reachRight = rightmost;
-  for (engine::GameObject* marker : ship->object().children())
-    if (auto* edge = marker->getComponent<InvisiblEvent>()) {
-      const float offset = marker->position().x - shipX;
-      if (edge->isRight) reachRight = rightmost - offset + (centre - shipX);
-      else reachLeft = leftmost - offset + (centre - shipX);
-    }
+  const Reach reach = reachOf(runtime, *ship);
 
   bool fire = false;
-  Aim best{{}, centre, 1e9f};
-  Aim current{{}, centre, 1e9f};
+  Aim best{{}, reach.centre, 1e9f};
+  Aim current{{}, reach.centre, 1e9f};
   for (engine::GameObject* submarine : group->children()) {
     auto* enemy = submarine->getComponent<Submarines>();
     if (!enemy || enemy->HP <= 0) continue;
     const float velocity = velocityOf(*submarine, enemy->speed, now);
-    for (float x : xs) fire = fire || wouldHit(*submarine, velocity, x, fireY);
-
-    // The earliest moment at which the ship can stand where a charge dropped then meets it.
-    const float sink = fallSeconds(fireY - topOf(*submarine));
-    const float x0 = submarine->position().x;
-    for (float wait = 0; wait <= kLookAhead; wait += kLookStep) {
-      const float meet = x0 + velocity * (wait + sink);
-      if (meet < leftmost || meet > rightmost) {
-        if ((velocity > 0 && meet > rightmost) || (velocity < 0 && meet < leftmost)) break;
-        continue;
-      }
-      if (meet < reachLeft || meet > reachRight) continue;
-      if (std::fabs(meet - centre) > ship->moveSpeed * wait + kHelmSlack) continue;
-      const Aim aim{submarine->ref(), meet, wait};
-      if (aim.seconds < best.seconds) best = aim;
-      if (aim.submarine == target_) current = aim;
-      break;
-    }
+    for (float x : reach.fireXs) fire = fire || wouldHit(*submarine, velocity, x, reach.fireY);
+    const Aim aim = intercept(*submarine, velocity, reach, ship->moveSpeed);
+    if (aim.seconds < best.seconds) best = aim;
+    if (aim.submarine == target_) current = aim;
   }
   if (!current.submarine || best.seconds + kSwitchMargin < current.seconds) {
     if (best.submarine != target_) aimAlongHull_ = random_.range(-1.0f, 1.0f);
     target_ = best.submarine;
     current = best;
   }
-  float wanted = centre;
-  if (engine::GameObject* submarine = target_.get()) wanted = current.shipX + aimAlongHull_ * 0.4f * halfLength(*submarine);
-  steer(*controller, *ship, wanted, centre);
+  float wanted = reach.centre;
+  if (engine::GameObject* submarine = target_.get())
+    wanted = current.shipX + aimAlongHull_ * 0.4f * halfLength(*submarine);
+  steer(*controller, *ship, wanted, reach.centre);
   if (fire) controller->Fireing();
+}
+
+Autopilot::Reach Autopilot::reachOf(engine::Runtime& runtime, const Battleship& ship) const {
+  Reach reach;
+  for (engine::ObjectRef point : ship.FirePosTs)
+    if (point) reach.fireXs.push_back(point->position().x);
+  if (reach.fireXs.empty()) reach.fireXs.push_back(ship.FirePosT->position().x);
+  for (float x : reach.fireXs) reach.centre += x;
+  reach.centre /= static_cast<float>(reach.fireXs.size());
+  reach.fireY = ship.FirePosT->position().y;
+
+  for (engine::GameObject* root : runtime.scene().roots())
+    if (auto* camera = root->getComponent<engine::Camera>()) {
+      const engine::ScreenSize screen = runtime.platform().screenSize();
+      const engine::Rect view = camera->view(screen.width, screen.height);
+      reach.viewLeft = view.minX;
+      reach.viewRight = view.maxX;
+    }
+  // The ship stops once an edge marker leaves the view, so the guns get no closer to that edge
+  // than the marker stands beyond them.
+  reach.left = reach.viewLeft;
+  reach.right = reach.viewRight;
+  for (engine::GameObject* marker : ship.object().children())
+    if (auto* edge = marker->getComponent<InvisiblEvent>()) {
+      const float beyond = marker->position().x - reach.centre;
+      (edge->isRight ? reach.right : reach.left) = (edge->isRight ? reach.viewRight : reach.viewLeft) - beyond;
+    }
+  return reach;
+}
+
+Autopilot::Aim Autopilot::intercept(const engine::GameObject& submarine, float velocity, const Reach& reach,
+                                    float shipSpeed) const {
+  // The earliest moment at which the guns can stand where a charge dropped then meets it.
+  const float sink = fallSeconds(reach.fireY - topOf(submarine));
+  const float x0 = submarine.position().x;
+  for (float wait = 0; wait <= kLookAhead; wait += kLookStep) {
+    const float meet = x0 + velocity * (wait + sink);
+    const bool gone = (velocity > 0 && meet > reach.viewRight) || (velocity < 0 && meet < reach.viewLeft);
+    if (gone) break;
+    if (meet < reach.left || meet > reach.right) continue;
+    if (std::fabs(meet - reach.centre) > shipSpeed * wait + kHelmSlack) continue;
+    return Aim{submarine.ref(), meet, wait};
+  }
+  return Aim{{}, reach.centre, 1e9f};
 }
 
 void Autopilot::pressControls(engine::Runtime& runtime) {
@@ -210,17 +218,9 @@ bool Autopilot::wouldHit(const engine::GameObject& submarine, float velocity, fl
   return std::fabs(fireX - there) < 0.8f * halfLength(submarine);
 }
 
-std::vector<float> Autopilot::fireXs(const Battleship& ship) const {
-  std::vector<float> xs;
-  for (engine::ObjectRef point : ship.FirePosTs)
-    if (point) xs.push_back(point->position().x);
-  if (xs.empty()) xs.push_back(ship.FirePosT->position().x);
-  return xs;
-}
-
-void Autopilot::steer(CanvaScr& controller, const Battleship& ship, float wantedX, float shipX) {
-  const bool right = wantedX > shipX + kHelmSlack;
-  const bool left = wantedX < shipX - kHelmSlack;
+void Autopilot::steer(CanvaScr& controller, const Battleship& ship, float wantedX, float gunsX) {
+  const bool right = wantedX > gunsX + kHelmSlack;
+  const bool left = wantedX < gunsX - kHelmSlack;
   // The ship's own helm flags tell what it holds: a release dropped while play stood still is
   // sent again.
   if (ship.isDisRight != right) controller.OnArrDisRight(right);

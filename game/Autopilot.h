@@ -44,9 +44,16 @@ class Autopilot {
     float fromY;
   };
   struct Aim {
-    engine::ObjectRef submarine;
-    float shipX;     ///< where the ship's fire positions should be, centred, world x
-    float seconds;   ///< how long the ship needs to get there
+    engine::ObjectRef submarine;  ///< empty when none can be met
+    float shipX;                  ///< where the fire positions' centre should be, world x
+    float seconds;                ///< how long until the ship can be there in time
+  };
+  struct Reach {  // the ship's guns and how far they can sail, world x
+    std::vector<float> fireXs;
+    float centre = 0;
+    float fireY = 0;
+    float viewLeft = -1e9f, viewRight = 1e9f;
+    float left = -1e9f, right = 1e9f;  ///< where the guns' centre can go
   };
 
   void pressControls(engine::Runtime& runtime);
@@ -56,8 +63,9 @@ class Autopilot {
   /// Seconds a charge needs to sink `depth` world units below where it was dropped.
   float fallSeconds(float depth) const;
   bool wouldHit(const engine::GameObject& submarine, float velocity, float fireX, float fireY) const;
-  std::vector<float> fireXs(const Battleship& ship) const;
-  void steer(CanvaScr& controller, const Battleship& ship, float wantedX, float shipX);
+  Reach reachOf(engine::Runtime& runtime, const Battleship& ship) const;
+  Aim intercept(const engine::GameObject& submarine, float velocity, const Reach& reach, float shipSpeed) const;
+  void steer(CanvaScr& controller, const Battleship& ship, float wantedX, float gunsX);
 
   engine::Random random_;
   engine::Ref<CanvaScr> controller_;
