@@ -1,7 +1,6 @@
 #include "engine/animation.h"
 
 #include <cmath>
-#include <iostream>
 
 #include "engine/clock.h"
 #include "engine/fields.h"
@@ -12,28 +11,6 @@
 
 namespace engine {
 namespace {
-
-// Holds the scene's clip cache. It sits on a template root that nothing in scene data can name,
-// so the scene owns it (it goes with the scene at a scene change) without it showing up among
-// the game's objects, and the runtime needs no member for it.
-class AnimationClipCache : public Component {
- public:
-  static void declare(ClassBuilder<AnimationClipCache>&) {}
-  AnimationLibrary library{std::cerr};
-};
-IRONWAKE_COMPONENT(AnimationClipCache)
-
-constexpr std::string_view kCacheHolder = "(animation clips)";
-
-AnimationLibrary& libraryOf(Scene& scene) {
-  GameObject* holder = scene.findTemplate(kCacheHolder);
-  if (!holder) {
-    holder = &scene.createObject(std::string(kCacheHolder), /*asTemplate=*/true);
-    holder->addComponent<AnimationClipCache>();
-    scene.addTemplate(std::string(kCacheHolder), *holder);
-  }
-  return holder->getComponent<AnimationClipCache>()->library;
-}
 
 // The descendant at "A/B" below `from` ("" is `from` itself), or nullptr. Allocation-free.
 GameObject* descendant(GameObject& from, std::string_view path) {
@@ -104,7 +81,7 @@ void AnimationPlayer::play(std::string_view state) {
   }
   const AnimationState* found = clip_->find(state);
   if (!found) {
-    libraryOf(object().scene())
+    runtime().animations()
         .reportOnce(clip + ": no state \"" + std::string(state) + "\" (played on \"" +
                     object().path() + "\")");
     stop();
@@ -121,7 +98,7 @@ void AnimationPlayer::play(std::string_view state) {
 bool AnimationPlayer::loadClip() {
   if (!clipTried_) {
     clipTried_ = true;
-    AnimationLibrary& library = libraryOf(object().scene());
+    AnimationLibrary& library = runtime().animations();
     if (clip.empty())
       library.reportOnce("the AnimationPlayer on \"" + object().path() + "\" has no clip");
     else
@@ -146,7 +123,7 @@ void AnimationPlayer::bind() {
     const AnimationTrack& track = state_->tracks[i];
     // Problems here depend on the scene, not the file: say which object, once.
     auto report = [&](const std::string& problem) {
-      libraryOf(object().scene())
+      runtime().animations()
           .reportOnce(clip + ": state \"" + state_->name + "\", track " + std::to_string(i) + " (" +
                       std::string(trackPropertyName(track.property)) + " of \"" + track.path +
                       "\"): " + problem + " (played on \"" + object().path() + "\")");

@@ -73,7 +73,7 @@ class AnimationClip {
 
 /// Reads each animation file once and hands the parsed clip to every player that asks for it;
 /// a file that fails to load is reported once and remembered as failed. Also reports any other
-/// problem at most once. Owned by the scene (see AnimationPlayer); main thread only.
+/// problem at most once. Owned by the runtime, cleared at each scene load; main thread only.
 class AnimationLibrary {
  public:
   explicit AnimationLibrary(std::ostream& diagnostics) : diagnostics_(diagnostics) {}
@@ -81,6 +81,8 @@ class AnimationLibrary {
   std::shared_ptr<const AnimationClip> load(const Assets& assets, const std::string& relativePath);
   /// Writes `message` as one line, unless the same message was written before.
   void reportOnce(const std::string& message);
+  /// Forgets every clip (scene change: the next scene reads its files afresh).
+  void clear() { clips_.clear(); }
 
  private:
   std::ostream& diagnostics_;

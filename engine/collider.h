@@ -12,8 +12,16 @@ namespace engine {
 class Rigidbody2D;
 
 /// Base of the collider shapes. Contacts are reported to the components of its object.
+/// The shape is scaled by its node's scale. Fields may change at any time; the shape follows at
+/// the next step. A collider with no live body on its object or above it is static, until game
+/// code moves its node: from then on it is carried along as a kinematic body.
 class Collider2D : public Component {
  public:
+  void onEnable() override;
+  void onDisable() override;
+
+  /// A trigger reports onTriggerEnter/onTriggerExit and pushes nothing; a solid collider reports
+  /// onCollisionEnter.
   bool isTrigger = false;
   Vec2 offset{};  ///< in the object's local units
 
@@ -25,12 +33,16 @@ class Collider2D : public Component {
   static void declareCommon(ClassBuilder<C>& c) {
     c.field("isTrigger", &C::isTrigger).field("offset", &C::offset);
   }
+
+ private:
+  friend struct PhysicsWorld;
+  int physicsIndex_ = -1;  // the physics world's record of this collider while it is live
 };
 
 class BoxCollider2D : public Collider2D {
  public:
   static void declare(ClassBuilder<BoxCollider2D>& c);
-  Vec2 size{1, 1};  ///< in the object's local units
+  Vec2 size{1, 1};  ///< in the object's local units; a box with no area touches nothing
 };
 
 class CircleCollider2D : public Collider2D {
@@ -42,7 +54,9 @@ class CircleCollider2D : public Collider2D {
 class PolygonCollider2D : public Collider2D {
  public:
   static void declare(ClassBuilder<PolygonCollider2D>& c);
-  std::vector<Vec2> points;  ///< convex outline in the object's local units, 3 to 8 points
+  /// Convex outline in the object's local units, 3 to 8 points; an outline with more points or
+  /// with no area has no shape (it touches nothing).
+  std::vector<Vec2> points;
 };
 
 }  // namespace engine

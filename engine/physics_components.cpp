@@ -3,6 +3,7 @@
 #include "engine/fields.h"
 #include "engine/object.h"
 #include "engine/rigidbody.h"
+#include "engine/runtime.h"
 
 namespace engine {
 
@@ -28,10 +29,17 @@ void Rigidbody2D::declare(ClassBuilder<Rigidbody2D>& c) {
       .field("constraints", &Rigidbody2D::constraints);
 }
 
+// The physics world makes the body at its next step and takes it down at once.
+void Rigidbody2D::onEnable() { runtime().physics().rigidbodyEnabled(*this); }
+void Rigidbody2D::onDisable() { runtime().physics().rigidbodyDisabled(*this); }
+
 void Rigidbody2D::setVelocity(Vec2 v) {
   velocity_ = v;
   velocityPending_ = true;
 }
+
+void Collider2D::onEnable() { runtime().physics().colliderEnabled(*this); }
+void Collider2D::onDisable() { runtime().physics().colliderDisabled(*this); }
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {
   for (GameObject* o = &object(); o; o = o->parent())

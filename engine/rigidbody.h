@@ -23,25 +23,33 @@ inline constexpr int FreezeAll = FreezePosition | FreezeRotation;
 
 /// A body on its object. Dynamic bodies fall under gravity and move their object's node; nodes
 /// moved by components carry kinematic (and dynamic) bodies with them before the next step.
+/// The colliders on its object and on the objects below it (down to the next body) belong to it.
+/// It may be added and removed at run time: the colliders move onto it at the next step, and back
+/// to a static body of their own when it goes.
 class Rigidbody2D : public Component {
  public:
   static void declare(ClassBuilder<Rigidbody2D>& c);
+  void onEnable() override;
+  void onDisable() override;
 
   BodyType bodyType = BodyType::Dynamic;
-  float mass = 1;            ///< kilograms
-  float drag = 0;            ///< linear damping, 1/s
-  float angularDrag = 0.05f; ///< angular damping, 1/s
-  float gravityScale = 1;    ///< multiplies the world's gravity
+  float mass = 1;             ///< kilograms, spread over the colliders by their areas
+  float drag = 0;             ///< linear damping, 1/s
+  float angularDrag = 0.05f;  ///< angular damping, 1/s
+  float gravityScale = 1;     ///< multiplies the world's gravity
+  /// constraints:: bits. A frozen position axis keeps its coordinate and has no speed along it.
   int constraints = constraints::None;
 
-  /// Velocity in world units per second (set: takes effect at the next step).
+  /// Velocity in world units per second, as of the last step (set: takes effect at the next
+  /// step).
   Vec2 velocity() const { return velocity_; }
   void setVelocity(Vec2 v);
 
  private:
-  friend class Physics;
+  friend struct PhysicsWorld;
   Vec2 velocity_{};
   bool velocityPending_ = false;
+  int physicsIndex_ = -1;  // the physics world's record of this body while it is live
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/runtime.h"
 
+#include <iostream>
+
 #include "engine/platform.h"
 #include "engine/prefs.h"
 #include "engine/scene_data.h"
@@ -11,6 +13,7 @@ Runtime::Runtime(RuntimeOptions options, Platform& platform, Preferences& prefs)
       platform_(platform),
       prefs_(prefs),
       assets_(options_.assetRoots),
+      animations_(std::cerr),
       random_(options_.seed),
       routines_(clock_),
       deferred_(clock_),
@@ -30,6 +33,7 @@ std::optional<LoadError> Runtime::loadScene(int index) {
   routines_.clear();
   deferred_.clear();
   physics_->clear();
+  animations_.clear();
   physicsAccumulator_ = 0;
   clock_.markSceneLoaded();
   if (index < 0 || index >= static_cast<int>(options_.scenes.size())) {

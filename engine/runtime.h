@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation_clip.h"
 #include "engine/assets.h"
 #include "engine/clock.h"
 #include "engine/deferred.h"
@@ -51,6 +52,7 @@ class Runtime {
   Preferences& prefs() { return prefs_; }
   Platform& platform() { return platform_; }
   const Assets& assets() const { return assets_; }
+  AnimationLibrary& animations() { return animations_; }
   const RuntimeOptions& options() const { return options_; }
 
   /// Runs one frame that took `realSeconds` of real time, in the engine's frame order.
@@ -81,6 +83,7 @@ class Runtime {
   Platform& platform_;
   Preferences& prefs_;
   Assets assets_;
+  AnimationLibrary animations_;
   GameClock clock_;
   Random random_;
   RoutineScheduler routines_;

@@ -26,6 +26,12 @@ struct LoadFailure {
   LoadError error;
 };
 
+// The scene's physics settings: "physics": {"gravity": [x, y], "ignore": [[layerA, layerB], ...]}.
+struct PhysicsSettings {
+  std::optional<Vec2> gravity;
+  std::vector<std::pair<int, int>> ignoredLayerPairs;
+};
+
 // One data file being read: where its references start from, and the components still to fill.
 struct FileContext {
   std::string file;
@@ -45,10 +51,11 @@ class Loader final : public LoadContext {
  public:
   explicit Loader(Runtime& runtime) : runtime_(runtime), scene_(runtime.scene()) {}
 
-  std::vector<GameObject*> loadScene(std::string_view relativePath) {
+  std::vector<GameObject*> loadScene(std::string_view relativePath, PhysicsSettings& physics) {
     FileContext file;
     file.file = std::string(relativePath);
     file.document = parse(file.file);
+    physics = readPhysics(file);
     readObjects(file, file.document, 0);
     fill(file);
     return file.roots;
@@ -105,6 +112,39 @@ class Loader final : public LoadContext {
   [[noreturn]] void failIn(const std::string& fileName, std::string objectPath, std::string field,
                            std::string message) {
     throw LoadFailure{LoadError{fileName, std::move(objectPath), std::move(field), std::move(message)}};
+  }
+
+  PhysicsSettings readPhysics(const FileContext& file) {
+    PhysicsSettings settings;
+    if (!file.document.is_object() || !file.document.contains("physics")) return settings;
+    const json& block = file.document["physics"];
+    if (!block.is_object())
+      fail(file, "", "physics", "expected {\"gravity\": [x, y], \"ignore\": [[a, b], ...]}");
+    for (auto it = block.begin(); it != block.end(); ++it) {
+      try {
+        if (it.key() == "gravity") {
+          Vec2 gravity;
+          FieldTraits<Vec2>::load(it.value(), gravity, *this);
+          settings.gravity = gravity;
+        } else if (it.key() == "ignore") {
+          if (!it.value().is_array())
+            throw FieldError{"expected a list of layer pairs [[a, b], ...]"};
+          for (const json& pair : it.value()) {
+            if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number_integer() ||
+                !pair[1].is_number_integer())
+              throw FieldError{"expected a layer pair [a, b], got " + fields::describe(pair)};
+            const int a = pair[0].get<int>(), b = pair[1].get<int>();
+            if (a < 0 || a > 31 || b < 0 || b > 31) throw FieldError{"layers run from 0 to 31"};
+            settings.ignoredLayerPairs.emplace_back(a, b);
+          }
+        } else {
+          throw FieldError{"unknown physics setting (\"gravity\" or \"ignore\")"};
+        }
+      } catch (const FieldError& e) {
+        fail(file, "", "physics." + it.key(), e.message);
+      }
+    }
+    return settings;
   }
 
   json parse(const std::string& relativePath) {
@@ -255,7 +295,11 @@ std::optional<LoadError> loadSceneFile(Runtime& runtime, std::string_view relati
   Scene& scene = runtime.scene();
   try {
     Loader loader(runtime);
-    const std::vector<GameObject*> roots = loader.loadScene(relativePath);
+    PhysicsSettings physics;
+    const std::vector<GameObject*> roots = loader.loadScene(relativePath, physics);
+    if (physics.gravity) runtime.physics().setGravity(*physics.gravity);
+    for (const auto& [a, b] : physics.ignoredLayerPairs)
+      runtime.physics().setLayersCollide(a, b, false);
     for (GameObject* root : roots) scene.attachBuilt(*root, nullptr);
     for (GameObject* root : roots) scene.activateBuilt(*root);
   } catch (const LoadFailure& failure) {

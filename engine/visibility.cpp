@@ -1,7 +1,66 @@
 #include "engine/visibility.h"
 
+#include "engine/object.h"
+#include "engine/platform.h"
+#include "engine/runtime.h"
+#include "engine/sprite.h"
+
 namespace engine {
 
-void Visibility::update() { (void)runtime_; }
+void Visibility::collect(GameObject& node) {
+  if (!node.activeInHierarchy()) return;
+  for (const auto& component : node.components()) {
+    if (!component->isActiveAndEnabled()) continue;
+    if (auto* renderer = dynamic_cast<Renderer*>(component.get()))
+      renderers_.push_back(renderer);
+    else if (auto* camera = dynamic_cast<const Camera*>(component.get()); camera && !camera_)
+      camera_ = camera;
+  }
+  for (GameObject* child : node.children()) collect(*child);
+}
+
+void Visibility::update() {
+  // Gather first and tell afterwards: the callbacks may change the very hierarchy being walked.
+  renderers_.clear();
+  camera_ = nullptr;
+  for (GameObject* root : runtime_.scene().roots()) collect(*root);
+  Rect view;
+  if (camera_) {
+    const ScreenSize screen = runtime_.platform().screenSize();
+    view = camera_->view(screen.width, screen.height);
+  }
+
+  changes_.clear();
+  nowVisible_.clear();
+  for (Renderer* renderer : renderers_) {
+    const bool seen = camera_ && renderer->worldBounds().overlaps(view);
+    if (seen != renderer->isVisible) {
+      renderer->isVisible = seen;
+      changes_.push_back({renderer->object().ref(), seen});
+    }
+    if (seen) nowVisible_.push_back({ComponentRef(renderer), renderer->object().ref()});
+  }
+  // Those seen last time and not live now were not visited above.
+  for (const Seen& seen : visible_) {
+    auto* renderer = static_cast<Renderer*>(seen.renderer.get());
+    if (renderer && renderer->isActiveAndEnabled()) continue;
+    if (renderer) renderer->isVisible = false;
+    if (GameObject* object = seen.object.get(); object && object->activeInHierarchy())
+      changes_.push_back({seen.object, false});
+  }
+  visible_.swap(nowVisible_);
+
+  for (const Change& change : changes_) {
+    GameObject* object = change.object.get();
+    if (!object) continue;
+    for (std::size_t i = 0; i < object->components().size() && object->activeInHierarchy(); ++i) {
+      Component& c = *object->components()[i];
+      if (change.visible)
+        c.onBecameVisible();
+      else
+        c.onBecameInvisible();
+    }
+  }
+}
 
 }  // namespace engine

@@ -1,0 +1,211 @@
+// Bodies: Rigidbody2D fields handed to Box2D, node placements into the bodies before a step and
+// the placements Box2D worked out back into the nodes after it.
+#include <cmath>
+
+#include "engine/object.h"
+#include "engine/physics_internal.h"
+#include "engine/rigidbody.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kRadiansToDegrees = 1.0f / kDegreesToRadians;
+
+b2BodyType box2dType(BodyType type) {
+  switch (type) {
+    case BodyType::Dynamic:
+      return b2_dynamicBody;
+    case BodyType::Kinematic:
+      return b2_kinematicBody;
+    case BodyType::Static:
+      break;
+  }
+  return b2_staticBody;
+}
+
+}  // namespace
+
+// Top-level nodes, most of those physics moves, are read and written without the trigonometry
+// of a walk up the hierarchy.
+Placement placementOf(const GameObject& node) {
+  if (!node.parent()) {
+    const Vec3 p = node.localPosition();
+    return {p.x, p.y, node.localEulerAngles().z};
+  }
+  const Vec3 p = node.position();
+  return {p.x, p.y, node.eulerAngles().z};
+}
+
+void placeNode(GameObject& node, float x, float y, float degrees) {
+  const Vec3 angles = node.localEulerAngles();
+  if (!node.parent()) {
+    node.setLocalPosition({x, y, node.localPosition().z});
+    node.setLocalEulerAngles({angles.x, angles.y, degrees});
+    return;
+  }
+  node.setPosition({x, y, node.position().z});
+  node.setEulerAngles({angles.x, angles.y, degrees});
+}
+
+void PhysicsWorld::createBody(BodyRecord& record, int index) {
+  b2BodyDef def;
+  const Placement at = placementOf(*record.object);
+  def.position.Set(at.x, at.y);
+  def.angle = at.degrees * kDegreesToRadians;
+  def.userData.pointer = static_cast<std::uintptr_t>(index);
+  if (const Rigidbody2D* rigidbody = record.rigidbody) {
+    def.type = box2dType(rigidbody->bodyType);
+    def.linearDamping = rigidbody->drag;
+    def.angularDamping = rigidbody->angularDrag;
+    def.gravityScale = rigidbody->gravityScale;
+    def.fixedRotation = (rigidbody->constraints & constraints::FreezeRotation) != 0;
+    record.type = rigidbody->bodyType;
+    record.mass = rigidbody->mass;
+    record.drag = rigidbody->drag;
+    record.angularDrag = rigidbody->angularDrag;
+    record.gravityScale = rigidbody->gravityScale;
+    record.constraints = rigidbody->constraints;
+  }
+  record.body = world.CreateBody(&def);
+  record.placement = at;
+  record.massStale = true;
+}
+
+void PhysicsWorld::followNodes() {
+  for (BodyRecord& record : bodies) {
+    b2Body* body = record.body;
+    if (!body) continue;
+    const Placement now = placementOf(*record.object);
+    if (now == record.placement) continue;
+    record.placement = now;
+    // Static means never moving to Box2D, which pairs no static body with a kinematic one and
+    // wakes nothing a static body touches. Colliders without a rigid body that game code moves
+    // (a rising pickup, the sailing battleship) are therefore carried along as kinematic
+    // bodies from their first move on.
+    if (!record.rigidbody && body->GetType() == b2_staticBody) changeType(record, b2_kinematicBody);
+    body->SetTransform({now.x, now.y}, now.degrees * kDegreesToRadians);
+    if (body->GetType() != b2_staticBody) body->SetAwake(true);
+  }
+}
+
+void PhysicsWorld::changeType(BodyRecord& record, b2BodyType type) {
+  b2Body& body = *record.body;
+  // A body that turns dynamic leaves the kinematic pass for Box2D's own contacts.
+  if (type == b2_dynamicBody)
+    for (b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext())
+      forgetContactsOf(colliderOf(*f), true);
+  carrying = true;
+  body.SetType(type);
+  carrying = false;
+  record.massStale = true;
+}
+
+void PhysicsWorld::applyBodyFields() {
+  for (BodyRecord& record : bodies) {
+    Rigidbody2D* rigidbody = record.rigidbody;
+    if (!rigidbody || !record.body) continue;
+    b2Body& body = *record.body;
+    bool changed = false;
+    if (rigidbody->bodyType != record.type) {
+      record.type = rigidbody->bodyType;
+      changeType(record, box2dType(record.type));
+      changed = true;
+    }
+    if (rigidbody->drag != record.drag) {
+      record.drag = rigidbody->drag;
+      body.SetLinearDamping(record.drag);
+      changed = true;
+    }
+    if (rigidbody->angularDrag != record.angularDrag) {
+      record.angularDrag = rigidbody->angularDrag;
+      body.SetAngularDamping(record.angularDrag);
+      changed = true;
+    }
+    if (rigidbody->gravityScale != record.gravityScale) {
+      record.gravityScale = rigidbody->gravityScale;
+      body.SetGravityScale(record.gravityScale);
+      changed = true;
+    }
+    if (rigidbody->constraints != record.constraints) {
+      record.constraints = rigidbody->constraints;
+      const bool fixed = (record.constraints & constraints::FreezeRotation) != 0;
+      if (fixed != body.IsFixedRotation()) {
+        body.SetFixedRotation(fixed);
+        record.massStale = true;
+      }
+      changed = true;
+    }
+    if (rigidbody->mass != record.mass) {
+      record.mass = rigidbody->mass;
+      record.massStale = true;
+    }
+    if (record.massStale) {
+      record.massStale = false;
+      applyMass(record);
+      changed = true;
+    }
+    if (rigidbody->velocityPending_) {
+      rigidbody->velocityPending_ = false;
+      body.SetLinearVelocity({rigidbody->velocity_.x, rigidbody->velocity_.y});
+      changed = true;
+    }
+    // A sleeping body would not notice a new gravity scale or a lock let go.
+    if (changed && body.GetType() != b2_staticBody) body.SetAwake(true);
+    if (record.constraints & constraints::FreezePosition) {
+      record.held = body.GetPosition();
+      b2Vec2 v = body.GetLinearVelocity();
+      if (record.constraints & constraints::FreezePositionX) v.x = 0;
+      if (record.constraints & constraints::FreezePositionY) v.y = 0;
+      body.SetLinearVelocity(v);
+    }
+  }
+}
+
+void PhysicsWorld::applyMass(BodyRecord& record) {
+  b2Body& body = *record.body;
+  if (body.GetType() != b2_dynamicBody) return;
+  // The fixtures have density 1, so Box2D's mass data spreads the mass by area; scaling it to
+  // the body's mass keeps the centre and scales the inertia alike.
+  body.ResetMassData();
+  b2MassData data;
+  body.GetMassData(&data);
+  if (data.mass > 0) data.I *= record.mass / data.mass;
+  data.mass = record.mass;
+  body.SetMassData(&data);
+}
+
+void PhysicsWorld::writeBackToNodes() {
+  for (BodyRecord& record : bodies) {
+    b2Body* body = record.body;
+    if (!body || body->GetType() == b2_staticBody) continue;
+    if (body->GetType() == b2_kinematicBody && body->GetLinearVelocity() == b2Vec2_zero &&
+        body->GetAngularVelocity() == 0)
+      continue;  // moved only by its node, which is already there
+    b2Vec2 p = body->GetPosition();
+    if (Rigidbody2D* rigidbody = record.rigidbody) {
+      if (record.constraints & constraints::FreezePosition) {
+        b2Vec2 v = body->GetLinearVelocity();
+        if (record.constraints & constraints::FreezePositionX) {
+          p.x = record.held.x;
+          v.x = 0;
+        }
+        if (record.constraints & constraints::FreezePositionY) {
+          p.y = record.held.y;
+          v.y = 0;
+        }
+        if (p != body->GetPosition()) body->SetTransform(p, body->GetAngle());
+        body->SetLinearVelocity(v);
+      }
+      const b2Vec2 v = body->GetLinearVelocity();
+      rigidbody->velocity_ = {v.x, v.y};
+    }
+    if (!body->IsAwake()) continue;
+    placeNode(*record.object, p.x, p.y, body->GetAngle() * kRadiansToDegrees);
+    // Read back rather than trust the numbers written: a child's placement goes through its
+    // parent and need not come back bit for bit, and only game code's moves should count.
+    record.placement = placementOf(*record.object);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,500 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/collider.h"
+#include "engine/fields.h"
+#include "engine/rigidbody.h"
+#include "engine/scene_data.h"
+#include "test_world.h"
+
+namespace {
+using engine::BodyType;
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+using testing_support::TestWorld;
+
+// Writes down every contact callback its object gets: "collide Party/ColliderObject",
+// "enter Other", "exit Other".
+class ContactLog : public engine::Component {
+ public:
+  static void declare(engine::ClassBuilder<ContactLog>&) {}
+  void onCollisionEnter(const engine::Collision2D& c) override {
+    lines.push_back("collide " + c.other->name() + "/" + c.otherCollider.get()->object().name());
+    if (removeSelfOnContact) destroy(object().ref());
+  }
+  void onTriggerEnter(engine::Collider2D& other) override {
+    lines.push_back("enter " + other.object().name());
+  }
+  void onTriggerExit(engine::Collider2D& other) override {
+    lines.push_back("exit " + other.object().name());
+  }
+  std::vector<std::string> lines;
+  bool removeSelfOnContact = false;
+};
+IRONWAKE_COMPONENT(ContactLog)
+
+// Moves its node at a steady speed, the way game components move submarines and torpedoes.
+class Drifter : public engine::Component {
+ public:
+  static void declare(engine::ClassBuilder<Drifter>&) {}
+  void update() override {
+    const float dt = clock().deltaTime();
+    object().translate({velocity.x * dt, velocity.y * dt, 0});
+  }
+  Vec2 velocity;
+};
+IRONWAKE_COMPONENT(Drifter)
+
+using Lines = std::vector<std::string>;
+
+GameObject& place(TestWorld& world, const std::string& name, Vec2 at, int layer = 0) {
+  GameObject& o = world.scene().createObject(name);
+  o.setLocalPosition({at.x, at.y, 0});
+  o.setLayer(layer);
+  return o;
+}
+
+engine::BoxCollider2D& addBox(GameObject& o, Vec2 size, bool trigger = false) {
+  auto& box = o.addComponent<engine::BoxCollider2D>();
+  box.size = size;
+  box.isTrigger = trigger;
+  return box;
+}
+
+engine::Rigidbody2D& addBody(GameObject& o, BodyType type, float gravityScale = 1) {
+  auto& body = o.addComponent<engine::Rigidbody2D>();
+  body.bodyType = type;
+  body.gravityScale = gravityScale;
+  return body;
+}
+
+void seconds(TestWorld& world, double s, int fps) {
+  world.frames(static_cast<int>(s * fps + 0.5), fps);
+}
+
+// --- Bodies ------------------------------------------------------------------------------------
+
+class Bodies : public ::testing::TestWithParam<int> {};  // frames per second
+
+TEST_P(Bodies, GravityScaleZeroHoldsABodyUntilItIsSetToOne) {
+  const int fps = GetParam();
+  TestWorld world;
+  GameObject& charge = place(world, "charge", {0, 0});
+  addBox(charge, {0.5f, 0.5f});
+  auto& body = addBody(charge, BodyType::Dynamic, 0);
+  seconds(world, 1.0, fps);  // long enough for Box2D to put it to sleep
+  EXPECT_EQ(charge.position().y, 0.0f);
+  body.gravityScale = 1;
+  seconds(world, 1.0, fps);
+  // 50 steps of 0.02 s from rest: g·dt²·(1 + … + 50) = 5.0 m.
+  EXPECT_NEAR(charge.position().y, -5.0f, 0.15f);
+  EXPECT_NEAR(body.velocity().y, -9.81f, 0.3f);
+}
+
+TEST_P(Bodies, DragSlowsTheFall) {
+  const int fps = GetParam();
+  struct Case {
+    float drag, expectedFall, tolerance;
+  };
+  // With drag 60 the body soon sinks at g / 60 ≈ 0.16 m/s, like the defeated battleship.
+  for (const Case& c : {Case{0, 5.0f, 0.15f}, Case{60, 0.16f, 0.03f}}) {
+    TestWorld world;
+    GameObject& charge = place(world, "charge", {0, 0});
+    addBox(charge, {0.5f, 0.5f});
+    addBody(charge, BodyType::Dynamic).drag = c.drag;
+    seconds(world, 1.0, fps);
+    EXPECT_NEAR(-charge.position().y, c.expectedFall, c.tolerance) << "drag " << c.drag;
+  }
+}
+
+TEST_P(Bodies, ConstraintsHoldTheirAxesUntilReleased) {
+  const int fps = GetParam();
+  namespace k = engine::constraints;
+  struct Case {
+    int constraints;
+    bool movesX, movesY;
+  };
+  for (const Case& c : {Case{k::FreezeAll, false, false}, Case{k::FreezePositionX, false, true},
+                        Case{k::FreezePositionY, true, false}, Case{k::None, true, true}}) {
+    TestWorld world;
+    GameObject& sub = place(world, "sub", {1, 2});
+    addBox(sub, {1, 0.5f});
+    auto& body = addBody(sub, BodyType::Dynamic);
+    body.constraints = c.constraints;
+    body.setVelocity({3, 0});
+    seconds(world, 0.5, fps);
+    const Vec3 held = sub.position();
+    EXPECT_EQ(held.x != 1, c.movesX) << "constraints " << c.constraints << ": x " << held.x;
+    EXPECT_EQ(held.y != 2, c.movesY) << "constraints " << c.constraints << ": y " << held.y;
+    EXPECT_EQ(sub.eulerAngles().z, 0.0f);
+    // A sinking submarine lets every lock go.
+    body.constraints = ~k::FreezeAll & k::FreezeAll;
+    seconds(world, 0.5, fps);
+    EXPECT_LT(sub.position().y, held.y - 0.5f) << "constraints " << c.constraints;
+  }
+}
+
+TEST_P(Bodies, NothingMovesAtTimeScaleZero) {
+  const int fps = GetParam();
+  TestWorld world;
+  GameObject& charge = place(world, "charge", {0, 3});
+  addBox(charge, {0.5f, 0.5f});
+  addBody(charge, BodyType::Dynamic).setVelocity({2, 0});
+  GameObject& floor = place(world, "floor", {0, 0});
+  addBox(floor, {10, 1});
+  auto& log = floor.addComponent<ContactLog>();
+  world.runtime.clock().setTimeScale(0);
+  seconds(world, 2.0, fps);
+  EXPECT_EQ(charge.position(), (Vec3{0, 3, 0}));
+  EXPECT_TRUE(log.lines.empty());
+  world.runtime.clock().setTimeScale(1);
+  seconds(world, 2.0, fps);
+  EXPECT_EQ(log.lines, (Lines{"collide charge/charge"}));
+}
+
+// The defeated battleship: a body of mass 500 and drag 60 added at run time to an object whose
+// colliders had none sinks it slowly, taking its colliders along; removed, the ship stays put.
+TEST_P(Bodies, ABodyAddedAndRemovedAtRunTimeTakesTheCollidersAlong) {
+  const int fps = GetParam();
+  TestWorld world;
+  GameObject& water = place(world, "waterSurface", {0, -5});
+  addBox(water, {40, 10}, true);
+  auto& waterLog = water.addComponent<ContactLog>();
+  GameObject& ship = place(world, "Ship", {-1, 0});
+  addBox(ship, {4, 1});
+  addBox(ship, {1, 1}).offset = {0, 1};
+  ship.addComponent<Drifter>().velocity = {2, 0};
+  seconds(world, 0.5, fps);
+  ship.getComponent<Drifter>()->setEnabled(false);
+  ASSERT_EQ(waterLog.lines, (Lines{"enter Ship"})) << "the sailing ship is in the water";
+  const Vec3 afloat = ship.position();
+  auto touchesBridgeTop = [&] {
+    return world.runtime.physics().overlapCircle({afloat.x, afloat.y + 1.45f}, 0.02f).size() == 1;
+  };
+  ASSERT_TRUE(touchesBridgeTop());
+
+  auto& body = ship.addComponent<engine::Rigidbody2D>();
+  body.mass = 500;
+  body.drag = 60;
+  seconds(world, 1.0, fps);
+  const Vec3 sunk = ship.position();
+  EXPECT_NEAR(afloat.y - sunk.y, 0.15f, 0.04f);
+  EXPECT_EQ(sunk.x, afloat.x);
+  EXPECT_FALSE(touchesBridgeTop()) << "the colliders sank with the body";
+  EXPECT_EQ(waterLog.lines, (Lines{"enter Ship"})) << "moving onto the body is not news";
+
+  body.destroyComponent(engine::ComponentRef(&body));
+  world.frames(1, fps);  // the body goes at the end of this frame
+  const Vec3 resting = ship.position();
+  seconds(world, 1.0, fps);
+  EXPECT_EQ(ship.position(), resting);
+  EXPECT_EQ(world.runtime.physics().overlapCircle({sunk.x, sunk.y + 1.45f}, 0.02f).size(), 1u);
+  // Static again, and static colliders do not meet static colliders.
+  EXPECT_EQ(waterLog.lines, (Lines{"enter Ship", "exit Ship"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameRates, Bodies, ::testing::Values(60, 30));
+
+// --- Contacts ----------------------------------------------------------------------------------
+
+enum class Carrier { None, Kinematic, DynamicWithoutGravity };
+
+struct PassCase {
+  const char* name;
+  Carrier mover, stand;
+  bool moverTrigger, standTrigger;
+  bool ignoredLayers;
+  Lines moverLines, standLines;
+};
+
+const PassCase kPassCases[] = {
+    {"MovingTriggerVsStaticSolid",
+     Carrier::None,
+     Carrier::None,
+     true,
+     false,
+     false,
+     {"enter stand", "exit stand"},
+     {"enter mover", "exit mover"}},
+    {"MovingSolidVsStaticTrigger",
+     Carrier::None,
+     Carrier::None,
+     false,
+     true,
+     false,
+     {"enter stand", "exit stand"},
+     {"enter mover", "exit mover"}},
+    {"KinematicTriggerVsStaticSolid",
+     Carrier::Kinematic,
+     Carrier::None,
+     true,
+     false,
+     false,
+     {"enter stand", "exit stand"},
+     {"enter mover", "exit mover"}},
+    {"MovingSolidVsKinematicTrigger",
+     Carrier::None,
+     Carrier::Kinematic,
+     false,
+     true,
+     false,
+     {"enter stand", "exit stand"},
+     {"enter mover", "exit mover"}},
+    {"KinematicSolidVsStaticSolid",
+     Carrier::Kinematic,
+     Carrier::None,
+     false,
+     false,
+     false,
+     {"collide stand/stand"},
+     {"collide mover/mover"}},
+    {"DynamicTriggerVsStaticSolid",
+     Carrier::DynamicWithoutGravity,
+     Carrier::None,
+     true,
+     false,
+     false,
+     {"enter stand", "exit stand"},
+     {"enter mover", "exit mover"}},
+    {"IgnoredLayersInTheKinematicPass",
+     Carrier::Kinematic,
+     Carrier::None,
+     true,
+     false,
+     true,
+     {},
+     {}},
+    {"IgnoredLayersInBox2D",
+     Carrier::DynamicWithoutGravity,
+     Carrier::None,
+     true,
+     false,
+     true,
+     {},
+     {}},
+};
+
+void PrintTo(const PassCase& c, std::ostream* out) { *out << c.name; }
+
+class Contacts : public ::testing::TestWithParam<std::tuple<PassCase, int>> {};
+
+// A mover crosses a 1 × 1 stand at 3 units per second, moved by its node.
+TEST_P(Contacts, MovedNodesMeetAndLeave) {
+  const auto& [c, fps] = GetParam();
+  TestWorld world;
+  world.runtime.physics().setLayersCollide(3, 4, !c.ignoredLayers);
+  GameObject& stand = place(world, "stand", {0, 0}, 4);
+  addBox(stand, {1, 1}, c.standTrigger);
+  GameObject& mover = place(world, "mover", {-3, 0}, 3);
+  addBox(mover, {0.5f, 0.5f}, c.moverTrigger);
+  mover.addComponent<Drifter>().velocity = {3, 0};
+  for (auto [object, carrier] : {std::pair{&stand, c.stand}, std::pair{&mover, c.mover}}) {
+    if (carrier == Carrier::Kinematic) addBody(*object, BodyType::Kinematic);
+    if (carrier == Carrier::DynamicWithoutGravity) addBody(*object, BodyType::Dynamic, 0);
+  }
+  auto& moverLog = mover.addComponent<ContactLog>();
+  auto& standLog = stand.addComponent<ContactLog>();
+  seconds(world, 1.0, fps);  // mover at x = 0, right inside
+  EXPECT_EQ(moverLog.lines.size(), std::min<std::size_t>(c.moverLines.size(), 1));
+  seconds(world, 1.0, fps);  // mover at x = 3, out again
+  EXPECT_EQ(moverLog.lines, c.moverLines);
+  EXPECT_EQ(standLog.lines, c.standLines);
+}
+
+std::string contactCaseName(const ::testing::TestParamInfo<Contacts::ParamType>& param) {
+  return std::string(std::get<0>(param.param).name) + "At" +
+         std::to_string(std::get<1>(param.param)) + "fps";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pairs, Contacts,
+                         ::testing::Combine(::testing::ValuesIn(kPassCases),
+                                            ::testing::Values(60, 30)),
+                         contactCaseName);
+
+enum class Ending { DisableCollider, DeactivateObject, RemoveObject };
+
+// Triggers sitting on a solid hear the contact end however the solid goes (a kinematic one
+// from the kinematic pass, a dynamic one from Box2D); the solid's own components hear of it
+// only while its object is still active.
+TEST(ContactEnds, TheOtherSideHearsTheExitWhenOneSideGoes) {
+  for (Ending ending : {Ending::DisableCollider, Ending::DeactivateObject, Ending::RemoveObject}) {
+    TestWorld world;
+    GameObject& stand = place(world, "stand", {0, 0});
+    auto& standBox = addBox(stand, {4, 1});
+    auto& standLog = stand.addComponent<ContactLog>();
+    std::vector<ContactLog*> moverLogs;
+    for (BodyType type : {BodyType::Kinematic, BodyType::Dynamic}) {
+      GameObject& mover = place(world, "mover", {type == BodyType::Kinematic ? -1.0f : 1.0f, 0});
+      addBox(mover, {0.5f, 0.5f}, true);
+      addBody(mover, type, 0);
+      moverLogs.push_back(&mover.addComponent<ContactLog>());
+    }
+    world.frames(2);
+    switch (ending) {
+      case Ending::DisableCollider:
+        standBox.setEnabled(false);
+        break;
+      case Ending::DeactivateObject:
+        stand.setActive(false);
+        break;
+      case Ending::RemoveObject:
+        standBox.destroy(stand.ref());
+        break;
+    }
+    world.frames(2);
+    for (ContactLog* log : moverLogs) EXPECT_EQ(log->lines, (Lines{"enter stand", "exit stand"}));
+    if (ending == Ending::DisableCollider) {
+      EXPECT_EQ(standLog.lines, (Lines{"enter mover", "enter mover", "exit mover", "exit mover"}));
+    } else if (ending == Ending::DeactivateObject) {
+      EXPECT_EQ(standLog.lines, (Lines{"enter mover", "enter mover"}));
+    }
+  }
+}
+
+// A depth charge lands where two submarines overlap and removes itself at the first contact:
+// the second contact of the same step still reaches both sides.
+TEST(ContactDelivery, EveryContactOfAStepArrivesAfterAnEarlierOneRemovedItsObject) {
+  TestWorld world;
+  GameObject& left = place(world, "left", {-0.5f, 0});
+  GameObject& right = place(world, "right", {0.5f, 0});
+  for (GameObject* sub : {&left, &right}) {
+    addBox(*sub, {1, 1});
+    sub->addComponent<ContactLog>();
+  }
+  GameObject& charge = place(world, "charge", {0, 1});
+  addBox(charge, {1, 0.2f});
+  addBody(charge, BodyType::Dynamic);
+  auto& chargeLog = charge.addComponent<ContactLog>();
+  chargeLog.removeSelfOnContact = true;
+  engine::ObjectRef chargeRef = charge.ref();
+  world.frames(60);
+  EXPECT_FALSE(chargeRef);
+  EXPECT_EQ(left.getComponent<ContactLog>()->lines, (Lines{"collide charge/charge"}));
+  EXPECT_EQ(right.getComponent<ContactLog>()->lines, (Lines{"collide charge/charge"}));
+}
+
+// The submarine's hull is a child of the object with the submarine's body: a charge that hits
+// it is told of the submarine, and the hull's own object is told of the charge.
+TEST(ContactDelivery, CollisionNamesTheObjectThatCarriesTheBody) {
+  TestWorld world;
+  GameObject& sub = place(world, "Sub", {0, 0});
+  addBody(sub, BodyType::Kinematic);
+  GameObject& hull = world.scene().createObject("Hull");
+  hull.setParent(&sub, false);
+  hull.setLocalPosition({0.5f, 0, 0});
+  addBox(hull, {2, 1});
+  auto& hullLog = hull.addComponent<ContactLog>();
+  auto& subLog = sub.addComponent<ContactLog>();
+  GameObject& charge = place(world, "Charge", {0.5f, 2});
+  addBox(charge, {0.3f, 0.3f});
+  addBody(charge, BodyType::Dynamic);
+  auto& chargeLog = charge.addComponent<ContactLog>();
+  world.frames(60);
+  EXPECT_EQ(chargeLog.lines, (Lines{"collide Sub/Hull"}));
+  EXPECT_EQ(hullLog.lines, (Lines{"collide Charge/Charge"}));
+  EXPECT_TRUE(subLog.lines.empty());
+}
+
+// --- Circle query ------------------------------------------------------------------------------
+
+TEST(OverlapCircle, FindsExactlyTheShapesThatReachIntoTheCircle) {
+  TestWorld world;
+  struct Case {
+    const char* name;
+    Vec2 at;
+    float degrees;
+    bool trigger;
+    int layer;
+    bool found;
+  };
+  // The circle: radius 1 around the origin. Boxes are 0.5 × 0.5. Box2D's polygons carry a skin
+  // of 0.01, as for its own contacts.
+  const Case cases[] = {
+      {"edge", {1.2f, 0}, 0, false, 0, true},            // reaches 0.95: just inside
+      {"outside", {1.3f, 0}, 0, false, 0, false},        // starts at 1.05
+      {"corner", {0.9f, 0.9f}, 0, false, 0, true},       // corner at 0.92 from the centre
+      {"diamond", {0.95f, 0.95f}, 45, false, 0, false},  // bounds overlap, shape 1.09 away
+      {"trigger", {0, -0.5f}, 0, true, 7, true},         // triggers and every layer count
+  };
+  for (const Case& c : cases) {
+    GameObject& o = place(world, c.name, c.at, c.layer);
+    o.setLocalEulerAngles({0, 0, c.degrees});
+    addBox(o, {0.5f, 0.5f}, c.trigger);
+  }
+  std::vector<engine::Collider2D*> found;
+  world.runtime.physics().overlapCircle({0, 0}, 1, found);  // before any step, too
+  std::vector<std::string> names;
+  for (engine::Collider2D* collider : found) names.push_back(collider->object().name());
+  EXPECT_EQ(names, (Lines{"edge", "corner", "trigger"}));
+}
+
+// --- Scene data ----------------------------------------------------------------------------------
+
+class PhysicsSceneData : public ::testing::Test {
+ protected:
+  void TearDown() override { std::filesystem::remove_all(root_); }
+
+  std::optional<engine::LoadError> load(const std::string& physicsBlock,
+                                        const std::string& objects) {
+    root_ = std::filesystem::temp_directory_path() /
+            ("ironwake-physics-" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::create_directories(root_ / "scenes");
+    std::ofstream(root_ / "scenes/test.json")
+        << R"({"physics": )" + physicsBlock + R"(, "objects": [)" + objects + "]}";
+    engine::RuntimeOptions options;
+    options.assetRoots = {root_};
+    options.scenes = {"scenes/test.json"};
+    world_ = std::make_unique<TestWorld>(options);
+    return world_->runtime.loadScene(0);
+  }
+
+  std::filesystem::path root_;
+  std::unique_ptr<TestWorld> world_;
+};
+
+TEST_F(PhysicsSceneData, SetsGravityAndTheLayerPairsThatDoNotCollide) {
+  const std::string objects = R"(
+    {"name": "ignoredFloor", "layer": 4, "position": [-5, 0],
+     "components": [{"type": "BoxCollider2D", "size": [4, 1]}]},
+    {"name": "floor", "layer": 5, "position": [5, 0],
+     "components": [{"type": "BoxCollider2D", "size": [4, 1]}]},
+    {"name": "overIgnored", "layer": 3, "position": [-5, 2],
+     "components": [{"type": "Rigidbody2D"}, {"type": "CircleCollider2D", "radius": 0.25}]},
+    {"name": "overFloor", "layer": 3, "position": [5, 2],
+     "components": [{"type": "Rigidbody2D"}, {"type": "CircleCollider2D", "radius": 0.25}]})";
+  ASSERT_FALSE(load(R"({"gravity": [0, -2], "ignore": [[3, 4], [7, 7]]})", objects));
+  engine::Physics& physics = world_->runtime.physics();
+  EXPECT_EQ(physics.gravity(), (Vec2{0, -2}));
+  EXPECT_FALSE(physics.collisionMatrix().collides(4, 3));
+  EXPECT_FALSE(physics.collisionMatrix().collides(7, 7));
+  EXPECT_TRUE(physics.collisionMatrix().collides(3, 5));
+  world_->frames(180);
+  engine::Scene& scene = world_->scene();
+  EXPECT_LT(scene.findByName("overIgnored")->position().y, -1) << "fell through";
+  EXPECT_NEAR(scene.findByName("overFloor")->position().y, 0.75f, 0.02f) << "landed";
+}
+
+TEST_F(PhysicsSceneData, BadDataNamesTheField) {
+  struct Case {
+    const char* block;
+    const char* field;
+  };
+  for (const Case& c :
+       {Case{R"({"gravity": [0]})", "physics.gravity"},
+        Case{R"({"ignore": [[3, 32]]})", "physics.ignore"},
+        Case{R"({"ignore": [3, 4]})", "physics.ignore"},
+        Case{R"({"gravitee": [0, 1]})", "physics.gravitee"}, Case{R"([0, 1])", "physics"}}) {
+    const auto error = load(c.block, "");
+    ASSERT_TRUE(error) << c.block;
+    EXPECT_EQ(error->field, c.field) << c.block;
+    EXPECT_EQ(error->file, "scenes/test.json");
+  }
+}
+
+}  // namespace
