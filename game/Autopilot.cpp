@@ -54,7 +54,8 @@ float halfLength(const engine::GameObject& submarine) {
 
 float topOf(const engine::GameObject& submarine) {
   if (auto* box = submarine.getComponent<engine::BoxCollider2D>())
-    return submarine.position().y + box->offset.y + 0.5f * box->size.y * std::fabs(submarine.lossyScale().y);
+    return submarine.position().y + box->offset.y +
+           0.5f * box->size.y * std::fabs(submarine.lossyScale().y);
   return submarine.position().y;
 }
 }  // namespace
@@ -128,19 +129,21 @@ Autopilot::Reach Autopilot::reachOf(engine::Runtime& runtime, const Battleship& 
   for (engine::GameObject* marker : ship.object().children())
     if (auto* edge = marker->getComponent<InvisiblEvent>()) {
       const float beyond = marker->position().x - reach.centre;
-      (edge->isRight ? reach.right : reach.left) = (edge->isRight ? reach.viewRight : reach.viewLeft) - beyond;
+      (edge->isRight ? reach.right : reach.left) =
+          (edge->isRight ? reach.viewRight : reach.viewLeft) - beyond;
     }
   return reach;
 }
 
-Autopilot::Aim Autopilot::intercept(const engine::GameObject& submarine, float velocity, const Reach& reach,
-                                    float shipSpeed) const {
+Autopilot::Aim Autopilot::intercept(const engine::GameObject& submarine, float velocity,
+                                    const Reach& reach, float shipSpeed) const {
   // The earliest moment at which the guns can stand where a charge dropped then meets it.
   const float sink = fallSeconds(reach.fireY - topOf(submarine));
   const float x0 = submarine.position().x;
   for (float wait = 0; wait <= kLookAhead; wait += kLookStep) {
     const float meet = x0 + velocity * (wait + sink);
-    const bool gone = (velocity > 0 && meet > reach.viewRight) || (velocity < 0 && meet < reach.viewLeft);
+    const bool gone =
+        (velocity > 0 && meet > reach.viewRight) || (velocity < 0 && meet < reach.viewLeft);
     if (gone) break;
     if (meet < reach.left || meet > reach.right) continue;
     if (std::fabs(meet - reach.centre) > shipSpeed * wait + kHelmSlack) continue;
@@ -168,7 +171,8 @@ void Autopilot::learnFall(engine::Runtime& runtime, double now) {
   for (engine::GameObject* root : runtime.scene().roots()) {
     if (!root->getComponent<OilDrum>()) continue;
     const engine::ObjectRef ref = root->ref();
-    const bool known = std::any_of(charges_.begin(), charges_.end(), [&](const Charge& c) { return c.charge == ref; });
+    const bool known = std::any_of(charges_.begin(), charges_.end(),
+                                   [&](const Charge& c) { return c.charge == ref; });
     if (!known) charges_.push_back({ref, now, root->position().y});
   }
   std::erase_if(charges_, [](const Charge& c) { return !c.charge; });
@@ -185,7 +189,8 @@ float Autopilot::fallSeconds(float depth) const {
   for (int bin = 0; bin < kFallBins; ++bin) {
     const float age = (static_cast<float>(bin) + 0.5f) * kFallBin;
     const auto i = static_cast<std::size_t>(bin);
-    const float drop = fallCount_[i] >= 3 ? static_cast<float>(fallSum_[i] / fallCount_[i]) : assumedDrop(age);
+    const float drop =
+        fallCount_[i] >= 3 ? static_cast<float>(fallSum_[i] / fallCount_[i]) : assumedDrop(age);
     if (drop >= depth) {
       const float share = drop > previousDrop ? (depth - previousDrop) / (drop - previousDrop) : 1;
       return age - kFallBin + share * kFallBin;
@@ -199,7 +204,8 @@ void Autopilot::trackSubmarines(const engine::GameObject& group, double now) {
   std::erase_if(tracks_, [](const Track& t) { return !t.submarine; });
   for (engine::GameObject* submarine : group.children()) {
     const engine::ObjectRef ref = submarine->ref();
-    const bool known = std::any_of(tracks_.begin(), tracks_.end(), [&](const Track& t) { return t.submarine == ref; });
+    const bool known = std::any_of(tracks_.begin(), tracks_.end(),
+                                   [&](const Track& t) { return t.submarine == ref; });
     if (!known) tracks_.push_back({ref, now, submarine->position().x});
   }
 }
@@ -212,7 +218,8 @@ float Autopilot::velocityOf(const engine::GameObject& submarine, float speed, do
   return speed * 0.5f;
 }
 
-bool Autopilot::wouldHit(const engine::GameObject& submarine, float velocity, float fireX, float fireY) const {
+bool Autopilot::wouldHit(const engine::GameObject& submarine, float velocity, float fireX,
+                         float fireY) const {
   const float sink = fallSeconds(fireY - topOf(submarine));
   const float there = submarine.position().x + velocity * sink;
   return std::fabs(fireX - there) < 0.8f * halfLength(submarine);

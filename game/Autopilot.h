@@ -62,9 +62,11 @@ class Autopilot {
   float velocityOf(const engine::GameObject& submarine, float speed, double now) const;
   /// Seconds a charge needs to sink `depth` world units below where it was dropped.
   float fallSeconds(float depth) const;
-  bool wouldHit(const engine::GameObject& submarine, float velocity, float fireX, float fireY) const;
+  bool wouldHit(const engine::GameObject& submarine, float velocity, float fireX,
+                float fireY) const;
   Reach reachOf(engine::Runtime& runtime, const Battleship& ship) const;
-  Aim intercept(const engine::GameObject& submarine, float velocity, const Reach& reach, float shipSpeed) const;
+  Aim intercept(const engine::GameObject& submarine, float velocity, const Reach& reach,
+                float shipSpeed) const;
   void steer(CanvaScr& controller, const Battleship& ship, float wantedX, float gunsX);
 
   engine::Random random_;

@@ -67,9 +67,13 @@ void Battleship::update() {
   }
 }
 
-void Battleship::OnArrDisRight(bool isDown) { isDisRight = isDown; }
+void Battleship::OnArrDisRight(bool isDown) {
+  isDisRight = isDown;
+}
 
-void Battleship::OnArrDisLeft(bool isDown) { isDisLeft = isDown; }
+void Battleship::OnArrDisLeft(bool isDown) {
+  isDisLeft = isDown;
+}
 
 void Battleship::Fireing() {
   if (HP <= 0) return;
@@ -134,8 +138,7 @@ void Battleship::hurt(int h) {
 }
 
 void Battleship::showHull() {
-  canScr->HPBarImageT->setLocalScale(
-      {static_cast<float>(HP) / static_cast<float>(IniHP), 1, 1});
+  canScr->HPBarImageT->setLocalScale({static_cast<float>(HP) / static_cast<float>(IniHP), 1, 1});
 }
 
 engine::Routine Battleship::HitPause() {

@@ -50,7 +50,7 @@ class Battleship : public engine::Component {
   // Template data.
   int IniHP = 1000;
   int HP = 1000;
-  float moveSpeed = 2.0f;  ///< world units per second
+  float moveSpeed = 2.0f;       ///< world units per second
   float FireIntervalA = 0.23f;  ///< seconds, after volleys 1 and 2 of every three
   float FireIntervalB = 1.3f;   ///< seconds, after every third volley of a burst
   engine::ObjectRef FirePosT;

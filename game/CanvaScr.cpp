@@ -62,7 +62,8 @@ void CanvaScr::start() {
   platform.setKeepScreenOn(true);
   platform.setMultiTouch(true);
   mutableClock().setTimeScale(1);
-  if (prefs().hasKey(keys::NuclearBombAmount)) NuclearBombAmount = prefs().getInt(keys::NuclearBombAmount);
+  if (prefs().hasKey(keys::NuclearBombAmount))
+    NuclearBombAmount = prefs().getInt(keys::NuclearBombAmount);
   showBombStock();
   if (prefs().hasKey(keys::Merit)) Merit = prefs().getInt(keys::Merit);
   LoadBat(prefs().getInt(keys::BattleshipIndex));
@@ -123,7 +124,9 @@ void CanvaScr::Fireing() {
   if (isRuning) batScr->Fireing();
 }
 
-void CanvaScr::showBombStock() { NuclearBombAmountText->text = "x" + std::to_string(NuclearBombAmount); }
+void CanvaScr::showBombStock() {
+  NuclearBombAmountText->text = "x" + std::to_string(NuclearBombAmount);
+}
 
 void CanvaScr::NuclearBombBuff() {
   ++NuclearBombAmount;
@@ -157,7 +160,9 @@ void CanvaScr::guidesDone(engine::GameObject* obj) {
   if (obj) destroy(obj->ref());
 }
 
-bool CanvaScr::resultShown() const { return VictoryUIG->activeSelf() || gameOverUIG->activeSelf(); }
+bool CanvaScr::resultShown() const {
+  return VictoryUIG->activeSelf() || gameOverUIG->activeSelf();
+}
 
 void CanvaScr::OpenAndCloseHomeUI(bool isOpen) {
   if (isOpen) {
@@ -183,7 +188,9 @@ void CanvaScr::OpenAndCloseHomeUI(bool isOpen) {
   if (!resultShown()) isRuning = true;
 }
 
-void CanvaScr::OnVictory(int mannedCount) { startRoutine(VictoryEvent(mannedCount)); }
+void CanvaScr::OnVictory(int mannedCount) {
+  startRoutine(VictoryEvent(mannedCount));
+}
 
 engine::Routine CanvaScr::VictoryEvent(int mannedCount) {
   isRuning = false;
@@ -213,7 +220,9 @@ std::string CanvaScr::timeText(float seconds) {
   return std::to_string(minutes) + "'" + std::to_string(rest);
 }
 
-void CanvaScr::OnGameOver() { startRoutine(GameOverEvent()); }
+void CanvaScr::OnGameOver() {
+  startRoutine(GameOverEvent());
+}
 
 engine::Routine CanvaScr::GameOverEvent() {
   gameOverUIG->setActive(true);
@@ -235,16 +244,20 @@ engine::Routine CanvaScr::GameOverEvent() {
   mutableClock().setTimeScale(0.2f);
 }
 
-void CanvaScr::OnWarEnd() { startRoutine(WarEndEvent()); }
+void CanvaScr::OnWarEnd() {
+  startRoutine(WarEndEvent());
+}
 
 engine::Routine CanvaScr::WarEndEvent() {
   isRuning = false;
   // Removals wait for the end of the frame, so the child list stays as it is while we walk it.
   for (engine::GameObject* submarine : EnemysParentT->children()) destroy(submarine->ref());
-  for (engine::GameObject* leftover : runtime().scene().findAllWithTag("Finish")) destroy(leftover->ref());
+  for (engine::GameObject* leftover : runtime().scene().findAllWithTag("Finish"))
+    destroy(leftover->ref());
   mutableClock().setTimeScale(1);
   EnemysParentT->setActive(false);
-  if (auto* sinking = batCloneT->getComponent<engine::Rigidbody2D>()) destroyComponent(engine::ComponentRef(sinking));
+  if (auto* sinking = batCloneT->getComponent<engine::Rigidbody2D>())
+    destroyComponent(engine::ComponentRef(sinking));
   co_return;
 }
 

@@ -27,12 +27,12 @@ class InstantiateEnemys;
 
 /// The keys under which progress and settings live in the preferences store.
 namespace keys {
-inline constexpr std::string_view Level = "_Level";                     ///< int, level to play next
-inline constexpr std::string_view Merit = "_Merit";                     ///< int, crews of levels won
+inline constexpr std::string_view Level = "_Level";  ///< int, level to play next
+inline constexpr std::string_view Merit = "_Merit";  ///< int, crews of levels won
 inline constexpr std::string_view NuclearBombAmount = "_NuclearBombAmount";  ///< int, bomb stock
-inline constexpr std::string_view BattleshipIndex = "_BattleshipTs_Inx";    ///< int, 0 to 2
-inline constexpr std::string_view MusicVolume = "_backMusicVolume";     ///< float, 0 or 0.3
-inline constexpr std::string_view GuidesDone = "_guidesDone";           ///< int 1 once finished
+inline constexpr std::string_view BattleshipIndex = "_BattleshipTs_Inx";     ///< int, 0 to 2
+inline constexpr std::string_view MusicVolume = "_backMusicVolume";          ///< float, 0 or 0.3
+inline constexpr std::string_view GuidesDone = "_guidesDone";  ///< int 1 once finished
 /// "firstClckBat" + ship index (1 or 2): int 1 once that ship has been picked.
 inline constexpr std::string_view FirstClickShipPrefix = "firstClckBat";
 }  // namespace keys

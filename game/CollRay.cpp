@@ -6,7 +6,9 @@
 
 namespace game {
 
-void CollRay::declare(engine::ClassBuilder<CollRay>& c) { c.field("isDes", &CollRay::isDes); }
+void CollRay::declare(engine::ClassBuilder<CollRay>& c) {
+  c.field("isDes", &CollRay::isDes);
+}
 
 void CollRay::onTriggerEnter(engine::Collider2D&) {
   object().parent()->getComponent<Submarines>()->Fireing();

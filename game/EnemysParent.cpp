@@ -59,7 +59,8 @@ engine::Routine EnemysParent::BossScene() {
   } else {
     std::size_t second = 0;
     if (level >= kLaterBossLevel)
-      second = static_cast<std::size_t>(std::min(level / 5 - 6, static_cast<int>(SubmarineBossTs.size()) - 1));
+      second = static_cast<std::size_t>(
+          std::min(level / 5 - 6, static_cast<int>(SubmarineBossTs.size()) - 1));
     co_await engine::wait(random().range(3.0f, 7.0f));
     spawnBoss(second);
     co_await engine::wait(5);

@@ -28,7 +28,9 @@ void InstantiateEnemys::onEnable() {
   startRoutine(insEnemysing());
 }
 
-void InstantiateEnemys::showLevel() { levelText->text = "Lv" + std::to_string(Level); }
+void InstantiateEnemys::showLevel() {
+  levelText->text = "Lv" + std::to_string(Level);
+}
 
 engine::Routine InstantiateEnemys::insEnemysing() {
   // Every product is a single-precision value before it is added or truncated: the difficulty
@@ -71,8 +73,8 @@ void InstantiateEnemys::spawnOne() {
   engine::GameObject* area = object().child(a / 3);
   const float r1 = random().value();
   const float r2 = random().value();
-  engine::GameObject* submarine =
-      spawn(SubmarineTs[static_cast<std::size_t>(a)], area->transformPoint({0, r1 - 0.5f, r2 - 0.5f}));
+  engine::GameObject* submarine = spawn(SubmarineTs[static_cast<std::size_t>(a)],
+                                        area->transformPoint({0, r1 - 0.5f, r2 - 0.5f}));
   submarine->setParent(EnemysParentT.get(), true);
 }
 

@@ -33,9 +33,9 @@ class InstantiateEnemys : public engine::Component {
   /// Upper bound of the wait between two spawns, in seconds.
   float maxRange = 8.0f;
   // Worked out from Level at each run's first step.
-  int maxInx = 0;      ///< how many template indexes are in play
-  float maxAdv = 0;    ///< range of the draw between a basic and an advanced type
-  int minAdvInx = 4;   ///< lower bound of the draw that picks an advanced type
+  int maxInx = 0;     ///< how many template indexes are in play
+  float maxAdv = 0;   ///< range of the draw between a basic and an advanced type
+  int minAdvInx = 4;  ///< lower bound of the draw that picks an advanced type
 
  private:
   void showLevel();

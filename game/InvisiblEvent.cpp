@@ -6,11 +6,17 @@
 
 namespace game {
 
-void InvisiblEvent::declare(engine::ClassBuilder<InvisiblEvent>& c) { c.field("isRight", &InvisiblEvent::isRight); }
+void InvisiblEvent::declare(engine::ClassBuilder<InvisiblEvent>& c) {
+  c.field("isRight", &InvisiblEvent::isRight);
+}
 
-void InvisiblEvent::onBecameVisible() { setInView(true); }
+void InvisiblEvent::onBecameVisible() {
+  setInView(true);
+}
 
-void InvisiblEvent::onBecameInvisible() { setInView(false); }
+void InvisiblEvent::onBecameInvisible() {
+  setInView(false);
+}
 
 void InvisiblEvent::setInView(bool inView) {
   auto* ship = object().parent()->getComponent<Battleship>();

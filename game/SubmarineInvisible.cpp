@@ -7,7 +7,9 @@ namespace game {
 
 void SubmarineInvisible::declare(engine::ClassBuilder<SubmarineInvisible>&) {}
 
-void SubmarineInvisible::onBecameInvisible() { destroy(object().parent()->ref()); }
+void SubmarineInvisible::onBecameInvisible() {
+  destroy(object().parent()->ref());
+}
 
 IRONWAKE_COMPONENT(SubmarineInvisible)
 

@@ -57,8 +57,10 @@ void Submarines::launchFrom(engine::ObjectRef firePoint) {
 void Submarines::Fireing() {
   if (nextFire > clock().time()) return;
   nextFire = clock().time() + 1;
-  if (firePoss.size() == 1) launchFrom(firePoss[0]);
-  else if (firePoss.size() >= 2) startRoutine(SuccessivelyFire(static_cast<int>(firePoss.size())));
+  if (firePoss.size() == 1)
+    launchFrom(firePoss[0]);
+  else if (firePoss.size() >= 2)
+    startRoutine(SuccessivelyFire(static_cast<int>(firePoss.size())));
 }
 
 engine::Routine Submarines::SuccessivelyFire(int total) {
@@ -76,7 +78,8 @@ void Submarines::hurt(int h) {
     if (player) player->play("SubHit");
     return;
   }
-  if (Manned > kLargeCrew) object().getComponent<engine::Rigidbody2D>()->constraints = ~engine::constraints::FreezeAll;
+  if (Manned > kLargeCrew)
+    object().getComponent<engine::Rigidbody2D>()->constraints = ~engine::constraints::FreezeAll;
   if (player) player->play("SubDestroy");
   object().parent()->getComponent<EnemysParent>()->OnEnemysDeath(Manned);
   showCrew();
@@ -89,7 +92,8 @@ void Submarines::hurt(int h) {
 
 void Submarines::showCrew() {
   const engine::Vec3 at = object().position();
-  engine::GameObject* layer = object().parent()->getComponent<EnemysParent>()->CanvasSceneRecT.get();
+  engine::GameObject* layer =
+      object().parent()->getComponent<EnemysParent>()->CanvasSceneRecT.get();
   engine::GameObject* crewText = spawn(MannedTextRecT, at);
   crewText->setParent(layer, false);
   auto* label = crewText->child(0)->getComponent<engine::TextLabel>();

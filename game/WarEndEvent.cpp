@@ -8,9 +8,13 @@ namespace game {
 
 void WarEndEvent::declare(engine::ClassBuilder<WarEndEvent>&) {}
 
-void WarEndEvent::onEnable() { object().parent()->getComponent<CanvaScr>()->OnWarEnd(); }
+void WarEndEvent::onEnable() {
+  object().parent()->getComponent<CanvaScr>()->OnWarEnd();
+}
 
-void WarEndEvent::onDisable() { setEnabled(false); }
+void WarEndEvent::onDisable() {
+  setEnabled(false);
+}
 
 IRONWAKE_COMPONENT(WarEndEvent)
 

@@ -42,8 +42,10 @@ class ShipTest : public ::testing::Test {
     };
     gun.FirePosT = child("FirePos", {0, -0.4f, 0});
     for (int i = 0; i < positions; ++i)
-      gun.FirePosTs.push_back(child("Gun" + std::to_string(i), {static_cast<float>(i - 1), -0.4f, 0}));
-    for (int i = 0; i < templates; ++i) gun.OilDrumPreTs.push_back(scene.createObject("Charge" + std::to_string(i), true).ref());
+      gun.FirePosTs.push_back(
+          child("Gun" + std::to_string(i), {static_cast<float>(i - 1), -0.4f, 0}));
+    for (int i = 0; i < templates; ++i)
+      gun.OilDrumPreTs.push_back(scene.createObject("Charge" + std::to_string(i), true).ref());
     for (const char* side : {"EdgeLeft", "EdgeRight"}) {
       engine::GameObject& marker = scene.createObject(side, true);
       marker.setParent(&original, false);
@@ -91,7 +93,8 @@ TEST_P(VolleyCadence, RequestsDuringTheIntervalNeitherFireNorPostponeTheBurstRes
     world.frames(1);
   }
   ASSERT_EQ(volleys.size(), c.volleys.size());
-  for (std::size_t i = 0; i < volleys.size(); ++i) EXPECT_NEAR(volleys[i], c.volleys[i], 1.0 / 120) << "volley " << i;
+  for (std::size_t i = 0; i < volleys.size(); ++i)
+    EXPECT_NEAR(volleys[i], c.volleys[i], 1.0 / 120) << "volley " << i;
   EXPECT_FLOAT_EQ(ship.nextCount, c.nextCount);
   EXPECT_FLOAT_EQ(ship.FireIntervalTmp, ship.FireIntervalA);
 }
@@ -100,7 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, VolleyCadence,
     ::testing::Values(CadenceCase{"SameBurst", {0, 0.1, 0.2, 1.0}, {0, 1.0}, 3},
                       CadenceCase{"NewBurstAfterTheReset", {0, 2.0}, {0, 2.0}, 2},
-                      CadenceCase{"ThirdVolleyWaitsLong", {0, 0.24, 0.48, 0.72, 1.5, 1.8}, {0, 0.24, 0.48, 1.8}, 5}),
+                      CadenceCase{"ThirdVolleyWaitsLong",
+                                  {0, 0.24, 0.48, 0.72, 1.5, 1.8},
+                                  {0, 0.24, 0.48, 1.8},
+                                  5}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ShipTest, SteadyFireLeavesShortShortLongGapsAndNeverEndsItsBurst) {
@@ -175,21 +181,23 @@ TEST_P(Helm, RightTakesPrecedenceAndABlockedEdgeOpensTheOtherOne) {
   ship.HP = c.hp;
   const float x0 = ship.object().position().x;
   world.frames(30);
-  EXPECT_NEAR(ship.object().position().x - x0, static_cast<float>(c.direction) * ship.moveSpeed * 0.5f, 1e-4f);
+  EXPECT_NEAR(ship.object().position().x - x0,
+              static_cast<float>(c.direction) * ship.moveSpeed * 0.5f, 1e-4f);
   EXPECT_EQ(ship.isRightInvisible, c.rightAfter);
   EXPECT_EQ(ship.isLeftInvisible, c.leftAfter);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Helm,
-    ::testing::Values(HelmCase{"BothHeldRightOpen", true, true, true, true, false, 1000, 1, true, true},
-                      HelmCase{"BothHeldRightBlocked", true, true, false, false, false, 1000, 0, false, true},
-                      HelmCase{"RightHeldBothBlocked", true, false, false, false, false, 1000, 0, false, true},
-                      HelmCase{"LeftHeldBothBlocked", false, true, false, false, false, 1000, 0, true, false},
-                      HelmCase{"LeftHeld", false, true, true, true, false, 1000, -1, true, true},
-                      HelmCase{"HitPause", true, false, false, false, true, 1000, 0, false, false},
-                      HelmCase{"Sunk", true, false, false, false, false, 0, 0, false, false},
-                      HelmCase{"NothingHeld", false, false, true, true, false, 1000, 0, true, true}),
+    ::testing::Values(
+        HelmCase{"BothHeldRightOpen", true, true, true, true, false, 1000, 1, true, true},
+        HelmCase{"BothHeldRightBlocked", true, true, false, false, false, 1000, 0, false, true},
+        HelmCase{"RightHeldBothBlocked", true, false, false, false, false, 1000, 0, false, true},
+        HelmCase{"LeftHeldBothBlocked", false, true, false, false, false, 1000, 0, true, false},
+        HelmCase{"LeftHeld", false, true, true, true, false, 1000, -1, true, true},
+        HelmCase{"HitPause", true, false, false, false, true, 1000, 0, false, false},
+        HelmCase{"Sunk", true, false, false, false, false, 0, 0, false, false},
+        HelmCase{"NothingHeld", false, false, true, true, false, 1000, 0, true, true}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(ShipTest, EdgeMarkersOpenAndCloseTheirOwnSide) {
@@ -242,7 +250,8 @@ TEST_F(ShipTest, EveryFirePositionDropsAChargeOfATemplateDrawnForItAlone) {
       EXPECT_EQ(charge->eulerAngles(), (engine::Vec3{0, 0, 0}));
       second += charge->name() == "Charge1";
     }
-    mixed += spawned[3 * v]->name() != spawned[3 * v + 1]->name() || spawned[3 * v]->name() != spawned[3 * v + 2]->name();
+    mixed += spawned[3 * v]->name() != spawned[3 * v + 1]->name() ||
+             spawned[3 * v]->name() != spawned[3 * v + 2]->name();
   }
   EXPECT_GT(second, 10);
   EXPECT_LT(second, 50);

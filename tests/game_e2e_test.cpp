@@ -32,9 +32,10 @@ TEST(EndToEnd, TheAutopilotWinsLevelOneFromAnEmptyStore) {
   auto* hud = world.scene().findByPath("Hud")->getComponent<CanvaScr>();
   auto* group = world.scene().findByPath("Enemys")->getComponent<game::EnemysParent>();
   constexpr double kGiveUpSeconds = 600;
-  while (!victory->activeSelf() && world.runtime.clock().timeExact() < kGiveUpSeconds) world.frames(1);
-  ASSERT_TRUE(victory->activeSelf()) << "no victory in " << kGiveUpSeconds << " s; sunk " << group->deathCount
-                                     << " of " << group->TargetKill + 1;
+  while (!victory->activeSelf() && world.runtime.clock().timeExact() < kGiveUpSeconds)
+    world.frames(1);
+  ASSERT_TRUE(victory->activeSelf()) << "no victory in " << kGiveUpSeconds << " s; sunk "
+                                     << group->deathCount << " of " << group->TargetKill + 1;
 
   const int crew = group->mannedCount;
   const float levelTime = hud->Timing;

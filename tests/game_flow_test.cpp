@@ -118,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"ShipBelowRange", -1, {}, {}, {}, {}, "Battleship0", "x3", 0, 0.3f, "Lv1"},
         StoredCase{"ShipAboveRange", 3, {}, {}, {}, {}, "Battleship0", "x3", 0, 0.3f, "Lv1"},
         StoredCase{"NoBombsLeft", {}, 0, {}, {}, {}, "Battleship0", "x0", 0, 0.3f, "Lv1"},
-        StoredCase{"MeritLevelAndMusicOff", {}, 12, 340, 7, 0.0f, "Battleship0", "x12", 340, 0.0f, "Lv7"}),
+        StoredCase{
+            "MeritLevelAndMusicOff", {}, 12, 340, 7, 0.0f, "Battleship0", "x12", 340, 0.0f, "Lv7"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(GameFlow, ALaterLevelStartSetsTheFlagAQuarterSecondAfterStartLevel) {
@@ -168,7 +169,8 @@ TEST_P(LongPlay, StartLevelReloadsTheSceneOnlyAfterMoreThan600Seconds) {
 }
 
 // 36000 frames of 1/60 s are 600 s to the game clock's single precision.
-INSTANTIATE_TEST_SUITE_P(Cases, LongPlay, ::testing::Values(LongPlayCase{36000, false}, LongPlayCase{36001, true}));
+INSTANTIATE_TEST_SUITE_P(Cases, LongPlay,
+                         ::testing::Values(LongPlayCase{36000, false}, LongPlayCase{36001, true}));
 
 TEST_F(GameFlow, HelmAndFireReachTheShipOnlyWhilePlayRuns) {
   startGame();
@@ -214,7 +216,8 @@ TEST_F(GameFlow, PauseStopsTheClockAndResumeRestoresFullSpeedEvenInSlowMotion) {
   hud->OnPauseAndPlay(false);
   EXPECT_EQ(world.runtime.clock().timeScale(), 1);
   play(0.5);
-  EXPECT_FLOAT_EQ(world.runtime.clock().timeScale(), 0.7f) << "the defeat's next step sets its own value";
+  EXPECT_FLOAT_EQ(world.runtime.clock().timeScale(), 0.7f)
+      << "the defeat's next step sets its own value";
 }
 
 struct HomeCase {
@@ -250,7 +253,8 @@ TEST_P(HomeOverlay, HoldsPlayUnlessAResultShowsAndAccountsForTheVisit) {
   EXPECT_EQ(CanvaScr::isRuning, c.flagAfter);
   EXPECT_FLOAT_EQ(hud->HomeStayTime, closed - opened);
   hud->OpenAndCloseHomeUI(false);
-  EXPECT_FLOAT_EQ(hud->HomeStayTime, closed - opened) << "a second close of the same overlay is ignored";
+  EXPECT_FLOAT_EQ(hud->HomeStayTime, closed - opened)
+      << "a second close of the same overlay is ignored";
   world.frames(14);
   EXPECT_TRUE(overlay);
   world.frames(1);
@@ -261,11 +265,12 @@ TEST_P(HomeOverlay, HoldsPlayUnlessAResultShowsAndAccountsForTheVisit) {
   EXPECT_EQ(CanvaScr::isRuning, c.flagAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HomeOverlay,
-                         ::testing::Values(HomeCase{"DuringPlay", nullptr, true, false, true},
-                                           HomeCase{"OverVictory", "Hud/Victory", false, false, false},
-                                           HomeCase{"OverDefeat", "Hud/GameOver", true, true, true}),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HomeOverlay,
+    ::testing::Values(HomeCase{"DuringPlay", nullptr, true, false, true},
+                      HomeCase{"OverVictory", "Hud/Victory", false, false, false},
+                      HomeCase{"OverDefeat", "Hud/GameOver", true, true, true}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct BombCase {
   const char* name;
@@ -293,7 +298,8 @@ TEST_P(BombControl, SpendsAndStoresOneBombWhilePlayRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BombControl,
-                         ::testing::Values(BombCase{"Three", 3, true, "x2", 2}, BombCase{"None", 0, true, "x0", {}},
+                         ::testing::Values(BombCase{"Three", 3, true, "x2", 2},
+                                           BombCase{"None", 0, true, "x0", {}},
                                            BombCase{"PlayStands", 3, false, "x3", {}}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
@@ -389,7 +395,8 @@ TEST_F(GameFlow, ADefeatSinksTheShipInSlowMotionThenTheWarEndClearsTheSeaBeforeT
     if (changes.size() == 1) {
       auto* sinking = hud->batCloneT->getComponent<engine::Rigidbody2D>();
       bodyWithTheFirstSlowdown = sinking && sinking->mass == 500 && sinking->drag == 60 &&
-                                 sinking->bodyType == engine::BodyType::Dynamic && !ship().isDisRight;
+                                 sinking->bodyType == engine::BodyType::Dynamic &&
+                                 !ship().isDisRight;
     }
   }
   const Change expected[] = {{0.2, 0.8f}, {0.7, 0.7f}, {1.0, 0.4f}, {1.2, 0.2f}, {1.5, 1}};

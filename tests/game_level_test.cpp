@@ -37,7 +37,8 @@ class Director : public ::testing::Test {
     spawner = &spawnerObject->addComponent<game::InstantiateEnemys>();
     spawner->EnemysParentT = groupObject->ref();
     spawner->levelText = &scene.createObject("Level").addComponent<engine::TextLabel>();
-    for (int i = 0; i < templates; ++i) spawner->SubmarineTs.push_back(scene.createObject("Sub" + std::to_string(i), true).ref());
+    for (int i = 0; i < templates; ++i)
+      spawner->SubmarineTs.push_back(scene.createObject("Sub" + std::to_string(i), true).ref());
     for (int i = 0; i <= templates / 3; ++i) {
       engine::GameObject& area = scene.createObject("Area" + std::to_string(i));
       area.setParent(spawnerObject, false);
@@ -48,7 +49,8 @@ class Director : public ::testing::Test {
     group->gameOverUIG->setActive(false);
     group->insBossPos = scene.createObject("BossArea").ref();
     group->insBossPos->setPosition({12, -4, 0});
-    for (int i = 0; i < bossTemplates; ++i) group->SubmarineBossTs.push_back(scene.createObject("Boss" + std::to_string(i), true).ref());
+    for (int i = 0; i < bossTemplates; ++i)
+      group->SubmarineBossTs.push_back(scene.createObject("Boss" + std::to_string(i), true).ref());
   }
   void startWave(int level) {
     spawner->Level = level;
@@ -88,11 +90,16 @@ TEST_P(WorkedValues, FollowTheLevelInSinglePrecision) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WorkedValues,
-                         ::testing::Values(WorkedCase{1, 0, 4.0f, 4, 7.74f, 11}, WorkedCase{2, 1, 3.86f, 4, 7.48f, 12},
-                                           WorkedCase{3, 1, 3.86f, 4, 7.22f, 13}, WorkedCase{8, 4, 3.44f, 4, 5.92f, 20},
-                                           WorkedCase{10, 5, 3.30f, 4, 5.40f, 23}, WorkedCase{12, 6, 3.16f, 4, 4.88f, 25},
-                                           WorkedCase{13, 6, 3.16f, 3, 4.62f, 26}, WorkedCase{14, 7, 3.02f, 4, 4.36f, 28},
-                                           WorkedCase{20, 10, 2.60f, 7, 2.80f, 36}, WorkedCase{25, 12, 2.32f, 9, 1.5f, 42},
+                         ::testing::Values(WorkedCase{1, 0, 4.0f, 4, 7.74f, 11},
+                                           WorkedCase{2, 1, 3.86f, 4, 7.48f, 12},
+                                           WorkedCase{3, 1, 3.86f, 4, 7.22f, 13},
+                                           WorkedCase{8, 4, 3.44f, 4, 5.92f, 20},
+                                           WorkedCase{10, 5, 3.30f, 4, 5.40f, 23},
+                                           WorkedCase{12, 6, 3.16f, 4, 4.88f, 25},
+                                           WorkedCase{13, 6, 3.16f, 3, 4.62f, 26},
+                                           WorkedCase{14, 7, 3.02f, 4, 4.36f, 28},
+                                           WorkedCase{20, 10, 2.60f, 7, 2.80f, 36},
+                                           WorkedCase{25, 12, 2.32f, 9, 1.5f, 42},
                                            WorkedCase{90, 45, -2.3f, 42, 1.5f, 126}));
 
 TEST_F(Director, TemplatesInPlayAreCappedByTheTemplateArray) {
@@ -127,7 +134,8 @@ TEST_F(Director, TheFirstSubmarineComesAtOnceWithPlayRunningAndHalfASecondLaterW
   EXPECT_GE(first->position().y, -4.5f);
   EXPECT_LE(first->position().y, -3.5f);
 
-  for (int i = groupObject->childCount() - 1; i >= 0; --i) groupObject->child(i)->setParent(nullptr);
+  for (int i = groupObject->childCount() - 1; i >= 0; --i)
+    groupObject->child(i)->setParent(nullptr);
   CanvaScr::isRuning = false;
   startWave(1);
   EXPECT_EQ(groupObject->childCount(), 0);
@@ -204,13 +212,14 @@ TEST_P(BossPhase, BringsOneBossBelowLevel22AndASecondOneLater) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ByLevel, BossPhase,
-                         ::testing::Values(BossCase{1, 4, {"Boss0"}}, BossCase{21, 4, {"Boss0"}},
-                                           BossCase{22, 4, {"Boss0", "Boss0"}}, BossCase{34, 4, {"Boss0", "Boss0"}},
-                                           BossCase{35, 4, {"Boss0", "Boss1"}}, BossCase{39, 4, {"Boss0", "Boss1"}},
-                                           BossCase{40, 4, {"Boss0", "Boss2"}}, BossCase{44, 4, {"Boss0", "Boss2"}},
-                                           BossCase{50, 4, {"Boss0", "Boss3"}}, BossCase{45, 3, {"Boss0", "Boss2"}},
-                                           BossCase{35, 1, {"Boss0", "Boss0"}}));
+INSTANTIATE_TEST_SUITE_P(
+    ByLevel, BossPhase,
+    ::testing::Values(BossCase{1, 4, {"Boss0"}}, BossCase{21, 4, {"Boss0"}},
+                      BossCase{22, 4, {"Boss0", "Boss0"}}, BossCase{34, 4, {"Boss0", "Boss0"}},
+                      BossCase{35, 4, {"Boss0", "Boss1"}}, BossCase{39, 4, {"Boss0", "Boss1"}},
+                      BossCase{40, 4, {"Boss0", "Boss2"}}, BossCase{44, 4, {"Boss0", "Boss2"}},
+                      BossCase{50, 4, {"Boss0", "Boss3"}}, BossCase{45, 3, {"Boss0", "Boss2"}},
+                      BossCase{35, 1, {"Boss0", "Boss0"}}));
 
 // --- On the game scene --------------------------------------------------------------------------
 
@@ -355,7 +364,8 @@ TEST_P(TimeFormat, IsWholeMinutesAnApostropheAndWholeSeconds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeFormat,
-                         ::testing::Values(TimeCase{125.7f, "2'5"}, TimeCase{59.9f, "0'59"}, TimeCase{600, "10'0"},
-                                           TimeCase{0, "0'0"}, TimeCase{61, "1'1"}, TimeCase{3599.9f, "59'59"}));
+                         ::testing::Values(TimeCase{125.7f, "2'5"}, TimeCase{59.9f, "0'59"},
+                                           TimeCase{600, "10'0"}, TimeCase{0, "0'0"},
+                                           TimeCase{61, "1'1"}, TimeCase{3599.9f, "59'59"}));
 
 }  // namespace

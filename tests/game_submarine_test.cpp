@@ -44,7 +44,8 @@ class SubmarineTest : public ::testing::Test {
 
     crewText = &scene.createObject("CrewText", true);
     child(*crewText, "Text").addComponent<engine::TextLabel>().color = {0.2f, 0.4f, 0.6f, 1};
-    for (int i = 0; i < 4; ++i) pickups.push_back(scene.createObject("Pickup" + std::to_string(i), true).ref());
+    for (int i = 0; i < 4; ++i)
+      pickups.push_back(scene.createObject("Pickup" + std::to_string(i), true).ref());
     torpedo = &scene.createObject("Torpedo", true);
   }
 
@@ -59,7 +60,9 @@ class SubmarineTest : public ::testing::Test {
     return launch(submarineTemplate(firePoints, manned, hp, speed));
   }
   game::Submarines& launch(const engine::GameObject& original) {
-    return *world.scene().instantiate(original, {0, -3, 0}, {}, group).getComponent<game::Submarines>();
+    return *world.scene()
+                .instantiate(original, {0, -3, 0}, {}, group)
+                .getComponent<game::Submarines>();
   }
   engine::GameObject& submarineTemplate(int firePoints, int manned, int hp, float speed) {
     engine::GameObject& original = world.scene().createObject("Submarine", true);
@@ -123,7 +126,8 @@ TEST_P(Cruise, EachStepIsOneFramesTravelSoTheSpeedDependsOnTheFrameRate) {
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, Cruise,
                          ::testing::Values(CruiseCase{60, true, 0.5f}, CruiseCase{30, true, 1.0f},
-                                           CruiseCase{120, true, 1.0f / 3}, CruiseCase{60, false, 0}));
+                                           CruiseCase{120, true, 1.0f / 3},
+                                           CruiseCase{60, false, 0}));
 
 struct SinkCase {
   const char* name;
@@ -147,7 +151,8 @@ TEST_P(Sinking, IsReportedOnceWithItsCrewAndRemovedLater) {
   EXPECT_EQ(player->currentState(), c.sinks ? "SubDestroy" : "SubHit");
   EXPECT_EQ(enemies->deathCount, c.sinks ? 1 : 0);
   EXPECT_EQ(enemies->mannedCount, c.sinks ? c.manned : 0);
-  EXPECT_EQ(sub.object().getComponent<engine::Rigidbody2D>()->constraints & engine::constraints::FreezeAll,
+  EXPECT_EQ(sub.object().getComponent<engine::Rigidbody2D>()->constraints &
+                engine::constraints::FreezeAll,
             c.locksReleased ? 0 : engine::constraints::FreezeAll);
   if (!c.sinks) {
     EXPECT_EQ(sub.HP, c.hp - c.damage);
@@ -159,7 +164,8 @@ TEST_P(Sinking, IsReportedOnceWithItsCrewAndRemovedLater) {
   EXPECT_EQ(text->position(), (engine::Vec3{at.x, at.y, -1}));
   auto* label = text->child(0)->getComponent<engine::TextLabel>();
   EXPECT_EQ(label->text, "+" + std::to_string(c.manned));
-  EXPECT_EQ(label->color, c.red ? (engine::Color{1, 0.145f, 0, 1}) : (engine::Color{0.2f, 0.4f, 0.6f, 1}));
+  EXPECT_EQ(label->color,
+            c.red ? (engine::Color{1, 0.145f, 0, 1}) : (engine::Color{0.2f, 0.4f, 0.6f, 1}));
 
   const int hpAfter = sub.HP;
   sub.hurt(c.damage);
@@ -177,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Sinking,
                          ::testing::Values(SinkCase{"Damaged", 100, 60, 2, false, false, false},
                                            SinkCase{"ExactlyZero", 100, 100, 2, true, false, false},
                                            SinkCase{"CrewOfTen", 100, 500, 10, true, false, false},
-                                           SinkCase{"CrewOfEleven", 100, 500, 11, true, true, true}),
+                                           SinkCase{"CrewOfEleven", 100, 500, 11, true, true,
+                                                    true}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct FireCase {
@@ -203,11 +210,13 @@ TEST_P(Volleys, AreAtLeastASecondApartAndASalvoSpacesItsLaunches) {
       sub.Fireing();
       ++next;
     }
-    for (int n = countRoots("Torpedo"); n > static_cast<int>(launches.size()); --n) launches.push_back(t);
+    for (int n = countRoots("Torpedo"); n > static_cast<int>(launches.size()); --n)
+      launches.push_back(t);
     world.frames(1);
   }
   ASSERT_EQ(launches.size(), c.launches.size());
-  for (std::size_t i = 0; i < launches.size(); ++i) EXPECT_NEAR(launches[i], c.launches[i], 1.0 / 60) << "launch " << i;
+  for (std::size_t i = 0; i < launches.size(); ++i)
+    EXPECT_NEAR(launches[i], c.launches[i], 1.0 / 60) << "launch " << i;
   for (engine::GameObject* root : world.scene().roots())
     if (root->name() == "Torpedo") {
       EXPECT_FLOAT_EQ(root->eulerAngles().z, 30) << "launched along its fire point";
@@ -251,7 +260,8 @@ TEST_F(SubmarineTest, OneSinkingInEightDropsAPickupEvenlyAmongTheFirstFour) {
 }
 
 TEST_F(SubmarineTest, TheSightFiresAndIsRemovedAfterItsFirstContactUnlessToldToStay) {
-  engine::BoxCollider2D& something = world.scene().createObject("Something").addComponent<engine::BoxCollider2D>();
+  engine::BoxCollider2D& something =
+      world.scene().createObject("Something").addComponent<engine::BoxCollider2D>();
   for (const bool isDes : {true, false}) {
     game::Submarines& sub = make();
     engine::GameObject* sight = sub.object().findChild("Sight");
@@ -297,7 +307,8 @@ class ChargeTest : public SubmarineTest {
     if (!chargeTemplate) {
       chargeTemplate = &world.scene().createObject("Charge", true);
       chargeTemplate->addComponent<engine::Rigidbody2D>().gravityScale = 0.5f;
-      chargeTemplate->addComponent<game::OilDrum>().explPreT = world.scene().createObject("Explosion", true).ref();
+      chargeTemplate->addComponent<game::OilDrum>().explPreT =
+          world.scene().createObject("Explosion", true).ref();
     }
     return *world.scene().instantiate(*chargeTemplate, at, {}).getComponent<game::OilDrum>();
   }
@@ -370,7 +381,8 @@ TEST_F(ChargeTest, RocksBetweenZeroAndNinetyDegreesAndFeelsGravityOnlyWhilePlayR
   for (const auto& a : angles) {
     world.frames(a.frames - played);
     played = a.frames;
-    EXPECT_NEAR(charge.object().eulerAngles().z, a.degrees, 0.01f) << "after " << a.frames << " frames";
+    EXPECT_NEAR(charge.object().eulerAngles().z, a.degrees, 0.01f)
+        << "after " << a.frames << " frames";
   }
   EXPECT_EQ(body->gravityScale, 1);
   game::CanvaScr::isRuning = false;
