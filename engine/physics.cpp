@@ -170,6 +170,7 @@ void PhysicsWorld::removeBody(Rigidbody2D& rigidbody) {
       Collider2D& collider = colliderOf(*f);
       ColliderRecord& c = recordOf(collider);
       forgetContactsOf(collider, true);
+      untrackStill(c);
       c.fixture = nullptr;
       c.attached = false;
       attachWaiting = true;
@@ -300,6 +301,7 @@ void PhysicsWorld::detach(ColliderRecord& record, bool carry) {
   b2Body* body = fixture->GetBody();
   const auto owner = static_cast<int>(recordIndexOf(*body));
   forgetContactsOf(*record.collider, carry);
+  untrackStill(record);
   carrying = carry;
   body->DestroyFixture(fixture);
   carrying = false;

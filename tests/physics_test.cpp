@@ -279,7 +279,9 @@ const PassCase kPassCases[] = {
      {}},
 };
 
-void PrintTo(const PassCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PassCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Contacts : public ::testing::TestWithParam<std::tuple<PassCase, int>> {};
 
@@ -315,6 +317,22 @@ INSTANTIATE_TEST_SUITE_P(Pairs, Contacts,
                          ::testing::Combine(::testing::ValuesIn(kPassCases),
                                             ::testing::Values(60, 30)),
                          contactCaseName);
+
+// Colliders without a body that rest where they overlap are static and do not meet; the first
+// move of one of them is enough.
+TEST(ContactStart, RestingCollidersMeetAtTheFirstMoveOfOne) {
+  TestWorld world;
+  GameObject& water = place(world, "waterSurface", {0, -5});
+  addBox(water, {40, 10}, true);
+  auto& waterLog = water.addComponent<ContactLog>();
+  GameObject& ship = place(world, "Ship", {0, 0});
+  addBox(ship, {4, 1});
+  world.frames(30);
+  EXPECT_TRUE(waterLog.lines.empty());
+  ship.addComponent<Drifter>().velocity = {0.5f, 0};
+  world.frames(3);  // 0.025 units on
+  EXPECT_EQ(waterLog.lines, (Lines{"enter Ship"}));
+}
 
 enum class Ending { DisableCollider, DeactivateObject, RemoveObject };
 
