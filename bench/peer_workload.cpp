@@ -42,7 +42,8 @@ class PeerMover : public engine::Component {
   static void declare(engine::ClassBuilder<PeerMover>& c) {
     c.method("toggle", &PeerMover::toggle);
   }
-  void start() override { invokeRepeating("toggle", 0.5f, 0.5f); }
+  // From creation, as the peers' timers start with their nodes.
+  void awake() override { invokeRepeating("toggle", 0.5f, 0.5f); }
   void update() override {
     engine::Vec3 p = object().localPosition();
     p.x += speed * clock().deltaTime();
