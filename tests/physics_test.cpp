@@ -425,30 +425,41 @@ TEST(OverlapCircle, FindsExactlyTheShapesThatReachIntoTheCircle) {
   struct Case {
     const char* name;
     Vec2 at;
-    float degrees;
+    float degrees, scale;
     bool trigger;
     int layer;
     bool found;
   };
-  // The circle: radius 1 around the origin. Boxes are 0.5 × 0.5. Box2D's polygons carry a skin
-  // of 0.01, as for its own contacts.
+  // The circle: radius 1 around the origin. Boxes are 0.5 × 0.5 before scaling. Box2D's
+  // polygons carry a skin of 0.01, as for its own contacts.
   const Case cases[] = {
-      {"edge", {1.2f, 0}, 0, false, 0, true},            // reaches 0.95: just inside
-      {"outside", {1.3f, 0}, 0, false, 0, false},        // starts at 1.05
-      {"corner", {0.9f, 0.9f}, 0, false, 0, true},       // corner at 0.92 from the centre
-      {"diamond", {0.95f, 0.95f}, 45, false, 0, false},  // bounds overlap, shape 1.09 away
-      {"trigger", {0, -0.5f}, 0, true, 7, true},         // triggers and every layer count
+      {"edge", {1.2f, 0}, 0, 1, false, 0, true},            // reaches 0.95: just inside
+      {"outside", {1.3f, 0}, 0, 1, false, 0, false},        // starts at 1.05
+      {"corner", {0.9f, 0.9f}, 0, 1, false, 0, true},       // corner at 0.92 from the centre
+      {"diamond", {0.95f, 0.95f}, 45, 1, false, 0, false},  // bounds overlap, shape 1.09 away
+      {"scaled", {-1.4f, 0}, 0, 2, false, 0, true},         // twice the size: reaches 0.9
+      {"trigger", {0, -0.5f}, 0, 1, true, 7, true},         // triggers and every layer count
   };
+  Lines expected;
   for (const Case& c : cases) {
     GameObject& o = place(world, c.name, c.at, c.layer);
     o.setLocalEulerAngles({0, 0, c.degrees});
+    o.setLocalScale({c.scale, c.scale, 1});
     addBox(o, {0.5f, 0.5f}, c.trigger);
+    if (c.found) expected.push_back(c.name);
   }
-  std::vector<engine::Collider2D*> found;
-  world.runtime.physics().overlapCircle({0, 0}, 1, found);  // before any step, too
-  std::vector<std::string> names;
-  for (engine::Collider2D* collider : found) names.push_back(collider->object().name());
-  EXPECT_EQ(names, (Lines{"edge", "corner", "trigger"}));
+  auto query = [&] {
+    Lines names;
+    for (engine::Collider2D* collider : world.runtime.physics().overlapCircle({0, 0}, 1))
+      names.push_back(collider->object().name());
+    return names;
+  };
+  EXPECT_EQ(query(), expected) << "before any step, too";
+
+  // Game code changes a collider and moves a node; the next query sees both at once.
+  world.scene().findByName("outside")->getComponent<engine::BoxCollider2D>()->size = {0.8f, 0.5f};
+  world.scene().findByName("edge")->setLocalPosition({3, 0, 0});
+  EXPECT_EQ(query(), (Lines{"outside", "corner", "scaled", "trigger"}));
 }
 
 // --- Scene data ----------------------------------------------------------------------------------
