@@ -90,6 +90,8 @@ PhysicsWorld::PhysicsWorld() : world(b2Vec2(0.0f, kDefaultGravityY)) {
 // Box2D's world goes first and calls nobody on the way out.
 PhysicsWorld::~PhysicsWorld() = default;
 
+// Box2D's callbacks only collect contacts; they are told once Box2D is done, the kinematic
+// pass has added its own and the nodes show where the bodies went.
 void PhysicsWorld::step(float seconds) {
   attachPending();
   refreshColliders();
