@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,14 @@ class ContactLog : public engine::Component {
   }
   void onTriggerEnter(engine::Collider2D& other) override {
     lines.push_back("enter " + other.object().name());
+    if (onEnter) onEnter(other);
   }
   void onTriggerExit(engine::Collider2D& other) override {
     lines.push_back("exit " + other.object().name());
   }
   std::vector<std::string> lines;
   bool removeSelfOnContact = false;
+  std::function<void(engine::Collider2D& other)> onEnter;  // after the line is written
 };
 IRONWAKE_COMPONENT(ContactLog)
 
@@ -394,6 +397,32 @@ TEST(ContactDelivery, EveryContactOfAStepArrivesAfterAnEarlierOneRemovedItsObjec
   EXPECT_FALSE(chargeRef);
   EXPECT_EQ(left.getComponent<ContactLog>()->lines, (Lines{"collide charge/charge"}));
   EXPECT_EQ(right.getComponent<ContactLog>()->lines, (Lines{"collide charge/charge"}));
+}
+
+// A trigger callback rebuilds the world around it: the mover takes a body of its own, takes the
+// first stand's collider away and removes it, and asks the circle query. The other contact of
+// the same step still arrives, the taken collider ends, and moving onto the new body is no news.
+TEST(ContactDelivery, CallbacksMayRebuildTheWorldMidDelivery) {
+  TestWorld world;
+  for (const char* name : {"A", "B"}) {
+    GameObject& stand = place(world, name, {0, 0});
+    addBox(stand, {1, 1});
+  }
+  GameObject& mover = place(world, "mover", {-2, 0});
+  addBox(mover, {0.5f, 0.5f}, true);
+  mover.addComponent<Drifter>().velocity = {2, 0};
+  auto& log = mover.addComponent<ContactLog>();
+  log.onEnter = [&](engine::Collider2D& other) {
+    if (other.object().name() != "A") return;
+    mover.addComponent<engine::Rigidbody2D>().gravityScale = 0;
+    other.setEnabled(false);
+    other.destroy(other.object().ref());
+    EXPECT_EQ(world.runtime.physics().overlapCircle({0, 0}, 0.1f).size(), 1u) << "B alone";
+  };
+  world.frames(60);  // the mover at x = 0
+  EXPECT_EQ(log.lines, (Lines{"enter A", "enter B", "exit A"}));
+  world.frames(60);  // and out at x = 2
+  EXPECT_EQ(log.lines, (Lines{"enter A", "enter B", "exit A", "exit B"}));
 }
 
 // The submarine's hull is a child of the object with the submarine's body: a charge that hits
