@@ -8,7 +8,10 @@
 // contacts told to components, visibility. Bare Box2D only steps, with a contact listener that
 // counts and the movers placed by SetTransform.
 //
-//   physics_bench [--benchmark_min_time=2s]   prints both figures and their ratio
+//   physics_bench                             prints both figures and their ratio
+//   physics_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+//                                             the same from medians of interleaved runs, steadier
+//                                             on a busy machine
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
@@ -189,8 +192,10 @@ class RatioReporter final : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
+    // With repetitions, the median of them; else the one run.
     for (const Run& run : runs)
-      if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
+      if (run.aggregate_name == "median" ||
+          (run.run_type == Run::RT_Iteration && run.repetitions <= 1))
         msPerFrame_[run.run_name.function_name] = run.GetAdjustedCPUTime() / kFrames;
   }
   void printRatio() const {
