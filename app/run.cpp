@@ -1,6 +1,8 @@
 #include "app/run.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -10,7 +12,10 @@
 
 #include "app/scenario.h"
 #include "engine/dump.h"
+#include "engine/language.h"
 #include "engine/platform.h"
+#include "engine/sdl/audio_mixer.h"
+#include "engine/sdl/sdl_platform.h"
 #include "engine/prefs.h"
 #include "engine/runtime.h"
 #include "engine/scene_data.h"
@@ -66,6 +71,43 @@ std::optional<Scenario> readScenario(const Options& options, const GameHooks& ho
   return scenario;
 }
 
+// The platform under the runtime: a window, an offscreen surface (headless screenshots) or the
+// null backend; with a window also the sound device.
+struct Backend {
+  engine::HeadlessPlatform headless;
+  std::unique_ptr<engine::SdlPlatform> sdl;
+  std::unique_ptr<engine::MixerAudio> audio;
+  engine::Platform& platform() { return sdl ? static_cast<engine::Platform&>(*sdl) : headless; }
+};
+
+std::string headlessLanguage(const Options& options) {
+  if (options.language) return *options.language;
+  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
+    if (const char* value = std::getenv(name); value && *value) return engine::languageFromLocale(value);
+  return "English";
+}
+
+// Opens what the options ask for; a window that cannot open falls back to headless, said once.
+void openBackend(const Options& options, Backend& backend, std::ostream& err) {
+  backend.headless.screen = {options.width, options.height};
+  backend.headless.language = headlessLanguage(options);
+  if (options.headless && !options.screenshot) return;
+  engine::SdlPlatformOptions sdlOptions;
+  sdlOptions.offscreen = options.headless;
+  sdlOptions.width = options.width;
+  sdlOptions.height = options.height;
+  sdlOptions.language = options.language.value_or("");
+  backend.sdl = engine::SdlPlatform::create(sdlOptions, err);
+  if (!backend.sdl) {
+    err << "ironwake: no display to open a window on; running headless\n";
+    return;
+  }
+  if (!options.headless) {
+    backend.audio = engine::MixerAudio::open(err);
+    backend.sdl->setAudio(backend.audio.get());
+  }
+}
+
 }  // namespace
 
 int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::ostream& err) {
@@ -83,9 +125,9 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
     }
   }
 
-  engine::HeadlessPlatform platform;
-  platform.screen = {options.width, options.height};
-  if (options.language) platform.language = *options.language;
+  Backend backend;
+  openBackend(options, backend, err);
+  const bool windowed = backend.sdl && !options.headless;
 
   engine::RuntimeOptions runtimeOptions;
   runtimeOptions.seed = options.seed;
@@ -95,7 +137,7 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
   if (!scenes) return kBadData;
   runtimeOptions.scenes = std::move(*scenes);
 
-  engine::Runtime runtime(std::move(runtimeOptions), platform, prefs);
+  engine::Runtime runtime(std::move(runtimeOptions), backend.platform(), prefs);
   if (auto error = runtime.loadScene(options.scene)) {
     err << "ironwake: " << error->describe() << "\n";
     return kBadData;
@@ -106,7 +148,9 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
     player = std::make_unique<ScenarioPlayer>(std::move(*scenario), out);
     runtime.addInputHandler([&player](engine::Runtime& rt) { player->step(rt); });
   }
-  if (options.autopilot) {
+  // Without a window and without anything to bound the run, show the autopilot for a minute.
+  const bool demo = !windowed && !options.script && !options.frames && !options.seconds && !options.screenshot;
+  if (options.autopilot || (demo && hooks.makeAutopilot)) {
     if (!hooks.makeAutopilot) {
       err << "ironwake: this build has no autopilot\n";
       return kUsage;
@@ -114,9 +158,21 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
     runtime.addInputHandler(hooks.makeAutopilot(options.seed));
   }
 
+  // Headless runs step a fixed frame time; a window runs at the real time each frame took,
+  // paced to the display's usual 60 Hz.
+  using Clock = std::chrono::steady_clock;
   const double frameSeconds = 1.0 / options.fps;
+  const auto pace = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
+  auto last = Clock::now();
   for (;;) {
-    runtime.frame(frameSeconds);
+    if (windowed) {
+      std::this_thread::sleep_until(last + pace);
+      const auto now = Clock::now();
+      runtime.frame(std::chrono::duration<double>(now - last).count());
+      last = now;
+    } else {
+      runtime.frame(frameSeconds);
+    }
     if (runtime.fatalError()) {
       err << "ironwake: " << *runtime.fatalError() << "\n";
       return kBadData;
@@ -126,10 +182,21 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
       return kScenarioFailed;
     }
     const auto& clock = runtime.clock();
-    if (runtime.quitRequested() || (player && (player->finished() || player->quitRequested()))) break;
+    if (options.screenshot && clock.timeExact() + engine::kTimeSlack >= options.screenshotAt) {
+      if (!backend.sdl || !backend.sdl->saveScreenshot(*options.screenshot)) {
+        err << "ironwake: could not write the screenshot " << *options.screenshot << "\n";
+        return kBadData;
+      }
+      break;
+    }
+    if (runtime.quitRequested() || (backend.sdl && backend.sdl->shouldClose())) break;
+    if (player && (player->finished() || player->quitRequested())) break;
     if (options.frames && clock.frame() >= *options.frames) break;
     if (options.seconds && clock.timeExact() + engine::kTimeSlack >= *options.seconds) break;
-    if (!options.script && !options.frames && !options.seconds && !options.autopilot) break;
+    if (demo && clock.timeExact() >= 60) break;
+    if (!windowed && !demo && !options.script && !options.frames && !options.seconds && !options.autopilot &&
+        !options.screenshot)
+      break;
   }
   if (options.dump) out << engine::dumpScene(runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   return kOk;

@@ -9,13 +9,35 @@
 
 namespace engine {
 
+class Scene;
+
+/// A 2D affine map: x' = a·x + c·y + tx, y' = b·x + d·y + ty. Used for world units or canvas
+/// units to screen pixels (y down).
+struct Affine2 {
+  float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+  Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+  /// This map after `inner`: (this * inner).apply(p) == apply(inner.apply(p)).
+  Affine2 operator*(const Affine2& inner) const;
+  /// The map back; a singular map inverts to all zeros.
+  Affine2 inverse() const;
+  /// The mean length one unit takes: sqrt(|determinant|).
+  float scale() const;
+  static Affine2 translation(Vec2 t) { return {1, 0, 0, 1, t.x, t.y}; }
+  /// Rotation counter-clockwise by `degrees` (in a y-up space), then scale.
+  static Affine2 rotationScale(float degrees, Vec2 scale);
+};
+
 /// A world-space rectangle in world units.
 struct Rect {
   float minX = 0, minY = 0, maxX = 0, maxY = 0;
-  bool overlaps(const Rect& o) const { return minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY; }
+  bool overlaps(const Rect& o) const {
+    return minX <= o.maxX && o.minX <= maxX && minY <= o.maxY && o.minY <= maxY;
+  }
 };
 
-/// Base of everything the camera sees. Visibility uses worldBounds().
+/// Base of everything the camera sees. Visibility uses worldBounds(). The renderer draws by
+/// sortingLayer, then order, then depth (a larger z lies further back and is drawn first), then
+/// creation.
 class Renderer : public Component {
  public:
   /// Axis-aligned bounds of what it draws, in world units.
@@ -34,10 +56,10 @@ class SpriteRenderer : public Renderer {
   Rect worldBounds() const override;
 
   std::string picture;
-  Vec2 size{1, 1};        ///< world units, before the node's scale
-  Vec2 pivot{0.5f, 0.5f}; ///< 0..1 within the picture; (0.5, 0.5) centres it on the node
-  Color color;            ///< tint and alpha
-  bool flipX = false;
+  Vec2 size{1, 1};         ///< world units, before the node's scale
+  Vec2 pivot{0.5f, 0.5f};  ///< 0..1 within the picture; (0.5, 0.5) centres it on the node
+  Color color;             ///< tint and alpha
+  bool flipX = false;      ///< mirrors the picture about the pivot
   bool flipY = false;
 };
 
@@ -50,6 +72,14 @@ class Camera : public Component {
   Color background{0, 0, 0, 1};
   /// The view in world units for a screen of `widthPixels` × `heightPixels`.
   Rect view(int widthPixels, int heightPixels) const;
+  /// World units to screen pixels (origin top left, y down) for a screen of that size.
+  Affine2 worldToPixels(int widthPixels, int heightPixels) const;
 };
+
+/// The camera the scene is seen through: the first live Camera in hierarchy order, or nullptr.
+Camera* findCamera(const Scene& scene);
+
+/// A node's world placement (position x/y, rotation about z, scale) as a map from its local units.
+Affine2 nodeToWorld(const GameObject& node);
 
 }  // namespace engine

@@ -1,0 +1,188 @@
+// One 1280 × 720 frame through the software renderer, offscreen: backgrounds, 600 sprites (a
+// sea full of charges, torpedoes, mines, bubbles and submarines, a quarter of the charges
+// turned) and 60 text labels (floating crew and hit texts, HUD captions, Latin and Chinese).
+// The bare-SDL case copies the same textures to the same places with no engine around it:
+// the floor for this renderer.
+//
+//   build/bench/render_bench --benchmark_time_unit=ms
+#include <SDL.h>
+#include <SDL_image.h>
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/prefs.h"
+#include "engine/random.h"
+#include "engine/runtime.h"
+#include "engine/scene.h"
+#include "engine/sdl/sdl_platform.h"
+#include "engine/ui.h"
+
+namespace {
+
+struct Kind {
+  const char* picture;
+  engine::Vec2 size;  // world units
+  int count;
+};
+// 4 backgrounds + 596 = 600 sprites.
+constexpr std::array<Kind, 7> kKinds{{{"art/world/charge0.svg", {0.4f, 0.56f}, 200},
+                                      {"art/world/torpedo0.svg", {0.24f, 0.9f}, 120},
+                                      {"art/world/mine.svg", {0.7f, 0.7f}, 60},
+                                      {"art/world/bubbles.svg", {0.3f, 0.6f}, 140},
+                                      {"art/world/pickup_bomb.svg", {0.9f, 0.9f}, 40},
+                                      {"art/world/sub3.svg", {2.4f, 0.72f}, 24},
+                                      {"art/world/sub7.svg", {3.0f, 0.9f}, 12}}};
+
+engine::SpriteRenderer& addSprite(engine::Scene& scene, const char* picture, engine::Vec2 size,
+                                  engine::Vec3 at) {
+  auto& object = scene.createObject("Sprite");
+  object.setLocalPosition(at);
+  auto& sprite = object.addComponent<engine::SpriteRenderer>();
+  sprite.picture = picture;
+  sprite.size = size;
+  return sprite;
+}
+
+engine::GameObject& addLabel(engine::Scene& scene, engine::GameObject& canvas,
+                             const std::string& text, float size, engine::Vec2 at) {
+  auto& object = scene.createObject("Label");
+  object.setParent(&canvas, false);
+  object.setLocalPosition({at.x, at.y, 0});
+  object.addComponent<engine::UiRect>().size = {320, 80};
+  auto& label = object.addComponent<engine::TextLabel>();
+  label.text = text;
+  label.fontSize = size;
+  return object;
+}
+
+void buildScene(engine::Runtime& runtime) {
+  engine::Scene& scene = runtime.scene();
+  engine::Random& random = runtime.random();
+  auto& camera = scene.createObject("Camera");
+  camera.setLocalPosition({0, -2, -10});
+  camera.addComponent<engine::Camera>().orthographicSize = 5;
+  for (float x : {-10.0f, 10.0f}) {
+    addSprite(scene, "art/world/sky.svg", {20, 4}, {x, 2, 5});
+    addSprite(scene, "art/world/sea.svg", {20, 8}, {x, -4, 5});
+  }
+  int turned = 0;
+  for (const Kind& kind : kKinds)
+    for (int i = 0; i < kind.count; ++i) {
+      auto& s = addSprite(scene, kind.picture, kind.size,
+                          {random.range(-8.5f, 8.5f), random.range(-6.8f, 2.5f), 0});
+      if (kind.picture == kKinds[0].picture && turned++ % 4 == 0)
+        s.object().setLocalEulerAngles({0, 0, random.range(0.0f, 90.0f)});
+      s.flipX = random.range(0, 2) == 1;
+    }
+
+  auto& world = scene.createObject("Floating");
+  world.addComponent<engine::Canvas>().worldSpace = true;
+  world.setLocalScale({0.01f, 0.01f, 1});
+  for (int i = 0; i < 40; ++i)
+    addLabel(scene, world,
+             i % 2 ? "+" + std::to_string(2 + i % 9) : "-" + std::to_string(100 * (1 + i % 3)), 56,
+             {random.range(-800.0f, 800.0f), random.range(-600.0f, 200.0f)});
+  auto& hud = scene.createObject("Hud");
+  hud.addComponent<engine::Canvas>();
+  auto& scaler = hud.addComponent<engine::CanvasScaler>();
+  scaler.referenceResolution = {1920, 1080};
+  scaler.matchWidthOrHeight = 1;
+  const char* captions[] = {"Merit 1250", "第 3 关", "杀敌数：12", "用时：01:42",
+                            "Ironwake 铁甲航迹"};
+  for (int i = 0; i < 20; ++i)
+    addLabel(
+        scene, hud, captions[i % 5], 40,
+        {-700.0f + 350.0f * static_cast<float>(i % 5), 450.0f - 60.0f * static_cast<float>(i / 5)});
+}
+
+struct Bench {
+  Bench() {
+    engine::SdlPlatformOptions options;
+    options.offscreen = true;
+    platform = engine::SdlPlatform::create(options, std::cerr);
+    engine::RuntimeOptions runtimeOptions;
+    runtimeOptions.assetRoots = {IRONWAKE_SOURCE_ASSETS};
+    runtimeOptions.seed = 7;
+    runtime = std::make_unique<engine::Runtime>(runtimeOptions, *platform, prefs);
+    buildScene(*runtime);
+    runtime->frame(1.0 / 60);  // rasterises every picture and glyph once
+  }
+  engine::Preferences prefs;
+  std::unique_ptr<engine::SdlPlatform> platform;
+  std::unique_ptr<engine::Runtime> runtime;
+};
+
+void EngineFrame(benchmark::State& state) {
+  Bench bench;
+  for (auto _ : state) bench.runtime->frame(1.0 / 60);
+  state.counters["sprites"] = bench.platform->frameRenderer().spritesDrawn();
+}
+BENCHMARK(EngineFrame)->Unit(benchmark::kMillisecond);
+
+// The same sprite pixels with bare SDL: one texture per picture at the size the engine
+// rasterised it, copied to the same number of places, a quarter of the charges turned.
+void BareSdlCopies(benchmark::State& state) {
+  SDL_Init(SDL_INIT_EVENTS);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 720, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+  SDL_Texture* frame =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1280, 720);
+  SDL_SetRenderTarget(renderer, frame);
+  struct Copy {
+    SDL_Texture* texture;
+    SDL_FRect dst;
+    double angle;
+  };
+  std::vector<SDL_Texture*> textures;
+  std::vector<Copy> copies;
+  engine::Random random(7);
+  auto load = [&](const char* picture, engine::Vec2 size) {
+    const std::string path = std::string(IRONWAKE_SOURCE_ASSETS) + "/" + picture;
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    SDL_Surface* s =
+        IMG_LoadSizedSVG_RW(rw, static_cast<int>(size.x * 72), static_cast<int>(size.y * 72));
+    SDL_RWclose(rw);
+    textures.push_back(SDL_CreateTextureFromSurface(renderer, s));
+    SDL_FreeSurface(s);
+    return textures.back();
+  };
+  // 72 pixels a world unit; the tiles at x = ±10 start at pixels -800 and 640.
+  SDL_Texture* sky = load("art/world/sky.svg", {20, 4});
+  SDL_Texture* sea = load("art/world/sea.svg", {20, 8});
+  for (float x : {-800.0f, 640.0f}) {
+    copies.push_back({sky, {x, -72, 1440, 288}, 0});
+    copies.push_back({sea, {x, 216, 1440, 576}, 0});
+  }
+  for (const Kind& kind : kKinds) {
+    SDL_Texture* t = load(kind.picture, kind.size);
+    for (int i = 0; i < kind.count; ++i)
+      copies.push_back({t,
+                        {random.range(0.0f, 1250.0f), random.range(0.0f, 700.0f), kind.size.x * 72,
+                         kind.size.y * 72},
+                        kind.picture == kKinds[0].picture && i % 4 == 0 ? 45.0 : 0.0});
+  }
+  for (auto _ : state) {
+    SDL_RenderClear(renderer);
+    for (const Copy& c : copies)
+      if (c.angle != 0)
+        SDL_RenderCopyExF(renderer, c.texture, nullptr, &c.dst, c.angle, nullptr, SDL_FLIP_NONE);
+      else
+        SDL_RenderCopyF(renderer, c.texture, nullptr, &c.dst);
+    SDL_RenderFlush(renderer);
+  }
+  for (SDL_Texture* t : textures) SDL_DestroyTexture(t);
+  SDL_DestroyTexture(frame);
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(surface);
+}
+BENCHMARK(BareSdlCopies)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

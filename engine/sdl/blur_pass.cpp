@@ -1,0 +1,89 @@
+#include "engine/sdl/blur_pass.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::sdl {
+
+namespace {
+Uint8 byte(float channel) {
+  return static_cast<Uint8>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
+}
+}  // namespace
+
+SDL_Texture* BlurPass::scratch(std::size_t index, int width, int height) {
+  if (scratch_.size() <= index) scratch_.resize(index + 1);
+  TexturePtr& t = scratch_[index];
+  int w = 0, h = 0;
+  if (t) SDL_QueryTexture(t.get(), nullptr, nullptr, &w, &h);
+  if (!t || w != width || h != height) {
+    t.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width,
+                              height));
+    SDL_SetTextureScaleMode(t.get(), SDL_ScaleModeLinear);
+  }
+  return t.get();
+}
+
+void BlurPass::boxFilter(SDL_Texture* from, SDL_Texture* to, int width, int height, int reach,
+                         bool horizontal) {
+  // Copy k of 2·reach+1 blends in at 1/k: after the last, every pixel is the mean of its
+  // neighbours along the axis (near the edges, of those that exist).
+  SDL_SetRenderTarget(renderer_, to);
+  SDL_SetTextureColorMod(from, 255, 255, 255);
+  for (int k = 1, step = 0; step <= 2 * reach; ++step, ++k) {
+    const int shift = step == 0 ? 0 : (step % 2 ? -(step + 1) / 2 : step / 2);
+    const int dx = horizontal ? shift : 0, dy = horizontal ? 0 : shift;
+    const SDL_Rect src{std::max(0, dx), std::max(0, dy), width - std::abs(dx),
+                       height - std::abs(dy)};
+    const SDL_Rect dst{std::max(0, -dx), std::max(0, -dy), src.w, src.h};
+    SDL_SetTextureBlendMode(from, k == 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureAlphaMod(from, static_cast<Uint8>(std::lround(255.0 / k)));
+    SDL_RenderCopy(renderer_, from, &src, &dst);
+  }
+  SDL_SetTextureAlphaMod(from, 255);
+}
+
+void BlurPass::draw(SDL_Texture* frame, int width, int height, float radiusPixels, Color tint) {
+  const SDL_Rect whole{0, 0, width, height};
+  if (radiusPixels >= 1) {
+    // One low-resolution pixel per half radius or so (at most 1/16), and there two rounds of
+    // box filters of about two pixels' reach: two boxes make a bell, not a box with hard rims,
+    // and cost little even on the software renderer at phone sizes.
+    int halvings = 0;
+    while (halvings < 4 && (2 << halvings) * 2 <= radiusPixels) ++halvings;
+    const float factor = static_cast<float>(1 << halvings);
+    const int reach = std::clamp(static_cast<int>(std::lround(radiusPixels / factor / 1.2f)), 1, 8);
+    SDL_Texture* source = frame;
+    int w = width, h = height;
+    // At least one copy: the frame cannot be read while it is the target.
+    const int steps = std::max(1, halvings);
+    for (int i = 0; i < steps; ++i) {
+      if (halvings > 0) w = std::max(1, (w + 1) / 2), h = std::max(1, (h + 1) / 2);
+      SDL_Texture* next = scratch(static_cast<std::size_t>(i), w, h);
+      SDL_SetRenderTarget(renderer_, next);
+      SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+      SDL_SetTextureScaleMode(source, SDL_ScaleModeLinear);
+      SDL_RenderCopy(renderer_, source, nullptr, nullptr);
+      source = next;
+    }
+    SDL_Texture* across = scratch(static_cast<std::size_t>(steps), w, h);
+    for (int round = 0; round < 2; ++round) {
+      boxFilter(source, across, w, h, reach, true);
+      boxFilter(across, source, w, h, reach, false);
+    }
+    SDL_SetRenderTarget(renderer_, frame);
+    SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(source, byte(tint.r), byte(tint.g), byte(tint.b));
+    SDL_SetTextureAlphaMod(source, byte(tint.a));
+    SDL_RenderCopy(renderer_, source, nullptr, &whole);
+    SDL_SetTextureColorMod(source, 255, 255, 255);
+    SDL_SetTextureAlphaMod(source, 255);
+    return;
+  }
+  SDL_SetRenderTarget(renderer_, frame);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, byte(tint.r), byte(tint.g), byte(tint.b), byte(tint.a));
+  SDL_RenderFillRect(renderer_, &whole);
+}
+
+}  // namespace engine::sdl

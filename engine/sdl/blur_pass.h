@@ -1,0 +1,35 @@
+#pragma once
+// The background blur: what has been drawn so far, blurred, drawn back over itself.
+#include <SDL.h>
+
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/sdl/sdl_handles.h"
+
+namespace engine::sdl {
+
+/// Blurs the frame with the renderer alone, so that it runs the same on the software renderer
+/// and on a phone's GPU: halve the picture with linear filtering until one pixel stands for
+/// about half the radius, run two rounds of horizontal and vertical box filters there (each a
+/// running mean of shifted copies), and stretch the result back over the frame with linear
+/// filtering.
+/// Belongs to one renderer.
+class BlurPass {
+ public:
+  explicit BlurPass(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+  /// Draws `frame` — the current render target, `width` × `height` pixels — back over itself
+  /// blurred by about `radiusPixels` and tinted by `tint`; the target is `frame` again after.
+  void draw(SDL_Texture* frame, int width, int height, float radiusPixels, Color tint);
+
+ private:
+  SDL_Texture* scratch(std::size_t index, int width, int height);
+  void boxFilter(SDL_Texture* from, SDL_Texture* to, int width, int height, int reach,
+                 bool horizontal);
+
+  SDL_Renderer* renderer_;
+  std::vector<TexturePtr> scratch_;
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,96 @@
+#include "engine/sdl/frame_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/object.h"
+#include "engine/runtime.h"
+#include "engine/sdl/textured_quad.h"
+#include "engine/sprite.h"
+#include "engine/ui.h"
+
+namespace engine::sdl {
+
+namespace {
+
+Uint8 byte(float v) {
+  return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+}
+
+template <class Out>
+void collect(const GameObject& object, const Rect& view, Out& out) {
+  if (!object.activeInHierarchy()) return;
+  for (const auto& c : object.components())
+    if (auto* sprite = dynamic_cast<const SpriteRenderer*>(c.get()))
+      if (sprite->isActiveAndEnabled() && !sprite->picture.empty() &&
+          sprite->worldBounds().overlaps(view))
+        out.push_back({sprite, object.position().z});
+  for (const GameObject* child : object.children()) collect(*child, view, out);
+}
+
+}  // namespace
+
+FrameRenderer::FrameRenderer(SDL_Renderer* renderer, std::ostream& diagnostics)
+    : renderer_(renderer),
+      software_(isSoftware(renderer)),
+      pictures_(renderer, diagnostics),
+      ui_(renderer, pictures_, diagnostics) {}
+
+void FrameRenderer::draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen) {
+  const Camera* camera = findCamera(runtime.scene());
+  const Color background = camera ? camera->background : Color{0, 0, 0, 1};
+  spritesDrawn_ = 0;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, byte(background.r), byte(background.g), byte(background.b),
+                         255);
+  SDL_RenderClear(renderer_);
+  if (camera) drawSprites(runtime, *camera, screen);
+  ui_.paint(runtime.assets(), UiLayout(runtime.scene(), screen), frame, screen);
+  pictures_.endFrame();
+  ui_.endFrame();
+}
+
+void FrameRenderer::drawSprites(Runtime& runtime, const Camera& camera, ScreenSize screen) {
+  queue_.clear();
+  for (const GameObject* root : runtime.scene().roots())
+    collect(*root, camera.view(screen.width, screen.height), queue_);
+  // Back to front: layer, order, then depth (larger z further away), then creation.
+  std::sort(queue_.begin(), queue_.end(), [](const Queued& l, const Queued& r) {
+    if (l.sprite->sortingLayer != r.sprite->sortingLayer)
+      return l.sprite->sortingLayer < r.sprite->sortingLayer;
+    if (l.sprite->order != r.sprite->order) return l.sprite->order < r.sprite->order;
+    if (l.depth != r.depth) return l.depth > r.depth;
+    return l.sprite->serial() < r.sprite->serial();
+  });
+  const Affine2 toPixels = camera.worldToPixels(screen.width, screen.height);
+  for (const Queued& q : queue_) drawSprite(runtime, *q.sprite, toPixels);
+}
+
+void FrameRenderer::drawSprite(Runtime& runtime, const SpriteRenderer& sprite,
+                               const Affine2& worldToPixels) {
+  TexturedQuad quad;
+  quad.toPixels = worldToPixels * nodeToWorld(sprite.object());
+  // A flip mirrors the picture about the pivot, as a negative scale would.
+  const float px = sprite.flipX ? 1 - sprite.pivot.x : sprite.pivot.x;
+  const float py = sprite.flipY ? 1 - sprite.pivot.y : sprite.pivot.y;
+  quad.min = {-px * sprite.size.x, -py * sprite.size.y};
+  quad.max = quad.min + sprite.size;
+  quad.flipX = sprite.flipX;
+  quad.flipY = sprite.flipY;
+  quad.tint = {byte(sprite.color.r), byte(sprite.color.g), byte(sprite.color.b),
+               byte(sprite.color.a)};
+  const Affine2& m = quad.toPixels;
+  const Vec2 pixels{sprite.size.x * std::hypot(m.a, m.b), sprite.size.y * std::hypot(m.c, m.d)};
+  // The software renderer mirrors through a scratch surface each time: a mirrored texture,
+  // made once, turns the common left-facing sprite into a plain copy.
+  const QuadPlacement placed = placeQuad(quad);
+  const bool mirrored = software_ && placed.degrees == 0 && placed.flipX && !placed.flipY;
+  if (mirrored) quad.flipX = !quad.flipX;
+  const Picture picture = pictures_.get(runtime.assets(), sprite.picture, pixels, mirrored);
+  if (!picture.texture) return;
+  quad.opaque = picture.opaque;
+  drawTexturedQuad(renderer_, picture.texture, nullptr, quad, software_);
+  ++spritesDrawn_;
+}
+
+}  // namespace engine::sdl

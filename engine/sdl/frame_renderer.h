@@ -1,0 +1,49 @@
+#pragma once
+// One frame of the scene: the camera's background, the sprites, then the UI canvases.
+#include <SDL.h>
+
+#include <iosfwd>
+#include <vector>
+
+#include "engine/platform.h"
+#include "engine/sdl/picture_cache.h"
+#include "engine/sdl/ui_painter.h"
+
+namespace engine {
+class Camera;
+class Runtime;
+class SpriteRenderer;
+}  // namespace engine
+
+namespace engine::sdl {
+
+/// Draws a runtime's scene onto a frame texture (the current render target). Sprites go through
+/// the first live Camera, in Renderer order; world-space and then screen-space canvases follow.
+/// Inactive objects and disabled renderers draw nothing. Belongs to one renderer.
+class FrameRenderer {
+ public:
+  FrameRenderer(SDL_Renderer* renderer, std::ostream& diagnostics);
+
+  /// Draws the frame into `frame`, which is `screen` pixels and the current render target.
+  void draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen);
+  /// How many sprites the last frame drew (for tests and benchmarks).
+  int spritesDrawn() const { return spritesDrawn_; }
+  const PictureCache& pictures() const { return pictures_; }
+
+ private:
+  struct Queued {
+    const SpriteRenderer* sprite;
+    float depth;
+  };
+  void drawSprites(Runtime& runtime, const Camera& camera, ScreenSize screen);
+  void drawSprite(Runtime& runtime, const SpriteRenderer& sprite, const Affine2& worldToPixels);
+
+  SDL_Renderer* renderer_;
+  bool software_;
+  PictureCache pictures_;
+  UiPainter ui_;
+  std::vector<Queued> queue_;  // scratch, kept to spare allocations
+  int spritesDrawn_ = 0;
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,287 @@
+// The SDL backend. Sections: opening and closing · input events · pause · drawing · services.
+#include "engine/sdl/sdl_platform.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <ostream>
+#include <vector>
+
+#include "engine/input_binding.h"
+#include "engine/language.h"
+#include "engine/object.h"
+#include "engine/runtime.h"
+#include "engine/scene.h"
+
+namespace engine {
+
+// --- Opening and closing -------------------------------------------------------------------------
+
+SdlPlatform::SdlPlatform(const SdlPlatformOptions& options, std::ostream& diagnostics)
+    : options_(options), diagnostics_(diagnostics) {}
+
+std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlPlatformOptions& options,
+                                                 std::ostream& diagnostics) {
+  std::unique_ptr<SdlPlatform> platform(new SdlPlatform(options, diagnostics));
+  if (!platform->open()) return nullptr;
+  return platform;
+}
+
+bool SdlPlatform::open() {
+  if (options_.width <= 0 || options_.height <= 0) {
+    diagnostics_ << "cannot open a " << options_.width << "x" << options_.height << " screen\n";
+    return false;
+  }
+  // The display may sleep until the game asks otherwise (setKeepScreenOn); phones stay landscape.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+  const Uint32 wanted = options_.offscreen ? SDL_INIT_EVENTS : SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+  if (SDL_InitSubSystem(wanted) != 0) {
+    diagnostics_ << "no display: " << SDL_GetError() << "\n";
+    return false;
+  }
+  subsystems_ = wanted;
+  ttfOpened_ = TTF_Init() == 0;
+  if (!ttfOpened_) diagnostics_ << "no text: " << TTF_GetError() << "\n";
+
+  if (options_.offscreen) {
+    surface_.reset(SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32,
+                                                  SDL_PIXELFORMAT_ARGB8888));
+    if (surface_) renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
+  } else {
+    window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, options_.width, options_.height,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
+    if (!window_) {
+      diagnostics_ << "no window: " << SDL_GetError() << "\n";
+      return false;
+    }
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
+                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
+    if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+    // Controllers only matter to a player at a window; opening them costs a device scan.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+      subsystems_ |= SDL_INIT_GAMECONTROLLER;
+    else
+      diagnostics_ << "no game controllers: " << SDL_GetError() << "\n";
+  }
+  if (!renderer_) {
+    diagnostics_ << "no renderer: " << SDL_GetError() << "\n";
+    return false;
+  }
+  frameRenderer_ = std::make_unique<sdl::FrameRenderer>(renderer_.get(), diagnostics_);
+
+  if (!options_.language.empty()) {
+    language_ = options_.language;
+  } else {
+    std::string locale;
+    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+      if (locales[0].language)
+        locale = std::string(locales[0].language) +
+                 (locales[0].country ? std::string("_") + locales[0].country : "");
+      SDL_free(locales);
+    }
+    language_ = languageFromLocale(locale);
+  }
+  return true;
+}
+
+SdlPlatform::~SdlPlatform() {
+  // Everything made through SDL goes before the subsystems that made it.
+  controllers_.clear();
+  frameRenderer_.reset();
+  frame_.reset();
+  renderer_.reset();
+  surface_.reset();
+  window_.reset();
+  if (ttfOpened_) TTF_Quit();
+  if (subsystems_) SDL_QuitSubSystem(subsystems_);
+}
+
+// --- Input events --------------------------------------------------------------------------------
+
+void SdlPlatform::pollInput(Runtime& runtime) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handle(runtime, event);
+}
+
+Vec2 SdlPlatform::windowPointToPixels(float x, float y) const {
+  if (!window_) return {x, y};
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_.get(), &w, &h);
+  const ScreenSize pixels = screenSize();
+  return {w > 0 ? x * static_cast<float>(pixels.width) / static_cast<float>(w) : x,
+          h > 0 ? y * static_cast<float>(pixels.height) / static_cast<float>(h) : y};
+}
+
+void SdlPlatform::handle(Runtime& runtime, const SDL_Event& e) {
+  Scene& scene = runtime.scene();
+  const ScreenSize screen = screenSize();
+  constexpr std::uint64_t kMouse = 0;
+  switch (e.type) {
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING:
+      shouldClose_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) setPaused(runtime, true);
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setPaused(runtime, false);
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      setPaused(runtime, true);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      setPaused(runtime, false);
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      const auto kind = e.type == SDL_FINGERDOWN ? PointerEvent::Kind::Down
+                        : e.type == SDL_FINGERUP ? PointerEvent::Kind::Up
+                                                 : PointerEvent::Kind::Move;
+      // Finger ids are unique per touch device only; the top bit keeps them apart from the mouse.
+      const std::uint64_t id =
+          (1ull << 63) | ((static_cast<std::uint64_t>(e.tfinger.touchId) << 32) ^
+                          static_cast<std::uint64_t>(e.tfinger.fingerId));
+      const Vec2 at{e.tfinger.x * static_cast<float>(screen.width),
+                    e.tfinger.y * static_cast<float>(screen.height)};
+      pointers_.handle(scene, screen, {kind, id, at});
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      // SDL also reports each touch as a mouse click; the finger has been counted already.
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      pointers_.handle(
+          scene, screen,
+          {e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Kind::Down : PointerEvent::Kind::Up,
+           kMouse,
+           windowPointToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y))});
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
+      pointers_.handle(
+          scene, screen,
+          {PointerEvent::Kind::Move, kMouse,
+           windowPointToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))});
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (e.key.repeat) break;
+      dispatchKey(scene, SDL_GetKeyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
+        controllers_[SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))].reset(pad);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      controllers_.erase(e.cdevice.which);
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (const char* name = SDL_GameControllerGetStringForButton(
+              static_cast<SDL_GameControllerButton>(e.cbutton.button)))
+        dispatchControllerButton(scene, name, e.type == SDL_CONTROLLERBUTTONDOWN);
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      if (const char* name =
+              SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis)))
+        dispatchControllerAxis(scene, name, static_cast<float>(e.caxis.value) / 32767.0f);
+      break;
+    default:
+      break;
+  }
+}
+
+// --- Pause ---------------------------------------------------------------------------------------
+
+namespace {
+void collectLive(const GameObject& object, std::vector<ComponentRef>& out) {
+  if (!object.activeInHierarchy()) return;
+  for (const auto& c : object.components())
+    if (c->isActiveAndEnabled()) out.emplace_back(c.get());
+  for (const GameObject* child : object.children()) collectLive(*child, out);
+}
+}  // namespace
+
+void SdlPlatform::setPaused(Runtime& runtime, bool paused) {
+  if (paused == paused_) return;
+  paused_ = paused;
+  // Lifts that happen while away are never seen: let go of the held controls now.
+  if (paused) pointers_.releaseAll();
+  std::vector<ComponentRef> live;
+  for (const GameObject* root : runtime.scene().roots()) collectLive(*root, live);
+  for (const ComponentRef& ref : live)
+    if (Component* c = ref.get(); c && c->isActiveAndEnabled()) c->onApplicationPause(paused);
+}
+
+// --- Drawing -------------------------------------------------------------------------------------
+
+ScreenSize SdlPlatform::screenSize() const {
+  if (!window_) return {options_.width, options_.height};
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
+  return {w, h};
+}
+
+bool SdlPlatform::ensureFrameTexture() {
+  const ScreenSize size = screenSize();
+  int w = 0, h = 0;
+  if (frame_) SDL_QueryTexture(frame_.get(), nullptr, nullptr, &w, &h);
+  if (frame_ && w == size.width && h == size.height) return true;
+  frame_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                 SDL_TEXTUREACCESS_TARGET, size.width, size.height));
+  if (!frame_)
+    diagnostics_ << "cannot draw a " << size.width << "x" << size.height
+                 << " frame: " << SDL_GetError() << "\n";
+  return frame_ != nullptr;
+}
+
+void SdlPlatform::render(Runtime& runtime) {
+  if (!ensureFrameTexture()) return;
+  SDL_SetRenderTarget(renderer_.get(), frame_.get());
+  frameRenderer_->draw(runtime, frame_.get(), screenSize());
+  rendered_ = true;
+  if (!window_) return;
+  SDL_SetRenderTarget(renderer_.get(), nullptr);
+  SDL_SetTextureBlendMode(frame_.get(), SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(renderer_.get(), frame_.get(), nullptr, nullptr);
+  SDL_RenderPresent(renderer_.get());
+}
+
+bool SdlPlatform::saveScreenshot(const std::filesystem::path& png) {
+  if (!rendered_ || !frame_) {
+    diagnostics_ << "no frame drawn yet: no screenshot\n";
+    return false;
+  }
+  int w = 0, h = 0;
+  SDL_QueryTexture(frame_.get(), nullptr, nullptr, &w, &h);
+  sdl::SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+  SDL_Texture* previous = SDL_GetRenderTarget(renderer_.get());
+  SDL_SetRenderTarget(renderer_.get(), frame_.get());
+  const bool read = shot && SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888,
+                                                 shot->pixels, shot->pitch) == 0;
+  SDL_SetRenderTarget(renderer_.get(), previous);
+  if (!read || IMG_SavePNG(shot.get(), png.string().c_str()) != 0) {
+    diagnostics_ << "cannot write " << png.string() << ": " << SDL_GetError() << "\n";
+    return false;
+  }
+  return true;
+}
+
+// --- Services ------------------------------------------------------------------------------------
+
+void SdlPlatform::setKeepScreenOn(bool on) {
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+  if (on)
+    SDL_DisableScreenSaver();
+  else
+    SDL_EnableScreenSaver();
+}
+
+void SdlPlatform::openUrl(std::string_view url) {
+  if (SDL_OpenURL(std::string(url).c_str()) != 0)
+    diagnostics_ << "cannot open " << url << ": " << SDL_GetError() << "\n";
+}
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+#pragma once
+// The SDL backend: a window (or an offscreen surface), the renderer, input and platform services.
+//
+//   SdlPlatformOptions options;           // windowed 1280×720 by default
+//   auto platform = engine::SdlPlatform::create(options, std::cerr);
+//   if (!platform) { /* no display: run headless */ }
+//   engine::Runtime runtime(runtimeOptions, *platform, prefs);
+//   while (!platform->shouldClose() && !runtime.quitRequested()) runtime.frame(seconds);
+//   platform->saveScreenshot("shot.png");
+#include <filesystem>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/platform.h"
+#include "engine/sdl/frame_renderer.h"
+#include "engine/sdl/pointer_router.h"
+#include "engine/sdl/sdl_handles.h"
+
+namespace engine {
+
+/// How to open the backend.
+struct SdlPlatformOptions {
+  /// Draw into an SDL_Surface with the software renderer, no window (headless screenshots;
+  /// works with SDL_VIDEODRIVER=dummy). Otherwise a resizable, high-DPI aware window.
+  bool offscreen = false;
+  /// The window's size in screen points, or the offscreen picture's in pixels.
+  int width = 1280;
+  int height = 720;
+  /// The language systemLanguage() reports ("ChineseSimplified"); empty: the system's.
+  std::string language;
+  std::string title = "Ironwake";
+};
+
+/// The backend of a real run. Frame pacing is the caller's: each Runtime::frame polls input
+/// and draws once. Owns SDL's video, events and game-controller subsystems while it lives.
+/// One at a time; main thread only.
+class SdlPlatform final : public Platform {
+ public:
+  /// Opens the backend, or returns nullptr after one clear line on `diagnostics` (no display,
+  /// no renderer). `diagnostics` must outlive the platform; later warnings (missing pictures,
+  /// no fonts) go there too.
+  static std::unique_ptr<SdlPlatform> create(const SdlPlatformOptions& options,
+                                             std::ostream& diagnostics);
+  ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  void pollInput(Runtime& runtime) override;
+  void render(Runtime& runtime) override;
+  /// Drawable pixels of the window (not points, on high-DPI screens), or the offscreen size.
+  ScreenSize screenSize() const override;
+  void setKeepScreenOn(bool on) override;
+  void setMultiTouch(bool on) override { pointers_.setMultiTouch(on); }
+  void openUrl(std::string_view url) override;
+  std::string systemLanguage() const override { return language_; }
+  AudioOutput* audio() override { return audio_; }
+
+  /// Hands the platform the sound device that audio() reports (not owned; nullptr for none).
+  void setAudio(AudioOutput* audio) { audio_ = audio; }
+  /// Writes the last rendered frame as a PNG; false (and a line on diagnostics) on failure.
+  bool saveScreenshot(const std::filesystem::path& png);
+  /// The user closed the window (or the system asked the app to end).
+  bool shouldClose() const { return shouldClose_; }
+  /// Whether the app is paused now (focus lost or in the background).
+  bool paused() const { return paused_; }
+  /// The drawing side, for tests and benchmarks.
+  const sdl::FrameRenderer& frameRenderer() const { return *frameRenderer_; }
+
+ private:
+  SdlPlatform(const SdlPlatformOptions& options, std::ostream& diagnostics);
+  bool open();
+  void handle(Runtime& runtime, const SDL_Event& event);
+  void setPaused(Runtime& runtime, bool paused);
+  Vec2 windowPointToPixels(float x, float y) const;
+  bool ensureFrameTexture();
+
+  SdlPlatformOptions options_;
+  std::ostream& diagnostics_;
+  Uint32 subsystems_ = 0;
+  bool ttfOpened_ = false;
+  sdl::WindowPtr window_;
+  sdl::SurfacePtr surface_;  // offscreen: what the software renderer draws into
+  sdl::RendererPtr renderer_;
+  sdl::TexturePtr frame_;  // every frame is drawn here first: screenshots and blurs read it
+  std::unique_ptr<sdl::FrameRenderer> frameRenderer_;
+  std::map<SDL_JoystickID, sdl::ControllerPtr> controllers_;
+  PointerRouter pointers_;
+  std::string language_;
+  AudioOutput* audio_ = nullptr;
+  bool shouldClose_ = false;
+  bool paused_ = false;
+  bool rendered_ = false;
+};
+
+}  // namespace engine

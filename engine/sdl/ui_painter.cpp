@@ -1,0 +1,189 @@
+#include "engine/sdl/ui_painter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/object.h"
+#include "engine/sdl/picture_cache.h"
+#include "engine/sdl/textured_quad.h"
+
+namespace engine::sdl {
+
+namespace {
+
+constexpr std::uint64_t kAtlasUnusedFrames = 120;  // two seconds at 60 frames a second
+constexpr int kMaxGlyphPixels = 512;
+
+SDL_Color toSdl(Color c) {
+  auto byte = [](float v) {
+    return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+  };
+  return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+
+SDL_FPoint toPoint(Vec2 p) {
+  return {p.x, p.y};
+}
+
+// Whether the map keeps rectangles upright (no rotation, no mirroring of x): quads can then be
+// snapped to whole pixels.
+bool upright(const Affine2& m) {
+  return m.b == 0 && m.c == 0 && m.a > 0;
+}
+
+}  // namespace
+
+UiPainter::UiPainter(SDL_Renderer* renderer, PictureCache& pictures, std::ostream& diagnostics)
+    : renderer_(renderer),
+      software_(isSoftware(renderer)),
+      pictures_(pictures),
+      diagnostics_(diagnostics),
+      blur_(renderer) {}
+
+UiPainter::~UiPainter() {
+  atlases_.clear();  // before the fonts they were drawn from
+  fonts_.reset();
+}
+
+void UiPainter::paint(const Assets& assets, const UiLayout& layout, SDL_Texture* frame,
+                      ScreenSize screen) {
+  for (const UiNode& node : layout.nodes()) {
+    GameObject& object = *node.object;
+    for (const auto& component : object.components()) {
+      if (!component->isActiveAndEnabled()) continue;
+      Component* c = component.get();
+      if (auto* blur = dynamic_cast<BackgroundBlur*>(c)) {
+        blur_.draw(frame, screen.width, screen.height, blur->radiusPixels(), blur->color);
+      } else if (auto* bar = dynamic_cast<ProgressBar*>(c)) {
+        bar->applyValue();
+      } else if (auto* image = dynamic_cast<Image*>(c)) {
+        paintImage(assets, *image, node);
+      } else if (auto* label = dynamic_cast<TextLabel*>(c)) {
+        paintText(assets, *label, node);
+      }
+    }
+  }
+}
+
+void UiPainter::paintImage(const Assets& assets, const Image& image, const UiNode& node) {
+  const Vec2 size = node.size();
+  if (size.x <= 0 || size.y <= 0) return;
+  Picture picture;
+  if (!image.picture.empty()) {
+    picture = pictures_.get(assets, image.picture, size * node.toPixels.scale());
+    if (!picture.texture) return;
+  }
+  SDL_Texture* texture = picture.texture;
+  const SDL_Color colour = toSdl(image.color);
+  if (texture && image.fillMethod != FillMethod::Radial) {
+    // Whole or cut from the left: a copy of the picture's left part onto the rectangle's.
+    const float amount =
+        image.fillMethod == FillMethod::None ? 1 : std::clamp(image.fillAmount, 0.0f, 1.0f);
+    int tw = 0, th = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+    const SDL_Rect source{0, 0, static_cast<int>(std::lround(static_cast<float>(tw) * amount)), th};
+    if (source.w <= 0) return;
+    TexturedQuad quad;
+    quad.min = node.min;
+    quad.max = {node.min.x + size.x * static_cast<float>(source.w) / static_cast<float>(tw),
+                node.max.y};
+    quad.toPixels = node.toPixels;
+    quad.tint = colour;
+    quad.opaque = picture.opaque;
+    drawTexturedQuad(renderer_, texture, amount < 1 ? &source : nullptr, quad, software_);
+    return;
+  }
+  // Radial fills (small gauges) and plain colour rectangles go as triangles.
+  if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  const std::vector<Vec2> fan = image.fillFan(node.min, node.max);
+  if (fan.size() < 3) return;
+  vertices_.clear();
+  indices_.clear();
+  for (const Vec2& p : fan) {
+    const Vec2 uv{(p.x - node.min.x) / size.x, (node.max.y - p.y) / size.y};
+    vertices_.push_back({toPoint(node.toPixels.apply(p)), colour, {uv.x, uv.y}});
+  }
+  for (int i = 1; i + 1 < static_cast<int>(fan.size()); ++i)
+    indices_.insert(indices_.end(), {0, i, i + 1});
+  SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
+                     indices_.data(), static_cast<int>(indices_.size()));
+}
+
+GlyphAtlas* UiPainter::atlas(const Assets& assets, int pixelSize) {
+  if (!fonts_) fonts_ = std::make_unique<FontSet>(assets, diagnostics_);
+  if (fonts_->empty()) return nullptr;
+  Atlas& a = atlases_[pixelSize];
+  if (!a.atlas) a.atlas = std::make_unique<GlyphAtlas>(renderer_, *fonts_, pixelSize);
+  a.lastUsed = frame_;
+  return a.atlas.get();
+}
+
+void UiPainter::paintText(const Assets& assets, const TextLabel& label, const UiNode& node) {
+  if (label.text.empty()) return;
+  const float scale = node.toPixels.scale();
+  const int pixelSize = static_cast<int>(std::lround(label.fontSize * scale));
+  if (pixelSize < 1 || pixelSize > kMaxGlyphPixels) return;
+  GlyphAtlas* glyphs = atlas(assets, pixelSize);
+  if (!glyphs) return;
+  glyphs->prepare(decodeUtf8(label.text));
+  const std::vector<UiVertex> mesh = label.buildMesh(AtlasGlyphs(*glyphs, scale), node.size());
+  SDL_Texture* texture = glyphs->texture();
+  int atlasW = 0, atlasH = 0;
+  SDL_QueryTexture(texture, nullptr, nullptr, &atlasW, &atlasH);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  vertices_.clear();
+  indices_.clear();
+  const bool snap = upright(node.toPixels);
+  for (std::size_t q = 0; q + 3 < mesh.size(); q += 4) {
+    const UiVertex* v = &mesh[q];
+    SDL_FPoint corners[4];
+    for (int k = 0; k < 4; ++k)
+      corners[k] = toPoint(node.toPixels.apply(node.min + v[k].position.xy()));
+    const bool oneColour =
+        v[0].color == v[1].color && v[0].color == v[2].color && v[0].color == v[3].color;
+    if (snap && oneColour) {
+      // Upright and one colour, as text mostly is: a one-to-one copy of the atlas cell onto the
+      // pixel grid, crisp and far cheaper than two triangles on the software renderer.
+      const SDL_Rect cell{
+          static_cast<int>(std::lround(v[1].uv.x * static_cast<float>(atlasW))),
+          static_cast<int>(std::lround(v[1].uv.y * static_cast<float>(atlasH))),
+          static_cast<int>(std::lround((v[2].uv.x - v[1].uv.x) * static_cast<float>(atlasW))),
+          static_cast<int>(std::lround((v[0].uv.y - v[1].uv.y) * static_cast<float>(atlasH)))};
+      if (cell.w <= 0 || cell.h <= 0) continue;
+      const SDL_Rect dst{static_cast<int>(std::lround(corners[1].x)),
+                         static_cast<int>(std::lround(corners[1].y)),
+                         static_cast<int>(std::lround(corners[2].x - corners[1].x)),
+                         static_cast<int>(std::lround(corners[0].y - corners[1].y))};
+      SDL_SetTextureColorMod(texture, v[0].color.r, v[0].color.g, v[0].color.b);
+      SDL_SetTextureAlphaMod(texture, v[0].color.a);
+      SDL_RenderCopy(renderer_, texture, &cell, &dst);
+      continue;
+    }
+    const int base = static_cast<int>(vertices_.size());
+    for (int k = 0; k < 4; ++k)
+      vertices_.push_back({corners[k],
+                           {v[k].color.r, v[k].color.g, v[k].color.b, v[k].color.a},
+                           {v[k].uv.x, v[k].uv.y}});
+    indices_.insert(indices_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+  SDL_SetTextureColorMod(texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(texture, 255);
+  if (indices_.empty()) return;
+  SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
+                     indices_.data(), static_cast<int>(indices_.size()));
+}
+
+void UiPainter::endFrame() {
+  ++frame_;
+  for (auto it = atlases_.begin(); it != atlases_.end();) {
+    if (frame_ - it->second.lastUsed > kAtlasUnusedFrames) {
+      const int size = it->first;
+      it = atlases_.erase(it);
+      fonts_->release(size);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace engine::sdl

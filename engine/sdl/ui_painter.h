@@ -1,0 +1,57 @@
+#pragma once
+// Draws a laid-out UI: images with their fills, text meshes, background blurs.
+#include <SDL.h>
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "engine/sdl/blur_pass.h"
+#include "engine/sdl/font_set.h"
+#include "engine/sdl/glyph_atlas.h"
+#include "engine/ui.h"
+
+namespace engine {
+class Assets;
+}
+
+namespace engine::sdl {
+
+class PictureCache;
+
+/// Paints the nodes of a UiLayout in order onto the current target, which is `frame` (so that a
+/// background blur can read what lies beneath it). Fonts are looked for on first text. Belongs to
+/// one renderer; main thread only.
+class UiPainter {
+ public:
+  UiPainter(SDL_Renderer* renderer, PictureCache& pictures, std::ostream& diagnostics);
+  ~UiPainter();
+
+  void paint(const Assets& assets, const UiLayout& layout, SDL_Texture* frame, ScreenSize screen);
+  /// Frame end: drops glyph atlases of sizes no label used for a while.
+  void endFrame();
+
+ private:
+  void paintImage(const Assets& assets, const Image& image, const UiNode& node);
+  void paintText(const Assets& assets, const TextLabel& label, const UiNode& node);
+  GlyphAtlas* atlas(const Assets& assets, int pixelSize);
+
+  struct Atlas {
+    std::unique_ptr<GlyphAtlas> atlas;
+    std::uint64_t lastUsed = 0;
+  };
+  SDL_Renderer* renderer_;
+  bool software_;
+  PictureCache& pictures_;
+  std::ostream& diagnostics_;
+  BlurPass blur_;
+  std::unique_ptr<FontSet> fonts_;
+  std::map<int, Atlas> atlases_;
+  std::uint64_t frame_ = 0;
+  std::vector<SDL_Vertex> vertices_;  // scratch, kept to spare allocations
+  std::vector<int> indices_;
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,275 @@
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/object.h"
+#include "engine/prefs.h"
+#include "engine/runtime.h"
+#include "engine/scene.h"
+#include "engine/sdl/font_set.h"
+#include "engine/sdl/sdl_platform.h"
+#include "engine/ui.h"
+
+namespace {
+using engine::Vec2;
+
+struct Rgb {
+  int r, g, b;
+  friend bool operator==(Rgb, Rgb) = default;
+};
+std::ostream& operator<<(std::ostream& out, Rgb c) {
+  return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
+}
+
+bool near(Rgb a, Rgb b, int tolerance = 3) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+         std::abs(a.b - b.b) <= tolerance;
+}
+
+constexpr Rgb kSky{20, 40, 200}, kRed{208, 48, 32}, kGreen{40, 200, 60}, kWhite{255, 255, 255},
+    kBlack{0, 0, 0};
+
+// A 320 × 180 offscreen screen over a scratch asset folder of flat-coloured pictures, with a
+// camera at the origin seeing 10 × 5.6 world units (orthographic size 2.8125: 32 pixels a unit).
+class Render : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::filesystem::temp_directory_path() /
+            ("ironwake-render-" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::create_directories(root_ / "art");
+    picture("red", kRed);
+    picture("green", kGreen);
+    picture("white", kWhite);
+    picture("black", kBlack);
+    engine::SdlPlatformOptions options;
+    options.offscreen = true;
+    options.width = 320;
+    options.height = 180;
+    platform_ = engine::SdlPlatform::create(options, diagnostics_);
+    ASSERT_TRUE(platform_) << diagnostics_.str();
+    engine::RuntimeOptions runtimeOptions;
+    runtimeOptions.assetRoots = {root_};
+    runtime_ = std::make_unique<engine::Runtime>(runtimeOptions, *platform_, prefs_);
+    auto& camera = scene().createObject("Camera").addComponent<engine::Camera>();
+    camera.orthographicSize = 2.8125f;
+    camera.background = {kSky.r / 255.0f, kSky.g / 255.0f, kSky.b / 255.0f, 1};
+  }
+  void TearDown() override {
+    runtime_.reset();
+    platform_.reset();
+    std::filesystem::remove_all(root_);
+  }
+
+  void picture(const std::string& name, Rgb c) {
+    std::ofstream(root_ / "art" / (name + ".svg"))
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" viewBox=\"0 0 "
+           "100 100\">"
+        << "<rect width=\"100\" height=\"100\" fill=\"rgb(" << c.r << "," << c.g << "," << c.b
+        << ")\"/></svg>";
+  }
+  engine::Scene& scene() { return runtime_->scene(); }
+  engine::SpriteRenderer& sprite(const std::string& colour, Vec2 at, Vec2 size, float z = 0) {
+    auto& object = scene().createObject(colour);
+    object.setLocalPosition({at.x, at.y, z});
+    auto& s = object.addComponent<engine::SpriteRenderer>();
+    s.picture = "art/" + colour + ".svg";
+    s.size = size;
+    return s;
+  }
+  // Draws a frame, writes it as a PNG and reads that back.
+  void shoot() {
+    runtime_->frame(1.0 / 60);
+    const auto png = root_ / "shot.png";
+    ASSERT_TRUE(platform_->saveScreenshot(png)) << diagnostics_.str();
+    SDL_Surface* loaded = IMG_Load(png.string().c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    shot_.reset(SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0));
+    SDL_FreeSurface(loaded);
+  }
+  Rgb pixel(int x, int y) const {
+    const Uint32 p = static_cast<const Uint32*>(shot_->pixels)[y * shot_->pitch / 4 + x];
+    return {static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255),
+            static_cast<int>(p & 255)};
+  }
+
+  std::filesystem::path root_;
+  std::ostringstream diagnostics_;
+  engine::Preferences prefs_;
+  std::unique_ptr<engine::SdlPlatform> platform_;
+  std::unique_ptr<engine::Runtime> runtime_;
+  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> shot_{nullptr, &SDL_FreeSurface};
+};
+
+TEST_F(Render, SpriteShowsItsColourAtTheCentreOfTheScreenshot) {
+  sprite("red", {0, 0}, {2, 2});
+  shoot();
+  EXPECT_EQ(shot_->w, 320);
+  EXPECT_EQ(shot_->h, 180);
+  EXPECT_TRUE(near(pixel(160, 90), kRed)) << pixel(160, 90);
+  // Two units wide at 32 pixels a unit: from x 128 to 192.
+  EXPECT_TRUE(near(pixel(130, 90), kRed)) << pixel(130, 90);
+  EXPECT_TRUE(near(pixel(125, 90), kSky)) << pixel(125, 90);
+  EXPECT_TRUE(near(pixel(5, 5), kSky)) << pixel(5, 5);
+}
+
+struct OrderCase {
+  const char* name;
+  int redLayer, redOrder;
+  float redZ;
+  int greenLayer, greenOrder;
+  float greenZ;
+  bool greenActive;
+  Rgb seen;
+};
+
+class DrawOrder : public Render, public ::testing::WithParamInterface<OrderCase> {};
+
+TEST_P(DrawOrder, LayerThenOrderThenDepthThenCreation) {
+  const OrderCase& c = GetParam();
+  auto& red = sprite("red", {0, 0}, {2, 2}, c.redZ);
+  auto& green = sprite("green", {0.5f, 0}, {2, 2}, c.greenZ);
+  red.sortingLayer = c.redLayer, red.order = c.redOrder;
+  green.sortingLayer = c.greenLayer, green.order = c.greenOrder;
+  green.object().setActive(c.greenActive);
+  shoot();
+  EXPECT_TRUE(near(pixel(170, 90), c.seen)) << pixel(170, 90);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DrawOrder,
+    ::testing::Values(OrderCase{"LaterCreatedOnTop", 0, 0, 0, 0, 0, 0, true, kGreen},
+                      OrderCase{"HigherOrderOnTop", 0, 1, 0, 0, 0, 0, true, kRed},
+                      OrderCase{"LayerBeatsOrder", 1, 0, 0, 0, 5, 0, true, kRed},
+                      OrderCase{"NearerDepthOnTop", 0, 0, -1, 0, 0, 0, true, kRed},
+                      OrderCase{"FurtherDepthBehind", 0, 0, 0, 0, 0, 2, true, kRed},
+                      OrderCase{"InactiveDrawsNothing", 0, 0, 0, 0, 0, 0, false, kRed}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(Render, TintAndFlipAndRotationReachThePicture) {
+  // A half-red, half-black picture: flipping it puts the black half on the left.
+  std::ofstream(root_ / "art" / "halves.svg")
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"50\" viewBox=\"0 0 100 "
+         "50\">"
+      << "<rect width=\"50\" height=\"50\" fill=\"rgb(208,48,32)\"/><rect x=\"50\" width=\"50\" "
+         "height=\"50\" fill=\"#000\"/></svg>";
+  auto& halves = sprite("halves", {0, 0}, {4, 2});
+  halves.picture = "art/halves.svg";
+  halves.flipX = true;
+  shoot();
+  EXPECT_TRUE(near(pixel(120, 90), kBlack)) << pixel(120, 90);
+  EXPECT_TRUE(near(pixel(200, 90), kRed)) << pixel(200, 90);
+  // Half a turn undoes the flip; the tint's alpha lets the sky through.
+  halves.object().setLocalEulerAngles({0, 0, 180});
+  halves.color = {1, 1, 1, 0.5f};
+  shoot();
+  const Rgb mixed{(kRed.r + kSky.r) / 2, (kRed.g + kSky.g) / 2, (kRed.b + kSky.b) / 2};
+  EXPECT_TRUE(near(pixel(120, 90), mixed, 4)) << pixel(120, 90);
+  EXPECT_TRUE(near(pixel(200, 90), {kSky.r / 2, kSky.g / 2, kSky.b / 2}, 4)) << pixel(200, 90);
+}
+
+TEST_F(Render, PicturesAreRasterisedAgainOnlyWhenTheirSizeMovesFar) {
+  auto& red = sprite("red", {0, 0}, {2, 2});
+  const auto rasterisations = [&] {
+    return platform_->frameRenderer().pictures().rasterisations();
+  };
+  shoot();
+  EXPECT_EQ(rasterisations(), 1);
+  for (float scale : {1.05f, 1.1f, 0.95f}) {
+    red.object().setLocalScale({scale, scale, 1});
+    runtime_->frame(1.0 / 60);
+  }
+  EXPECT_EQ(rasterisations(), 1);
+  red.object().setLocalScale({1.5f, 1.5f, 1});
+  runtime_->frame(1.0 / 60);
+  EXPECT_EQ(rasterisations(), 2);
+  red.object().setLocalScale({1, 1, 1});  // the first size is still kept
+  runtime_->frame(1.0 / 60);
+  EXPECT_EQ(rasterisations(), 2);
+}
+
+// A screen-space canvas over the whole screen; `blur` adds a BackgroundBlur of that radius.
+engine::GameObject& overlay(engine::Scene& scene, float blurRadius) {
+  auto& canvas = scene.createObject("Overlay");
+  canvas.addComponent<engine::Canvas>();
+  auto& material = scene.createObject("Material").addComponent<engine::Material>();
+  material.setFloat("_Size", blurRadius);
+  auto& layer = scene.createObject("Blur");
+  layer.setParent(&canvas, false);
+  layer.addComponent<engine::BackgroundBlur>().material = &material;
+  return canvas;
+}
+
+TEST_F(Render, BackgroundBlurSoftensEdgesDrawnBeforeIt) {
+  sprite("white", {-2.5f, 0}, {5, 6});
+  sprite("black", {2.5f, 0}, {5, 6});
+  shoot();
+  EXPECT_TRUE(near(pixel(157, 90), kWhite)) << pixel(157, 90);
+  EXPECT_TRUE(near(pixel(163, 90), kBlack)) << pixel(163, 90);
+  overlay(scene(), 8);
+  shoot();
+  // Across the edge at x = 160 the grey runs downhill, with the far sides untouched.
+  const int left = pixel(154, 90).r, nearLeft = pixel(158, 90).r, nearRight = pixel(162, 90).r,
+            right = pixel(166, 90).r;
+  EXPECT_GT(left, nearLeft);
+  EXPECT_GT(nearLeft, nearRight);
+  EXPECT_GT(nearRight, right);
+  EXPECT_GT(nearLeft, 100);
+  EXPECT_LT(nearLeft, 250);
+  EXPECT_TRUE(near(pixel(40, 90), kWhite)) << pixel(40, 90);
+  EXPECT_TRUE(near(pixel(280, 90), kBlack)) << pixel(280, 90);
+}
+
+TEST_F(Render, TextAndImagesDrawOnScreenCanvases) {
+  auto& canvas = overlay(scene(), 0);
+  canvas.findChild("Blur")->setActive(false);
+  auto& gauge = scene().createObject("Gauge");
+  gauge.setParent(&canvas, false);
+  gauge.addComponent<engine::UiRect>().size = {100, 100};
+  auto& image = gauge.addComponent<engine::Image>();
+  image.picture = "art/green.svg";
+  image.fillMethod = engine::FillMethod::Radial;
+  image.fillAmount = 0.5f;  // the right half, clockwise from the top
+  auto& label = scene().createObject("Label");
+  label.setParent(&canvas, false);
+  label.setLocalPosition({0, -70, 0});
+  label.addComponent<engine::UiRect>().size = {300, 40};
+  auto& text = label.addComponent<engine::TextLabel>();
+  text.text = "铁甲 Iron";
+  text.fontSize = 32;
+  shoot();
+  EXPECT_TRUE(near(pixel(180, 80), kGreen)) << pixel(180, 80);
+  EXPECT_TRUE(near(pixel(140, 80), kSky)) << pixel(140, 80);
+  if (diagnostics_.str().find("no fonts") != std::string::npos) GTEST_SKIP() << diagnostics_.str();
+  int lit = 0;
+  for (int y = 140; y < 180; ++y)
+    for (int x = 80; x < 240; ++x) lit += pixel(x, y).r > 200 && pixel(x, y).b > 200;
+  EXPECT_GT(lit, 150) << "the label's glyphs";
+}
+
+TEST_F(Render, GameFontsComeBeforeTheSystemsAndBadManifestsAreNamed) {
+  const std::filesystem::path system = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!std::filesystem::exists(system))
+    GTEST_SKIP() << "no DejaVu Sans to ship in the scratch assets";
+  std::filesystem::create_directories(root_ / "fonts");
+  std::filesystem::copy_file(system, root_ / "fonts" / "Ship.ttf");
+  std::ofstream(root_ / "fonts" / "fonts.json") << R"(["Ship.ttf", "Missing.ttf"])";
+  std::ostringstream said;
+  engine::sdl::FontSet fonts(runtime_->assets(), said);
+  ASSERT_GE(fonts.faceCount(), 1u);
+  EXPECT_EQ(fonts.faceName(0), "fonts/Ship.ttf");
+  EXPECT_NE(said.str().find("Missing.ttf"), std::string::npos) << said.str();
+  // DejaVu has no 铁: that glyph comes from a later face when the system has one.
+  EXPECT_EQ(fonts.faceFor(U'A', 20), 0u);
+  if (fonts.faceCount() > 1) {
+    EXPECT_NE(fonts.faceFor(U'铁', 20), 0u);
+  }
+}
+
+}  // namespace
