@@ -60,7 +60,8 @@ engine::Routine InstantiateEnemys::insEnemysing() {
 int InstantiateEnemys::drawTemplateIndex() {
   if (Level >= 3 && random().range(0.0f, maxAdv) > 1.0f) {
     // At levels 3 to 7 the inner draw's bounds come the wrong way round (4 over a maxInx of 1
-    // to 3); the random source then draws between them, so the index stays within 1 to 3.
+    // to 3); the random source then draws between them, and the template index that follows is
+    // 1 or 2, within every template array of four or more.
     const int inner = random().range(minAdvInx, maxInx);
     return random().range(2, inner);
   }
