@@ -5,6 +5,28 @@
 
 #include "app/options.h"
 #include "app/run.h"
+#include "game/Autopilot.h"
+
+namespace {
+
+// What the game adds to the runner: its autopilot, and script words for its controls that call
+// the game controller's operations as the on-screen controls do.
+app::GameHooks gameHooks() {
+  app::GameHooks hooks;
+  hooks.makeAutopilot = [](std::uint64_t seed) {
+    return std::function<void(engine::Runtime&)>(game::Autopilot(seed));
+  };
+  hooks.scenarioAliases = {
+      {"helm right", {"call type:CanvaScr OnArrDisLeft false", "call type:CanvaScr OnArrDisRight true"}},
+      {"helm left", {"call type:CanvaScr OnArrDisRight false", "call type:CanvaScr OnArrDisLeft true"}},
+      {"helm none", {"call type:CanvaScr OnArrDisRight false", "call type:CanvaScr OnArrDisLeft false"}},
+      {"fire", {"call type:CanvaScr Fireing"}},
+      {"bomb", {"call type:CanvaScr FireNuclearBomb"}},
+  };
+  return hooks;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -18,5 +40,5 @@ int main(int argc, char** argv) {
     std::cout << app::usageText();
     return app::kOk;
   }
-  return app::run(*options, app::GameHooks{}, std::cout, std::cerr);
+  return app::run(*options, gameHooks(), std::cout, std::cerr);
 }

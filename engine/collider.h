@@ -17,7 +17,9 @@ class Rigidbody2D;
 /// code moves its node: from then on it is carried along as a kinematic body.
 class Collider2D : public Component {
  public:
+  /// Hands the collider to the physics world, which makes its fixture at its next step.
   void onEnable() override;
+  /// Takes the fixture down at once; the trigger contacts it had end (both sides are told).
   void onDisable() override;
 
   /// A trigger reports onTriggerEnter/onTriggerExit and pushes nothing; a solid collider reports

@@ -8,10 +8,12 @@
 // them and static or other kinematic bodies, sensor or not. Turning them into dynamic bodies
 // without gravity would make Box2D pair them, but also push them and whatever they touch about
 // with finite masses. So they stay what they are, and after each step this pass finds their
-// overlaps itself: Box2D's broadphase gives the candidates, b2TestOverlap decides as it does
-// for Box2D's own sensors, and the set of overlapping pairs, kept from step to step, turns into
-// begin and end events like Box2D's. Only kinematic bodies ask, so scenery that never moves
-// costs nothing here.
+// overlaps itself, the way Box2D's contact manager does for the pairs it makes: a broadphase
+// tree (Box2D's b2DynamicTree) holding only the fixtures of kinematic and static bodies gives
+// candidate pairs whose fattened bounds overlap, found anew only around fixtures that left their
+// fattened bounds; each step b2TestOverlap decides, as for Box2D's own sensors, whether the
+// shapes of a candidate touch; a change is a begin or an end event like Box2D's. Scenery that
+// never moves costs nothing here until something comes near it.
 #include <algorithm>
 
 #include "engine/collider.h"
@@ -21,68 +23,122 @@ namespace engine {
 
 namespace {
 
-class PartnerQuery final : public b2QueryCallback {
- public:
-  PartnerQuery(PhysicsWorld& world, b2Fixture& fixture)
-      : world_(world), fixture_(fixture), body_(*fixture.GetBody()), self_(recordIndexOf(body_)) {
-    fixture.GetShape()->ComputeAABB(&bounds_, body_.GetTransform(), 0);
-  }
-  const b2AABB& bounds() const { return bounds_; }
+bool bothStatic(const b2Fixture& a, const b2Fixture& b) {
+  return a.GetBody()->GetType() == b2_staticBody && b.GetBody()->GetType() == b2_staticBody;
+}
 
-  bool ReportFixture(b2Fixture* other) override {
-    const b2Body& otherBody = *other->GetBody();
-    if (&otherBody == &body_ || otherBody.GetType() == b2_dynamicBody) return true;
-    // Two kinematic bodies find each other both ways round: the one recorded first speaks.
-    if (otherBody.GetType() == b2_kinematicBody && recordIndexOf(otherBody) < self_) return true;
-    if (!world_.layersMeet(colliderOf(fixture_), colliderOf(*other))) return true;
-    if (b2TestOverlap(fixture_.GetShape(), 0, other->GetShape(), 0, body_.GetTransform(),
-                      otherBody.GetTransform()))
-      world_.kinematicFound.push_back(world_.eventFor(fixture_, *other, true));
+// New partners of a fixture that left its fattened bounds in the tree.
+class CandidateQuery {
+ public:
+  CandidateQuery(PhysicsWorld& world, int proxy)
+      : world_(world),
+        proxy_(proxy),
+        fixture_(*static_cast<b2Fixture*>(world.stillTree.GetUserData(proxy))) {}
+
+  // Called by the tree for each fixture whose fattened bounds overlap.
+  bool QueryCallback(int other) {
+    if (other == proxy_) return true;
+    b2Fixture& fixture = *static_cast<b2Fixture*>(world_.stillTree.GetUserData(other));
+    if (fixture.GetBody() != fixture_.GetBody() && !bothStatic(fixture, fixture_))
+      world_.addCandidate(fixture_, proxy_, fixture, other);
     return true;
   }
 
  private:
   PhysicsWorld& world_;
+  int proxy_;
   b2Fixture& fixture_;
-  const b2Body& body_;
-  std::size_t self_;
-  b2AABB bounds_;
 };
-
-bool byKey(const ContactEvent& a, const ContactEvent& b) {
-  return a.pair.key < b.pair.key;
-}
 
 }  // namespace
 
-void PhysicsWorld::findKinematicContacts() {
-  kinematicFound.clear();
-  for (const BodyRecord& record : bodies) {
-    if (!record.body || record.body->GetType() != b2_kinematicBody) continue;
-    for (b2Fixture* f = record.body->GetFixtureList(); f; f = f->GetNext()) {
-      PartnerQuery query(*this, *f);
-      world.QueryAABB(&query, query.bounds());
-    }
-  }
-  std::sort(kinematicFound.begin(), kinematicFound.end(), byKey);
+void PhysicsWorld::trackStill(ColliderRecord& record) {
+  if (record.stillProxy >= 0 || !record.fixture) return;
+  const b2Body& body = *record.fixture->GetBody();
+  if (body.GetType() == b2_dynamicBody) return;
+  b2AABB bounds;
+  record.fixture->GetShape()->ComputeAABB(&bounds, body.GetTransform(), 0);
+  record.stillProxy = stillTree.CreateProxy(bounds, record.fixture);
+  movedProxies.push_back(record.stillProxy);
+}
 
-  // Both lists are sorted by key: one walk finds what began and what ended.
-  auto was = kinematicPairs.begin();
-  auto now = kinematicFound.begin();
-  while (was != kinematicPairs.end() || now != kinematicFound.end()) {
-    if (now == kinematicFound.end() || (was != kinematicPairs.end() && was->key < now->pair.key)) {
-      if (was->trigger) events.push_back({*was, {}, {}, false});
-      ++was;
-    } else if (was == kinematicPairs.end() || now->pair.key < was->key) {
-      events.push_back(*now);
-      ++now;
+void PhysicsWorld::untrackStill(ColliderRecord& record) {
+  if (record.stillProxy < 0) return;
+  std::erase(movedProxies, record.stillProxy);
+  stillTree.DestroyProxy(record.stillProxy);
+  record.stillProxy = -1;
+}
+
+void PhysicsWorld::retrackStill(b2Body& body) {
+  for (b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext()) {
+    ColliderRecord& record = recordOf(colliderOf(*f));
+    if (body.GetType() == b2_dynamicBody) {
+      untrackStill(record);
+    } else if (record.stillProxy >= 0) {
+      // A static body turned kinematic has partners among the static bodies it overlaps.
+      movedProxies.push_back(record.stillProxy);
     } else {
-      ++was;
-      ++now;
+      trackStill(record);
     }
   }
-  kinematicPairs.clear();
-  for (const ContactEvent& e : kinematicFound) kinematicPairs.push_back(e.pair);
+}
+
+void PhysicsWorld::addCandidate(b2Fixture& a, int proxyA, b2Fixture& b, int proxyB) {
+  StillCandidate candidate{eventFor(a, b, true).pair, &a, &b, proxyA, proxyB, false};
+  if (candidate.pair.a != &colliderOf(a)) {
+    std::swap(candidate.a, candidate.b);
+    std::swap(candidate.proxyA, candidate.proxyB);
+  }
+  const auto at =
+      std::lower_bound(candidates.begin(), candidates.end(), candidate.pair.key,
+                       [](const StillCandidate& c, std::uint64_t key) { return c.pair.key < key; });
+  if (at == candidates.end() || at->pair.key != candidate.pair.key)
+    candidates.insert(at, candidate);
+}
+
+void PhysicsWorld::findKinematicContacts() {
+  // The tree follows the bodies that moved: placed by their nodes, or kinematic with a velocity.
+  for (BodyRecord& record : bodies) {
+    b2Body* body = record.body;
+    if (!body || body->GetType() == b2_dynamicBody) continue;
+    if (!record.moved && body->GetLinearVelocity() == b2Vec2_zero &&
+        body->GetAngularVelocity() == 0)
+      continue;
+    record.moved = false;
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+      const int proxy = recordOf(colliderOf(*f)).stillProxy;
+      b2AABB bounds;
+      f->GetShape()->ComputeAABB(&bounds, body->GetTransform(), 0);
+      if (stillTree.MoveProxy(proxy, bounds, b2Vec2_zero)) movedProxies.push_back(proxy);
+    }
+  }
+  for (int proxy : movedProxies) {
+    CandidateQuery query(*this, proxy);
+    stillTree.Query(&query, stillTree.GetFatAABB(proxy));
+  }
+  movedProxies.clear();
+
+  std::erase_if(candidates, [&](StillCandidate& c) {
+    const bool apart =
+        !b2TestOverlap(stillTree.GetFatAABB(c.proxyA), stillTree.GetFatAABB(c.proxyB));
+    // A kinematic body made static since leaves static company as Box2D would.
+    if (apart || bothStatic(*c.a, *c.b)) {
+      if (c.touching && c.pair.trigger) events.push_back(endOf(c.pair));
+      return true;
+    }
+    const bool touching =
+        layersMeet(*c.pair.a, *c.pair.b) &&
+        b2TestOverlap(c.a->GetShape(), 0, c.b->GetShape(), 0, c.a->GetBody()->GetTransform(),
+                      c.b->GetBody()->GetTransform());
+    if (touching != c.touching) {
+      c.touching = touching;
+      if (touching)
+        events.push_back(eventFor(*c.a, *c.b, true));
+      else if (c.pair.trigger)
+        events.push_back(endOf(c.pair));
+    }
+    return false;
+  });
 }
 
 }  // namespace engine

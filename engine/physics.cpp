@@ -90,6 +90,8 @@ PhysicsWorld::PhysicsWorld() : world(b2Vec2(0.0f, kDefaultGravityY)) {
 // Box2D's world goes first and calls nobody on the way out.
 PhysicsWorld::~PhysicsWorld() = default;
 
+// Box2D's callbacks only collect contacts; they are told once Box2D is done, the kinematic
+// pass has added its own and the nodes show where the bodies went.
 void PhysicsWorld::step(float seconds) {
   attachPending();
   refreshColliders();
@@ -170,6 +172,7 @@ void PhysicsWorld::removeBody(Rigidbody2D& rigidbody) {
       Collider2D& collider = colliderOf(*f);
       ColliderRecord& c = recordOf(collider);
       forgetContactsOf(collider, true);
+      untrackStill(c);
       c.fixture = nullptr;
       c.attached = false;
       attachWaiting = true;
@@ -300,6 +303,7 @@ void PhysicsWorld::detach(ColliderRecord& record, bool carry) {
   b2Body* body = fixture->GetBody();
   const auto owner = static_cast<int>(recordIndexOf(*body));
   forgetContactsOf(*record.collider, carry);
+  untrackStill(record);
   carrying = carry;
   body->DestroyFixture(fixture);
   carrying = false;

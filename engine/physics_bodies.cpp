@@ -86,6 +86,7 @@ void PhysicsWorld::followNodes() {
     if (!record.rigidbody && body->GetType() == b2_staticBody) changeType(record, b2_kinematicBody);
     body->SetTransform({now.x, now.y}, now.degrees * kDegreesToRadians);
     if (body->GetType() != b2_staticBody) body->SetAwake(true);
+    if (body->GetType() != b2_dynamicBody) record.moved = true;
   }
 }
 
@@ -98,6 +99,7 @@ void PhysicsWorld::changeType(BodyRecord& record, b2BodyType type) {
   carrying = true;
   body.SetType(type);
   carrying = false;
+  retrackStill(body);
   record.massStale = true;
 }
 

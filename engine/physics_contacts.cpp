@@ -15,10 +15,6 @@ bool involves(const ContactPair& pair, const Collider2D& collider) {
   return pair.a == &collider || pair.b == &collider;
 }
 
-ContactEvent endOf(const ContactPair& pair) {
-  return {pair, {}, {}, false};
-}
-
 // Every component of `object`, also those added by the callbacks, until the object is
 // switched off.
 template <class Tell>
@@ -85,12 +81,13 @@ bool PhysicsWorld::ShouldCollide(b2Fixture* a, b2Fixture* b) {
 }
 
 void PhysicsWorld::forgetContactsOf(const Collider2D& collider, bool carry) {
-  std::erase_if(kinematicPairs, [&](const ContactPair& pair) {
-    if (!involves(pair, collider)) return false;
+  std::erase_if(candidates, [&](const StillCandidate& c) {
+    if (!involves(c.pair, collider)) return false;
+    if (!c.touching) return true;
     if (carry)
-      carried.push_back(pair);
-    else if (pair.trigger)
-      events.push_back(endOf(pair));
+      carried.push_back(c.pair);
+    else if (c.pair.trigger)
+      events.push_back(endOf(c.pair));
     return true;
   });
   if (carry) return;

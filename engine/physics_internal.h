@@ -68,6 +68,7 @@ struct BodyRecord {
   int constraints = 0;
   b2Vec2 held{0, 0};  // the coordinates frozen axes keep through a step
   bool massStale = true;
+  bool moved = false;  // a kinematic or static body placed anew since the last kinematic pass
 };
 
 struct ColliderRecord {
@@ -77,6 +78,7 @@ struct ColliderRecord {
   b2Fixture* fixture = nullptr;  // null while unattached, or when the shape has no area
   ShapeSource source;
   int layer = 0;
+  int stillProxy = -1;  // in the kinematic pass's tree while on a kinematic or static body
 };
 
 /// Two colliders in contact, the one created first as `a`.
@@ -87,6 +89,16 @@ struct ContactPair {
   bool trigger = false;
 };
 
+/// Two fixtures of kinematic or static bodies, not both static, whose fattened bounds in the
+/// kinematic pass's tree overlap; `touching` while their shapes do.
+struct StillCandidate {
+  ContactPair pair;
+  b2Fixture* a = nullptr;  // the fixture of pair.a
+  b2Fixture* b = nullptr;
+  int proxyA = -1, proxyB = -1;
+  bool touching = false;
+};
+
 /// A contact that began or ended, waiting to be told. `partyA` and `partyB` are the objects
 /// carrying the bodies (or the colliders' own objects when the colliders have no rigid body).
 struct ContactEvent {
@@ -94,6 +106,9 @@ struct ContactEvent {
   ObjectRef partyA, partyB;
   bool begin = false;
 };
+inline ContactEvent endOf(const ContactPair& pair) {
+  return {pair, {}, {}, false};
+}
 
 /// The Box2D world and everything the physics world keeps beside it.
 struct PhysicsWorld final : b2ContactListener, b2ContactFilter {
@@ -161,6 +176,12 @@ struct PhysicsWorld final : b2ContactListener, b2ContactFilter {
 
   // --- Contacts Box2D does not make (kinematic_contacts.cpp) ------------------------------
   void findKinematicContacts();
+  void addCandidate(b2Fixture& a, int proxyA, b2Fixture& b, int proxyB);
+  /// Keeps `record`'s fixture in the pass's tree while its body is kinematic or static.
+  void trackStill(ColliderRecord& record);
+  void untrackStill(ColliderRecord& record);
+  /// After a body's type changed: its fixtures join or leave the pass's tree.
+  void retrackStill(b2Body& body);
 
   b2World world;
   CollisionMatrix matrix;
@@ -176,8 +197,11 @@ struct PhysicsWorld final : b2ContactListener, b2ContactFilter {
   std::vector<ContactPair> carried;
   bool carrying = false;  // Box2D's end callbacks now report rebuilding, not real ends
   bool delivering = false;
-  std::vector<ContactPair> kinematicPairs;   // overlapping after the last pass, by key
-  std::vector<ContactEvent> kinematicFound;  // scratch of the pass
+  std::vector<StillCandidate> candidates;  // by key
+  std::vector<int> movedProxies;           // tree proxies new or re-inserted since the last pass
+  // The fixtures of kinematic and static bodies only: the pass looks for partners among them
+  // without wading through every dynamic body near a sensor.
+  b2DynamicTree stillTree;
 };
 
 }  // namespace engine

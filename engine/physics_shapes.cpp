@@ -170,6 +170,7 @@ bool PhysicsWorld::buildFixture(ColliderRecord& record, BodyRecord* owner) {
   def.isSensor = c.isTrigger;
   def.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
   record.fixture = owner->body->CreateFixture(&def);
+  trackStill(record);
   owner->massStale = true;
   // New contacts are looked for only around bodies that are awake.
   if (owner->body->GetType() != b2_staticBody) owner->body->SetAwake(true);

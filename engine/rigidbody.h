@@ -29,7 +29,9 @@ inline constexpr int FreezeAll = FreezePosition | FreezeRotation;
 class Rigidbody2D : public Component {
  public:
   static void declare(ClassBuilder<Rigidbody2D>& c);
+  /// Hands the body to the physics world, which makes it at its next step.
   void onEnable() override;
+  /// Takes the body out of the physics world at once; its colliders stay.
   void onDisable() override;
 
   BodyType bodyType = BodyType::Dynamic;

@@ -7,14 +7,25 @@
 
 namespace engine {
 
+Visibility::Kind Visibility::kindOf(const Component& component) {
+  for (const ClassKind& k : kinds_)
+    if (k.info == &component.classInfo()) return k.kind;
+  const Kind kind = dynamic_cast<const Renderer*>(&component) ? Kind::Renderer
+                    : dynamic_cast<const Camera*>(&component) ? Kind::Camera
+                                                              : Kind::Other;
+  kinds_.push_back({&component.classInfo(), kind});
+  return kind;
+}
+
 void Visibility::collect(GameObject& node) {
   if (!node.activeInHierarchy()) return;
   for (const auto& component : node.components()) {
     if (!component->isActiveAndEnabled()) continue;
-    if (auto* renderer = dynamic_cast<Renderer*>(component.get()))
-      renderers_.push_back(renderer);
-    else if (auto* camera = dynamic_cast<const Camera*>(component.get()); camera && !camera_)
-      camera_ = camera;
+    const Kind kind = kindOf(*component);
+    if (kind == Kind::Renderer)
+      renderers_.push_back(static_cast<Renderer*>(component.get()));
+    else if (kind == Kind::Camera && !camera_)
+      camera_ = static_cast<const Camera*>(component.get());
   }
   for (GameObject* child : node.children()) collect(*child);
 }

@@ -7,6 +7,8 @@
 namespace engine {
 
 class Camera;
+class ClassInfo;
+class Component;
 class GameObject;
 class Renderer;
 class Runtime;
@@ -35,9 +37,18 @@ class Visibility {
     ObjectRef object;
     bool visible;
   };
+  enum class Kind { Other, Renderer, Camera };
+  struct ClassKind {
+    const ClassInfo* info;
+    Kind kind;
+  };
+  Kind kindOf(const Component& component);
   void collect(GameObject& node);
 
   Runtime& runtime_;
+  // Whether each component class met so far draws or looks: a dynamic_cast for every component
+  // of every object each frame would cost more than the rest of the pass.
+  std::vector<ClassKind> kinds_;
   std::vector<Seen> visible_;  // the renderers visible after the last update
   // Scratch of update(), kept to spare the allocations.
   std::vector<Seen> nowVisible_;

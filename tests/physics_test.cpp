@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,12 +30,14 @@ class ContactLog : public engine::Component {
   }
   void onTriggerEnter(engine::Collider2D& other) override {
     lines.push_back("enter " + other.object().name());
+    if (onEnter) onEnter(other);
   }
   void onTriggerExit(engine::Collider2D& other) override {
     lines.push_back("exit " + other.object().name());
   }
   std::vector<std::string> lines;
   bool removeSelfOnContact = false;
+  std::function<void(engine::Collider2D& other)> onEnter;  // after the line is written
 };
 IRONWAKE_COMPONENT(ContactLog)
 
@@ -279,7 +282,9 @@ const PassCase kPassCases[] = {
      {}},
 };
 
-void PrintTo(const PassCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const PassCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class Contacts : public ::testing::TestWithParam<std::tuple<PassCase, int>> {};
 
@@ -315,6 +320,22 @@ INSTANTIATE_TEST_SUITE_P(Pairs, Contacts,
                          ::testing::Combine(::testing::ValuesIn(kPassCases),
                                             ::testing::Values(60, 30)),
                          contactCaseName);
+
+// Colliders without a body that rest where they overlap are static and do not meet; the first
+// move of one of them is enough.
+TEST(ContactStart, RestingCollidersMeetAtTheFirstMoveOfOne) {
+  TestWorld world;
+  GameObject& water = place(world, "waterSurface", {0, -5});
+  addBox(water, {40, 10}, true);
+  auto& waterLog = water.addComponent<ContactLog>();
+  GameObject& ship = place(world, "Ship", {0, 0});
+  addBox(ship, {4, 1});
+  world.frames(30);
+  EXPECT_TRUE(waterLog.lines.empty());
+  ship.addComponent<Drifter>().velocity = {0.5f, 0};
+  world.frames(3);  // 0.025 units on
+  EXPECT_EQ(waterLog.lines, (Lines{"enter Ship"}));
+}
 
 enum class Ending { DisableCollider, DeactivateObject, RemoveObject };
 
@@ -378,6 +399,32 @@ TEST(ContactDelivery, EveryContactOfAStepArrivesAfterAnEarlierOneRemovedItsObjec
   EXPECT_EQ(right.getComponent<ContactLog>()->lines, (Lines{"collide charge/charge"}));
 }
 
+// A trigger callback rebuilds the world around it: the mover takes a body of its own, takes the
+// first stand's collider away and removes it, and asks the circle query. The other contact of
+// the same step still arrives, the taken collider ends, and moving onto the new body is no news.
+TEST(ContactDelivery, CallbacksMayRebuildTheWorldMidDelivery) {
+  TestWorld world;
+  for (const char* name : {"A", "B"}) {
+    GameObject& stand = place(world, name, {0, 0});
+    addBox(stand, {1, 1});
+  }
+  GameObject& mover = place(world, "mover", {-2, 0});
+  addBox(mover, {0.5f, 0.5f}, true);
+  mover.addComponent<Drifter>().velocity = {2, 0};
+  auto& log = mover.addComponent<ContactLog>();
+  log.onEnter = [&](engine::Collider2D& other) {
+    if (other.object().name() != "A") return;
+    mover.addComponent<engine::Rigidbody2D>().gravityScale = 0;
+    other.setEnabled(false);
+    other.destroy(other.object().ref());
+    EXPECT_EQ(world.runtime.physics().overlapCircle({0, 0}, 0.1f).size(), 1u) << "B alone";
+  };
+  world.frames(60);  // the mover at x = 0
+  EXPECT_EQ(log.lines, (Lines{"enter A", "enter B", "exit A"}));
+  world.frames(60);  // and out at x = 2
+  EXPECT_EQ(log.lines, (Lines{"enter A", "enter B", "exit A", "exit B"}));
+}
+
 // The submarine's hull is a child of the object with the submarine's body: a charge that hits
 // it is told of the submarine, and the hull's own object is told of the charge.
 TEST(ContactDelivery, CollisionNamesTheObjectThatCarriesTheBody) {
@@ -407,30 +454,41 @@ TEST(OverlapCircle, FindsExactlyTheShapesThatReachIntoTheCircle) {
   struct Case {
     const char* name;
     Vec2 at;
-    float degrees;
+    float degrees, scale;
     bool trigger;
     int layer;
     bool found;
   };
-  // The circle: radius 1 around the origin. Boxes are 0.5 × 0.5. Box2D's polygons carry a skin
-  // of 0.01, as for its own contacts.
+  // The circle: radius 1 around the origin. Boxes are 0.5 × 0.5 before scaling. Box2D's
+  // polygons carry a skin of 0.01, as for its own contacts.
   const Case cases[] = {
-      {"edge", {1.2f, 0}, 0, false, 0, true},            // reaches 0.95: just inside
-      {"outside", {1.3f, 0}, 0, false, 0, false},        // starts at 1.05
-      {"corner", {0.9f, 0.9f}, 0, false, 0, true},       // corner at 0.92 from the centre
-      {"diamond", {0.95f, 0.95f}, 45, false, 0, false},  // bounds overlap, shape 1.09 away
-      {"trigger", {0, -0.5f}, 0, true, 7, true},         // triggers and every layer count
+      {"edge", {1.2f, 0}, 0, 1, false, 0, true},            // reaches 0.95: just inside
+      {"outside", {1.3f, 0}, 0, 1, false, 0, false},        // starts at 1.05
+      {"corner", {0.9f, 0.9f}, 0, 1, false, 0, true},       // corner at 0.92 from the centre
+      {"diamond", {0.95f, 0.95f}, 45, 1, false, 0, false},  // bounds overlap, shape 1.09 away
+      {"scaled", {-1.4f, 0}, 0, 2, false, 0, true},         // twice the size: reaches 0.9
+      {"trigger", {0, -0.5f}, 0, 1, true, 7, true},         // triggers and every layer count
   };
+  Lines expected;
   for (const Case& c : cases) {
     GameObject& o = place(world, c.name, c.at, c.layer);
     o.setLocalEulerAngles({0, 0, c.degrees});
+    o.setLocalScale({c.scale, c.scale, 1});
     addBox(o, {0.5f, 0.5f}, c.trigger);
+    if (c.found) expected.push_back(c.name);
   }
-  std::vector<engine::Collider2D*> found;
-  world.runtime.physics().overlapCircle({0, 0}, 1, found);  // before any step, too
-  std::vector<std::string> names;
-  for (engine::Collider2D* collider : found) names.push_back(collider->object().name());
-  EXPECT_EQ(names, (Lines{"edge", "corner", "trigger"}));
+  auto query = [&] {
+    Lines names;
+    for (engine::Collider2D* collider : world.runtime.physics().overlapCircle({0, 0}, 1))
+      names.push_back(collider->object().name());
+    return names;
+  };
+  EXPECT_EQ(query(), expected) << "before any step, too";
+
+  // Game code changes a collider and moves a node; the next query sees both at once.
+  world.scene().findByName("outside")->getComponent<engine::BoxCollider2D>()->size = {0.8f, 0.5f};
+  world.scene().findByName("edge")->setLocalPosition({3, 0, 0});
+  EXPECT_EQ(query(), (Lines{"outside", "corner", "scaled", "trigger"}));
 }
 
 // --- Scene data ----------------------------------------------------------------------------------

@@ -1,0 +1,84 @@
+#pragma once
+// A player for the game scene that uses nothing but the game controller's operations, called the
+// way the on-screen controls call them: helm presses and releases, fire, and, once they show, the
+// first-run guide's and the result panels' controls. Installed by the runner as an input handler:
+//
+//   runtime.addInputHandler(game::Autopilot(seed));
+//
+// It picks the submarine it can reach soonest, sails to where a charge dropped now would meet it,
+// and fires while one would. Its own random source (seeded from the run's seed) decides where
+// along a hull it aims, so the game's draws stay the same as in an unattended run.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/random.h"
+#include "engine/ref.h"
+
+namespace engine {
+class GameObject;
+class Runtime;
+}  // namespace engine
+
+namespace game {
+
+class CanvaScr;
+class Battleship;
+
+class Autopilot {
+ public:
+  explicit Autopilot(std::uint64_t seed);
+
+  /// One frame's input, in the runtime's input step.
+  void operator()(engine::Runtime& runtime);
+
+ private:
+  struct Track {  // a submarine seen before, for its speed over ground
+    engine::ObjectRef submarine;
+    double firstSeen;
+    float firstX;
+  };
+  struct Charge {  // a depth charge in the water, for how fast charges sink
+    engine::ObjectRef charge;
+    double dropped;
+    float fromY;
+  };
+  struct Aim {
+    engine::ObjectRef submarine;  ///< empty when none can be met
+    float shipX;                  ///< where the fire positions' centre should be, world x
+    float seconds;                ///< how long until the ship can be there in time
+  };
+  struct Reach {  // the ship's guns and how far they can sail, world x
+    std::vector<float> fireXs;
+    float centre = 0;
+    float fireY = 0;
+    float viewLeft = -1e9f, viewRight = 1e9f;
+    float left = -1e9f, right = 1e9f;  ///< where the guns' centre can go
+  };
+
+  void pressControls(engine::Runtime& runtime);
+  void learnFall(engine::Runtime& runtime, double now);
+  void trackSubmarines(const engine::GameObject& group, double now);
+  float velocityOf(const engine::GameObject& submarine, float speed, double now) const;
+  /// Seconds a charge needs to sink `depth` world units below where it was dropped.
+  float fallSeconds(float depth) const;
+  bool wouldHit(const engine::GameObject& submarine, float velocity, float fireX,
+                float fireY) const;
+  Reach reachOf(engine::Runtime& runtime, const Battleship& ship) const;
+  Aim intercept(const engine::GameObject& submarine, float velocity, const Reach& reach,
+                float shipSpeed) const;
+  void steer(CanvaScr& controller, const Battleship& ship, float wantedX, float gunsX);
+
+  engine::Random random_;
+  engine::Ref<CanvaScr> controller_;
+  std::vector<Track> tracks_;
+  std::vector<Charge> charges_;
+  // Mean sink depth by the charge's age, in bins of kFallBin seconds, learnt from charges seen.
+  static constexpr int kFallBins = 100;
+  std::array<double, kFallBins> fallSum_{};
+  std::array<int, kFallBins> fallCount_{};
+  engine::ObjectRef target_;
+  float aimAlongHull_ = 0;  ///< -1 to 1: which part of the target's hull to aim at
+};
+
+}  // namespace game

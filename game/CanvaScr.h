@@ -1,0 +1,116 @@
+#pragma once
+// The game controller: the hub of the game scene, on its top-level heads-up display object.
+//
+//   Scene start and level start   start(), LoadBat, StartLeveling, StartLevel
+//   Player controls               OnArrDisRight/Left, Fireing, FireNuclearBomb, OnPauseAndPlay
+//   Bomb stock                    NuclearBombBuff, FireNuclearBomb
+//   Home overlay, first-run guide OpenAndCloseHomeUI, guidesDone
+//   End of a level                OnVictory/VictoryEvent, OnGameOver/GameOverEvent,
+//                                 OnWarEnd/WarEndEvent
+//
+// Sequences that span time are routines of this component, so that they run on the controller's
+// own object and outlive whatever asked for them.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio.h"
+#include "engine/component.h"
+#include "engine/ref.h"
+#include "engine/registry.h"
+#include "engine/ui.h"
+
+namespace game {
+
+class Battleship;
+class InstantiateEnemys;
+
+/// The keys under which progress and settings live in the preferences store.
+namespace keys {
+inline constexpr std::string_view Level = "_Level";  ///< int, level to play next
+inline constexpr std::string_view Merit = "_Merit";  ///< int, crews of levels won
+inline constexpr std::string_view NuclearBombAmount = "_NuclearBombAmount";  ///< int, bomb stock
+inline constexpr std::string_view BattleshipIndex = "_BattleshipTs_Inx";     ///< int, 0 to 2
+inline constexpr std::string_view MusicVolume = "_backMusicVolume";          ///< float, 0 or 0.3
+inline constexpr std::string_view GuidesDone = "_guidesDone";  ///< int 1 once finished
+/// "firstClckBat" + ship index (1 or 2): int 1 once that ship has been picked.
+inline constexpr std::string_view FirstClickShipPrefix = "firstClckBat";
+}  // namespace keys
+
+class CanvaScr : public engine::Component {
+ public:
+  static void declare(engine::ClassBuilder<CanvaScr>& c);
+
+  /// Scene start: screen, time scale, saved progress, the battleship, the first level start.
+  void start() override;
+
+  // --- Controls bound in the scene data ------------------------------------------------------
+  void OnArrDisRight(bool isDown);
+  void OnArrDisLeft(bool isDown);
+  void Fireing();
+  void FireNuclearBomb();
+  void OnPauseAndPlay(bool isPause);
+  void OpenAndCloseHomeUI(bool isOpen);
+  /// The first-run guide's finishing control; `obj` is the guide's own object.
+  void guidesDone(engine::GameObject* obj);
+  /// The result panels' control: the next level (or the same one after a defeat), or a fresh
+  /// game scene after long play.
+  void StartLevel();
+
+  // --- Called by other components ------------------------------------------------------------
+  void NuclearBombBuff();
+  void OnVictory(int mannedCount);
+  void OnGameOver();
+  void OnWarEnd();
+
+  /// A level time as the victory panel shows it: whole minutes, an apostrophe, whole seconds.
+  static std::string timeText(float seconds);
+
+  /// The running flag: play input is accepted and moving parts run. Process-wide; a scene
+  /// reload leaves it as it was.
+  static inline bool isRuning = true;
+
+  // Scene data.
+  engine::ObjectRef StartBlackG;
+  engine::ObjectRef VictoryUIG;
+  engine::ObjectRef gameOverUIG;
+  engine::ObjectRef pauseUIG;
+  engine::ObjectRef EnemysParentT;
+  engine::Ref<engine::TextLabel> killEnemysText;
+  engine::Ref<engine::TextLabel> timeCostText;
+  engine::Ref<engine::TextLabel> NuclearBombAmountText;
+  std::vector<engine::ObjectRef> BattleshipTs;
+  engine::ObjectRef HPBarImageT;
+  engine::ObjectRef CanvasSceneT;
+  engine::Ref<engine::Image> buffAccIma;
+  engine::Ref<engine::Image> buffShieldIma;
+  engine::Ref<InstantiateEnemys> insEnemys;
+  engine::ObjectRef BattleshipPosT;
+  engine::Ref<engine::AudioSource> backgroundMusic;
+  engine::Ref<engine::AudioSource> Underwater_Audio;
+  engine::ObjectRef HomeUIT;
+
+  // Run time.
+  int Merit = 0;
+  int NuclearBombAmount = 3;
+  /// Game-clock seconds at which the level's play began; the level's length after a victory.
+  float Timing = 0;
+  engine::ObjectRef batCloneT;
+  engine::Ref<Battleship> batScr;
+  /// While the home overlay is open, the game-clock time it opened; afterwards, the visit's length.
+  float HomeStayTime = 0;
+  /// The home overlay now shown; empty once it has been removed.
+  engine::ObjectRef HomeUiTClone;
+
+ private:
+  void LoadBat(int inx);
+  void showBombStock();
+  bool resultShown() const;
+
+  engine::Routine StartLeveling(bool isStart);
+  engine::Routine VictoryEvent(int mannedCount);
+  engine::Routine GameOverEvent();
+  engine::Routine WarEndEvent();
+};
+
+}  // namespace game

@@ -1,0 +1,16 @@
+#include "game/SubmarineInvisible.h"
+
+#include "engine/fields.h"
+#include "engine/object.h"
+
+namespace game {
+
+void SubmarineInvisible::declare(engine::ClassBuilder<SubmarineInvisible>&) {}
+
+void SubmarineInvisible::onBecameInvisible() {
+  destroy(object().parent()->ref());
+}
+
+IRONWAKE_COMPONENT(SubmarineInvisible)
+
+}  // namespace game

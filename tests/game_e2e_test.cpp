@@ -1,0 +1,53 @@
+// The whole game in process: from an empty store, the autopilot plays level 1 at 60 frames per
+// second with seed 1 until the victory panel shows; then the result and the store are checked.
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <string>
+
+#include "engine/object.h"
+#include "engine/scene_data.h"
+#include "engine/ui.h"
+#include "game/Autopilot.h"
+#include "game/CanvaScr.h"
+#include "game/EnemysParent.h"
+#include "test_world.h"
+
+namespace {
+using game::CanvaScr;
+using testing_support::TestWorld;
+
+TEST(EndToEnd, TheAutopilotWinsLevelOneFromAnEmptyStore) {
+  CanvaScr::isRuning = true;
+  engine::RuntimeOptions options;
+  options.assetRoots = {IRONWAKE_SOURCE_ASSETS, IRONWAKE_GENERATED_ASSETS};
+  options.scenes = {"scenes/loading.json", "scenes/game.json"};
+  options.seed = 1;
+  TestWorld world(options);
+  world.runtime.addInputHandler(game::Autopilot(options.seed));
+  auto error = world.runtime.loadScene(1);
+  ASSERT_FALSE(error) << error->describe();
+
+  engine::GameObject* victory = world.scene().findByPath("Hud/Victory");
+  auto* hud = world.scene().findByPath("Hud")->getComponent<CanvaScr>();
+  auto* group = world.scene().findByPath("Enemys")->getComponent<game::EnemysParent>();
+  constexpr double kGiveUpSeconds = 600;
+  while (!victory->activeSelf() && world.runtime.clock().timeExact() < kGiveUpSeconds)
+    world.frames(1);
+  ASSERT_TRUE(victory->activeSelf()) << "no victory in " << kGiveUpSeconds << " s; sunk "
+                                     << group->deathCount << " of " << group->TargetKill + 1;
+
+  const int crew = group->mannedCount;
+  const float levelTime = hud->Timing;
+  std::cout << "level 1 won in " << levelTime << " s (" << CanvaScr::timeText(levelTime) << "), "
+            << group->deathCount << " submarines counted, crew " << crew << "\n";
+  EXPECT_EQ(group->deathCount, group->TargetKill + 1);
+  EXPECT_EQ(hud->killEnemysText->text, std::to_string(crew));
+  EXPECT_EQ(hud->timeCostText->text, CanvaScr::timeText(levelTime));
+  EXPECT_GT(levelTime, 12) << "the boss phase alone takes 12 s";
+  world.frames(30);
+  EXPECT_EQ(world.prefs.getInt("_Level"), 2);
+  EXPECT_EQ(world.prefs.getInt("_Merit"), crew);
+}
+
+}  // namespace
