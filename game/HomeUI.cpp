@@ -1,7 +1,7 @@
 #include "game/HomeUI.h"
 
 #include <cstddef>
-#include <string_view>
+#include <string>
 
 #include "engine/audio.h"
 #include "engine/fields.h"
@@ -10,7 +10,9 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
+#include "game/CanvaScr.h"
 #include "game/ComBoScript.h"
+#include "game/GameCenterManager.h"
 
 namespace game {
 
@@ -20,22 +22,7 @@ constexpr int kGameScene = 1;
 constexpr float kMusicOnVolume = 0.3f;
 
 std::string firstClickKey(int ship) {
-  return "firstClckBat" + std::to_string(ship);
-}
-
-// The game controller and the leaderboard facade belong to the game flow. The menu reaches them
-// the way a button of the scene data does, by their registered class and operation names, so
-// that the front end builds and is tested apart from the game flow's code.
-engine::Component* componentNamed(const engine::GameObject* on, std::string_view type) {
-  if (!on) return nullptr;
-  for (const auto& c : on->components())
-    if (c->typeName() == type) return c.get();
-  return nullptr;
-}
-
-void callOperation(engine::Component* target, std::string_view method, engine::MethodArg arg = {}) {
-  if (!target) return;
-  if (const engine::MethodInfo* m = target->classInfo().method(method)) m->call(*target, arg);
+  return std::string(keys::FirstClickShipPrefix) + std::to_string(ship);
 }
 
 // The music plays from the main camera: the first object, in hierarchy order, with a Camera.
@@ -58,7 +45,7 @@ void HomeUI::declare(engine::ClassBuilder<HomeUI>& c) {
 }
 
 void HomeUI::start() {
-  canScr = engine::ComponentRef(componentNamed(&object().root(), "CanvaScr"));
+  canScr = object().root().getComponent<CanvaScr>();
 
   for (int ship : {1, 2}) {
     const auto index = static_cast<std::size_t>(ship);
@@ -67,20 +54,20 @@ void HomeUI::start() {
   }
 
   // Without a saved volume the button keeps the template's picture, music on.
-  if (prefs().hasKey("_backMusicVolume")) {
-    const float v = prefs().getFloat("_backMusicVolume");
+  if (prefs().hasKey(keys::MusicVolume)) {
+    const float v = prefs().getFloat(keys::MusicVolume);
     isNoMusic = v <= 0;
     musicButIma->picture = v > 0 ? musicSprA : musicSprB;
   }
 }
 
 void HomeUI::OnSwtchBat(int inx) {
-  if (inx == prefs().getInt("_BattleshipTs_Inx")) {
+  if (inx == prefs().getInt(keys::BattleshipIndex)) {
     closeHome();
     return;
   }
   if (inx != 0) prefs().setInt(firstClickKey(inx), 1);
-  prefs().setInt("_BattleshipTs_Inx", inx);
+  prefs().setInt(keys::BattleshipIndex, inx);
   runtime().requestSceneLoad(kGameScene);
 }
 
@@ -93,7 +80,8 @@ void HomeUI::OnMenuBut(int inx) {
       OnNoMusic();
       break;
     case 3:
-      callOperation(componentNamed(object().parent(), "GameCenterManager"), "ShowLeaderboard");
+      if (engine::GameObject* parent = object().parent())
+        if (auto* board = parent->getComponent<GameCenterManager>()) board->ShowLeaderboard();
       break;
     case 4:
       runtime().requestQuit();
@@ -111,11 +99,11 @@ void HomeUI::OnNoMusic() {
   musicButIma->picture = isNoMusic ? musicSprB : musicSprA;
   const float v = isNoMusic ? 0.0f : kMusicOnVolume;
   if (engine::AudioSource* music = mainCameraAudio(object().scene())) music->volume = v;
-  prefs().setFloat("_backMusicVolume", v);
+  prefs().setFloat(keys::MusicVolume, v);
 }
 
 void HomeUI::closeHome() {
-  callOperation(canScr.get(), "OpenAndCloseHomeUI", false);
+  if (CanvaScr* controller = canScr.get()) controller->OpenAndCloseHomeUI(false);
 }
 
 IRONWAKE_COMPONENT(HomeUI)

@@ -12,6 +12,8 @@
 
 namespace game {
 
+class CanvaScr;
+
 class HomeUI : public engine::Component {
  public:
   static void declare(engine::ClassBuilder<HomeUI>& c);
@@ -37,7 +39,7 @@ class HomeUI : public engine::Component {
   void closeHome();
 
   /// The game controller: the CanvaScr on the root of the overlay's hierarchy.
-  engine::ComponentRef canScr;
+  engine::Ref<CanvaScr> canScr;
   /// True while the music is switched off.
   bool isNoMusic = false;
 };

@@ -9,6 +9,7 @@
 #include "engine/platform.h"
 #include "engine/prefs.h"
 #include "engine/runtime.h"
+#include "game/CanvaScr.h"
 
 namespace game {
 
@@ -39,7 +40,7 @@ void InitSets::awake() {
 
   BackBlurMat->setFloat("_Size", std::min(static_cast<float>(screen.height) / 83.6f, 20.0f));
 
-  if (prefs().hasKey("_guidesDone"))
+  if (prefs().hasKey(keys::GuidesDone))
     destroy(dests[kGuide]);
   else
     invoke("GuidesEnable", 2.0f);

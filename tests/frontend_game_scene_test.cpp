@@ -1,8 +1,8 @@
-// The front end's parts of the game scene as shipped: the scene set-up with the first-run guide
-// (scenes/game_frontend.json) and the home menu (templates/HomeMenu.json). The game flow's
-// controller and leaderboard facade are played by stand-ins that keep their names and operations.
+// The front end on the game scene as shipped, with the game's own controller: the scene set-up
+// with the first-run guide (scenes/game_frontend.json), the home menu (templates/HomeMenu.json),
+// the store link and the victory panel's captions, wired into scenes/game.json as below.
 //
-//   Stand-ins and the test scene     CanvaScr, GameCenterManager, GameScene
+//   The test scene                   GameScene
 //   Scene set-up                     ScreenShape (match value, blur size), FirstRunGuide
 //   Home menu                        ShipChoice, NewMarkers, MusicSwitch, MenuButtons
 //   Both overlays on screen          Taps
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -19,10 +20,10 @@
 
 #include "engine/animation.h"
 #include "engine/audio.h"
-#include "engine/fields.h"
 #include "engine/object.h"
 #include "engine/scene_data.h"
 #include "engine/ui.h"
+#include "game/CanvaScr.h"
 #include "game/ComBoScript.h"
 #include "game/HomeUI.h"
 #include "game/InitSets.h"
@@ -30,62 +31,38 @@
 
 namespace {
 
-// --- Stand-ins and the test scene ----------------------------------------------------------------
+// --- The test scene ------------------------------------------------------------------------------
 
-// The game controller, as far as the front end sees it: it opens the home overlay under its own
-// node, closes it with "CloseHome" and a removal 0.25 s later, and finishes the guide.
-class CanvaScr : public engine::Component {
- public:
-  static void declare(engine::ClassBuilder<CanvaScr>& c) {
-    c.required("HomeUIT", &CanvaScr::HomeUIT)
-        .method("OpenAndCloseHomeUI", &CanvaScr::OpenAndCloseHomeUI)
-        .method("guidesDone", &CanvaScr::guidesDone);
+// The game scene with the front end wired in: its part included, the home menu as the controller's
+// overlay, the store link on the heads-up display object and the victory panel's language
+// adaptation. Each is added only where the scene does not have it yet.
+std::string frontEndGameScene() {
+  std::ifstream in(std::filesystem::path(IRONWAKE_SOURCE_ASSETS) / "scenes/game.json");
+  nlohmann::json scene = nlohmann::json::parse(in);
+  auto has = [](const nlohmann::json& list, const char* key, const char* value) {
+    for (const auto& entry : list)
+      if (entry.value(key, "") == value) return true;
+    return false;
+  };
+  nlohmann::json& objects = scene["objects"];
+  if (!has(objects, "include", "scenes/game_frontend.json"))
+    objects.push_back({{"include", "scenes/game_frontend.json"}});
+  for (auto& hud : objects) {
+    if (hud.value("name", "") != "Hud") continue;
+    for (auto& c : hud["components"])
+      if (c["type"] == "CanvaScr") c["HomeUIT"] = "@HomeMenu";
+    if (!has(hud["components"], "type", "ComBoScript"))
+      hud["components"].push_back({{"type", "ComBoScript"}});
+    for (auto& panel : hud["children"])
+      if (panel["name"] == "Victory" && !has(panel["components"], "type", "VictoryUI"))
+        panel["components"].push_back({{"type", "VictoryUI"},
+                                       {"VectoryTextImage", "Hud/Victory/Title"},
+                                       {"killEnemysText", "Hud/Victory/Kills"},
+                                       {"timeCostText", "Hud/Victory/Time"},
+                                       {"vectoryTextSprs", {"art/ui/victory_title_zh.svg"}}});
   }
-  void OpenAndCloseHomeUI(bool isOpen) {
-    if (isOpen) {
-      engine::GameObject* overlay = spawn(HomeUIT, object().position());
-      HomeUiTClone = overlay->ref();
-      overlay->setParent(&object(), false);
-      overlay->setLocalPosition({0, 0, 0});
-      return;
-    }
-    ++closeRequests;
-    HomeUiTClone->getComponent<engine::AnimationPlayer>()->play("CloseHome");
-    destroy(HomeUiTClone, 0.25f);
-  }
-  void guidesDone(engine::GameObject* obj) {
-    prefs().setInt("_guidesDone", 1);
-    destroy(obj->ref());
-  }
-
-  engine::ObjectRef HomeUIT;
-  engine::ObjectRef HomeUiTClone;
-  int closeRequests = 0;
-};
-IRONWAKE_COMPONENT(CanvaScr)
-
-class GameCenterManager : public engine::Component {
- public:
-  static void declare(engine::ClassBuilder<GameCenterManager>& c) {
-    c.method("ShowLeaderboard", &GameCenterManager::ShowLeaderboard);
-  }
-  void ShowLeaderboard() { ++shown; }
-  int shown = 0;
-};
-IRONWAKE_COMPONENT(GameCenterManager)
-
-// The game scene around the front end's part: the main camera with the music, the heads-up
-// display object with the controller, the facade and the store link, and the included part.
-constexpr const char* kGameScene = R"({"objects": [
-  {"name": "Main Camera", "components": [{"type": "Camera"},
-                                         {"type": "AudioSource", "music": true, "volume": 0.3}]},
-  {"name": "Hud", "components": [{"type": "Canvas"}, {"type": "CanvasScaler", "matchWidthOrHeight": 1},
-                                 {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]},
-                                 {"type": "CanvaScr", "HomeUIT": "@HomeMenu"},
-                                 {"type": "GameCenterManager"}, {"type": "ComBoScript"}],
-   "children": [{"name": "Under", "components": [
-     {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [1, 1], "size": [0, 0]}, {"type": "Button"}]}]},
-  {"include": "scenes/game_frontend.json"}]})";
+  return scene.dump();
+}
 
 using Prefs = std::map<std::string, float>;  // keys ending in "Volume" are floats, others ints
 
@@ -99,20 +76,23 @@ class GameScene : public ::testing::Test {
             ("ironwake-front-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
              "-" + name);
     std::filesystem::create_directories(root_ / "scenes");
-    std::ofstream(root_ / "scenes/stand_in_game.json") << kGameScene;
+    std::ofstream(root_ / "scenes/front_game.json") << frontEndGameScene();
+    game::CanvaScr::isRuning = true;
   }
   void TearDown() override {
     world_.reset();
     std::filesystem::remove_all(root_);
   }
 
-  // Starts the game scene (scene 1; scene 0 is never loaded here) on a screen, with saved values.
-  void start(engine::ScreenSize screen = {}, const Prefs& saved = {}) {
+  // Loads the game scene (scene 1) on a screen, with saved values and a system language.
+  void start(engine::ScreenSize screen = {}, const Prefs& saved = {},
+             const std::string& language = "English") {
     engine::RuntimeOptions options;
-    options.assetRoots = {root_, IRONWAKE_SOURCE_ASSETS};
-    options.scenes = {"scenes/stand_in_game.json", "scenes/stand_in_game.json"};
+    options.assetRoots = {root_, IRONWAKE_SOURCE_ASSETS, IRONWAKE_GENERATED_ASSETS};
+    options.scenes = {"scenes/loading.json", "scenes/front_game.json"};
     world_ = std::make_unique<testing_support::TestWorld>(options);
     world_->platform.screen = screen;
+    world_->platform.language = language;
     for (const auto& [key, value] : saved) {
       if (key.ends_with("Volume"))
         world_->prefs.setFloat(key, value);
@@ -124,11 +104,13 @@ class GameScene : public ::testing::Test {
   }
 
   engine::GameObject* find(const std::string& path) { return world_->scene().findByPath(path); }
-  CanvaScr& controller() { return *find("Hud")->getComponent<CanvaScr>(); }
+  game::CanvaScr& controller() { return *find("Hud")->getComponent<game::CanvaScr>(); }
   engine::Preferences& prefs() { return world_->prefs; }
 
-  // Opens the home menu as the heads-up home control does, and lets its first frame run.
+  // Opens the home menu during play, as the heads-up home control does, and lets its first frame
+  // run.
   void openHome() {
+    world_->frames(1);
     controller().OpenAndCloseHomeUI(true);
     world_->frames(1);
     ASSERT_NE(find("Hud/HomeMenu"), nullptr);
@@ -265,15 +247,19 @@ TEST_P(ShipChoice, TheShipInUseClosesTheMenuAnotherIsStoredAndReloads) {
     }
   }
   if (GetParam().reloads) {
-    EXPECT_EQ(world_->runtime.sceneIndex(), 1);
     EXPECT_FALSE(overlay) << "the old scene ended with the load";
-    EXPECT_EQ(find("Hud")->getComponent<CanvaScr>()->closeRequests, 0);
+    ASSERT_NE(find("Hud"), nullptr);
+    world_->frames(1);  // the fresh scene's start spawns the chosen ship
+    const int ship = static_cast<int>(GetParam().stored.at("_BattleshipTs_Inx"));
+    ASSERT_TRUE(controller().batCloneT);
+    EXPECT_EQ(controller().batCloneT->name(), "Battleship" + std::to_string(ship));
   } else {
-    EXPECT_TRUE(overlay) << "still closing";
-    EXPECT_EQ(controller().closeRequests, 1);
+    ASSERT_TRUE(overlay) << "still closing";
     EXPECT_EQ(overlay->getComponent<engine::AnimationPlayer>()->currentState(), "CloseHome");
+    EXPECT_TRUE(game::CanvaScr::isRuning) << "play goes on";
     world_->frames(15);
     EXPECT_FALSE(overlay) << "removed 0.25 s after the close";
+    EXPECT_FALSE(controller().HomeUiTClone);
   }
 }
 
@@ -384,8 +370,7 @@ INSTANTIATE_TEST_SUITE_P(Saved, MusicSwitch,
 struct MenuCase {
   std::string name;
   int inx;
-  int closes, leaderboards;
-  bool quits, opensStore;
+  bool closes, quits, opensStore;
 };
 void PrintTo(const MenuCase& c, std::ostream* os) {
   *os << c.name;
@@ -408,8 +393,11 @@ TEST_P(MenuButtons, EachButtonDoesItsOneThing) {
         ->getComponent<game::HomeUI>()
         ->OnMenuBut(GetParam().inx);  // no control has it
   }
-  EXPECT_EQ(controller().closeRequests, GetParam().closes);
-  EXPECT_EQ(find("Hud")->getComponent<GameCenterManager>()->shown, GetParam().leaderboards);
+  const engine::GameObject* overlay = controller().HomeUiTClone.get();
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_EQ(overlay->getComponent<engine::AnimationPlayer>()->currentState() == "CloseHome",
+            GetParam().closes);
+  EXPECT_EQ(game::CanvaScr::isRuning, GetParam().closes) << "held while the menu stays open";
   EXPECT_EQ(world_->runtime.quitRequested(), GetParam().quits);
   const std::vector<std::string> store = {
       find("Hud")->getComponent<game::ComBoScript>()->storePageUrl};
@@ -419,12 +407,12 @@ TEST_P(MenuButtons, EachButtonDoesItsOneThing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, MenuButtons,
-                         ::testing::Values(MenuCase{"Close", 1, 1, 0, false, false},
-                                           MenuCase{"Leaderboard", 3, 0, 1, false, false},
-                                           MenuCase{"Quit", 4, 0, 0, true, false},
-                                           MenuCase{"Store", 5, 0, 0, false, true},
-                                           MenuCase{"Zero", 0, 0, 0, false, false},
-                                           MenuCase{"Six", 6, 0, 0, false, false}),
+                         ::testing::Values(MenuCase{"Close", 1, true, false, false},
+                                           MenuCase{"Leaderboard", 3, false, false, false},
+                                           MenuCase{"Quit", 4, false, true, false},
+                                           MenuCase{"Store", 5, false, false, true},
+                                           MenuCase{"Zero", 0, false, false, false},
+                                           MenuCase{"Six", 6, false, false, false}),
                          [](const auto& p) { return p.param.name; });
 
 TEST_F(GameScene, TheStoreLinkOpensItsAddressAndNothingElse) {
@@ -437,14 +425,14 @@ TEST_F(GameScene, TheStoreLinkOpensItsAddressAndNothingElse) {
 }
 
 // --- Both overlays on screen: what a tap reaches
-// ----------------------------------------------------
+// ---------------------------------------------------
 
 enum class Overlay { None, Home, Guide };
 
 struct TapCase {
   std::string name;
   Overlay overlay;
-  std::string tapped;   // the control whose centre is tapped, or "" for the screen's corner
+  std::string tapped;   // the control whose centre is tapped
   std::string reached;  // the control that gets the press, or "" for none
 };
 void PrintTo(const TapCase& c, std::ostream* os) {
@@ -458,13 +446,9 @@ TEST_P(Taps, OverlaysShieldTheHeadsUpControlsAndKeepTheirOwn) {
   if (GetParam().overlay == Overlay::Home) openHome();
   if (GetParam().overlay == Overlay::Guide) world_->frames(120);
   const engine::UiLayout layout(world_->scene(), world_->platform.screen);
-  engine::Vec2 pixel{4, 4};
-  if (!GetParam().tapped.empty()) {
-    const engine::UiNode* node = layout.find(*find(GetParam().tapped));
-    ASSERT_NE(node, nullptr) << GetParam().tapped;
-    pixel = node->toPixels.apply((node->min + node->max) * 0.5f);
-  }
-  engine::Button* reached = layout.hitTest(pixel);
+  const engine::UiNode* node = layout.find(*find(GetParam().tapped));
+  ASSERT_NE(node, nullptr) << GetParam().tapped;
+  engine::Button* reached = layout.hitTest(node->toPixels.apply((node->min + node->max) * 0.5f));
   if (GetParam().reached.empty()) {
     EXPECT_EQ(reached, nullptr) << reached->object().path();
   } else {
@@ -476,16 +460,49 @@ TEST_P(Taps, OverlaysShieldTheHeadsUpControlsAndKeepTheirOwn) {
 INSTANTIATE_TEST_SUITE_P(
     Presses, Taps,
     ::testing::Values(
-        TapCase{"NoOverlayReachesTheHud", Overlay::None, "", "Hud/Under"},
-        TapCase{"HomeShieldsTheHud", Overlay::Home, "", ""},
+        TapCase{"NoOverlayReachesTheHud", Overlay::None, "Hud/Left", "Hud/Left"},
+        TapCase{"HomeShieldsTheHud", Overlay::Home, "Hud/Left", ""},
         TapCase{"HomeClose", Overlay::Home, "Hud/HomeMenu/Panel/Close", "Hud/HomeMenu/Panel/Close"},
         TapCase{"HomeShipPicture", Overlay::Home, "Hud/HomeMenu/Panel/Ships/Ship2/Picture",
                 "Hud/HomeMenu/Panel/Ships/Ship2"},
         TapCase{"HomeMusic", Overlay::Home, "Hud/HomeMenu/Panel/Menu/Music",
                 "Hud/HomeMenu/Panel/Menu/Music"},
-        TapCase{"GuideShieldsTheHud", Overlay::Guide, "", ""},
+        TapCase{"GuideShieldsTheHud", Overlay::Guide, "Hud/Left", ""},
         TapCase{"GuideDone", Overlay::Guide, "GuideCanvas/Guide/Panel/Done/Label",
                 "GuideCanvas/Guide/Panel/Done"}),
     [](const auto& p) { return p.param.name; });
+
+// --- The victory panel on the game scene -------------------------------------------------------
+
+struct VictoryCase {
+  std::string language;
+  std::string kills, time;
+  engine::Vec3 numbers;  // where the numbers sit beside their captions
+};
+void PrintTo(const VictoryCase& c, std::ostream* os) {
+  *os << c.language;
+}
+
+class VictoryPanel : public GameScene, public ::testing::WithParamInterface<VictoryCase> {};
+
+TEST_P(VictoryPanel, AWonLevelShowsCaptionsAndNumbersForTheLanguage) {
+  start({}, {}, GetParam().language);
+  world_->frames(30);
+  const engine::Vec3 englishAt = find("Hud/Victory/Kills/Count")->localPosition();
+  controller().OnVictory(12);
+  world_->frames(1);
+  EXPECT_EQ(find("Hud/Victory/Kills")->getComponent<engine::TextLabel>()->text, GetParam().kills);
+  EXPECT_EQ(find("Hud/Victory/Time")->getComponent<engine::TextLabel>()->text, GetParam().time);
+  EXPECT_EQ(find("Hud/Victory/Kills/Count")->getComponent<engine::TextLabel>()->text, "12");
+  const engine::Vec3 expected = GetParam().kills == "杀敌数：" ? GetParam().numbers : englishAt;
+  EXPECT_EQ(find("Hud/Victory/Kills/Count")->localPosition(), expected);
+  EXPECT_EQ(find("Hud/Victory/Time/Count")->localPosition().x, expected.x);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, VictoryPanel,
+    ::testing::Values(VictoryCase{"ChineseSimplified", "杀敌数：", "用时：", {221, -3, 0}},
+                      VictoryCase{"English", "Kills:", "Time:", {}}),
+    [](const auto& p) { return p.param.language; });
 
 }  // namespace
