@@ -217,7 +217,10 @@ std::shared_ptr<const AnimationClip> AnimationClip::parse(std::string_view file,
     if (!root.is_object() || !root.contains("states") || !root["states"].is_object())
       fail("expected {\"states\": {NAME: STATE, ...}}");
     allowOnly(root, {"states"});
-    for (const auto& [name, state] : root["states"].items()) {
+    for (const auto& item : root["states"].items()) {
+      // (Structured bindings cannot be captured by lambdas before clang 16.)
+      const std::string& name = item.key();
+      const json& state = item.value();
       within("state \"" + name + "\"", [&] { clip->states_.push_back(parseState(name, state)); });
       clip->maxTracks_ = std::max(clip->maxTracks_, clip->states_.back().tracks.size());
     }

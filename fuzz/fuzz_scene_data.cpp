@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   engine::HeadlessPlatform platform;
   engine::Preferences prefs;
   engine::RuntimeOptions options;
-  options.assetRoots = {root};
+  options.assetRoots = {root, IRONWAKE_SOURCE_ASSETS};  // the game's own templates resolve too
   options.scenes = {"scenes/fuzz.json"};
   engine::Runtime runtime(options, platform, prefs);
   if (auto error = runtime.loadScene(0)) {
