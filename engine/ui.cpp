@@ -397,7 +397,9 @@ void UiLayout::addCanvas(GameObject& root, ScreenSize screen, const Camera* came
   addChildren(node);
 }
 
-void UiLayout::addChildren(const UiNode& parent) {
+void UiLayout::addChildren(const UiNode& parentInList) {
+  // A copy: adding the children grows nodes_, which would leave a reference into it dangling.
+  const UiNode parent = parentInList;
   for (GameObject* child : parent.object->children()) {
     if (!child->activeInHierarchy()) continue;
     const Vec3 p = child->localPosition();

@@ -44,6 +44,8 @@ void FrameRenderer::draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen
   SDL_SetRenderDrawColor(renderer_, byte(background.r), byte(background.g), byte(background.b),
                          255);
   SDL_RenderClear(renderer_);
+  // Untextured shapes drawn later (plain colour panels) blend like everything else.
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   if (camera) drawSprites(runtime, *camera, screen);
   ui_.paint(runtime.assets(), UiLayout(runtime.scene(), screen), frame, screen);
   pictures_.endFrame();
