@@ -293,7 +293,9 @@ std::optional<Scenario> Scenario::parse(const std::string& text,
   std::istringstream in(text);
   std::string line;
   int number = 0;
-  static const char* known[] = {"call", "set", "expect", "print", "wait", "prefs", "dump", "memory", "quit"};
+  static const char* known[] = {"call", "set",  "expect", "print",  "wait", "prefs",
+                                "dump", "memory", "repeat", "end", "quit"};
+  std::vector<std::size_t> openRepeats;
   while (std::getline(in, line)) {
     ++number;
     auto words = tokenize(line, error);
@@ -320,7 +322,29 @@ std::optional<Scenario> Scenario::parse(const std::string& text,
       error = "line " + std::to_string(number) + ": \"" + command + "\" is missing its arguments";
       return std::nullopt;
     }
+    if (command == "repeat") {
+      long long times = 0;
+      if (words->size() != 2 || !toInt((*words)[1], times) || times < 0) {
+        error = "line " + std::to_string(number) + ": expected repeat N";
+        return std::nullopt;
+      }
+      openRepeats.push_back(s.lines.size());
+    } else if (command == "end") {
+      if (openRepeats.empty()) {
+        error = "line " + std::to_string(number) + ": \"end\" without \"repeat\"";
+        return std::nullopt;
+      }
+      const std::size_t start = openRepeats.back();
+      openRepeats.pop_back();
+      s.lines[start].partner = s.lines.size();
+      s.lines.push_back({number, std::move(*words), start});
+      continue;
+    }
     s.lines.push_back({number, std::move(*words)});
+  }
+  if (!openRepeats.empty()) {
+    error = "line " + std::to_string(s.lines[openRepeats.back()].number) + ": \"repeat\" without \"end\"";
+    return std::nullopt;
   }
   return s;
 }
@@ -394,6 +418,20 @@ bool ScenarioPlayer::run(engine::Runtime& runtime, const ScenarioLine& line) {
   if (command == "quit") {
     quit_ = true;
     return false;
+  }
+  if (command == "repeat") {
+    const long long times = std::stoll(w[1]);
+    if (times == 0) next_ = line.partner + 1;  // skip the block
+    else repeatsLeft_.push_back(times);
+    return true;
+  }
+  if (command == "end") {
+    if (--repeatsLeft_.back() > 0) {
+      next_ = line.partner + 1;
+    } else {
+      repeatsLeft_.pop_back();
+    }
+    return true;
   }
   if (command == "memory") {
     out_ << "memory frame=" << runtime.clock().frame() << " " << memoryReport() << "\n";

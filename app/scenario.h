@@ -18,6 +18,8 @@ namespace app {
 struct ScenarioLine {
   int number = 0;
   std::vector<std::string> words;
+  /// For "repeat": the index of its "end"; for "end": the index of its "repeat".
+  std::size_t partner = 0;
 };
 
 /// A scenario read from text; parse() reports the first bad line.
@@ -51,6 +53,7 @@ class ScenarioPlayer {
   Scenario scenario_;
   std::ostream& out_;
   std::size_t next_ = 0;
+  std::vector<long long> repeatsLeft_;  // one per open "repeat", innermost last
   std::optional<double> waitUntilTime_;
   std::optional<std::uint64_t> waitUntilFrame_;
   std::optional<ScenarioLine> waitCondition_;

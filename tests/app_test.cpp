@@ -50,6 +50,10 @@ TEST(Scenario, ParseErrorsNameTheLine) {
   EXPECT_EQ(error, "line 2: unknown command \"launch\"");
   EXPECT_FALSE(app::Scenario::parse("# fine\ncall type:X\n", {}, error));
   EXPECT_EQ(error, "line 2: \"call\" is missing its arguments");
+  EXPECT_FALSE(app::Scenario::parse("repeat 2\nwait 1\n", {}, error));
+  EXPECT_EQ(error, "line 1: \"repeat\" without \"end\"");
+  EXPECT_FALSE(app::Scenario::parse("end\n", {}, error));
+  EXPECT_EQ(error, "line 1: \"end\" without \"repeat\"");
   EXPECT_FALSE(app::Scenario::parse("print \"open quote\n", {}, error));
   EXPECT_NE(error.find("unclosed quote"), std::string::npos);
 }
@@ -119,6 +123,15 @@ expect prefs:_Merit absent
 expect path:Box active == true
 wait frames 3
 expect path:Nowhere missing
+repeat 3
+repeat 2
+bump
+end
+end
+repeat 0
+bump
+end
+expect type:Counter count == 45
 )");
   EXPECT_EQ(code, app::kOk) << err_.str();
   EXPECT_NE(out_.str().find("tag:Player Counter.count = 15"), std::string::npos) << out_.str();
