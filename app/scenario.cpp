@@ -383,11 +383,13 @@ bool ScenarioPlayer::waiting(engine::Runtime& runtime) {
   if (waitCondition_) {
     std::string error, shown;
     auto result = evaluate(runtime, waitCondition_->words, 2, error, shown);
-    if (!result) {
+    // An object that is not there yet (the next scene still loading) is one more thing to wait for.
+    const bool notYet = !result && error.starts_with("no object for");
+    if (!result && !notYet) {
       error_ = "line " + std::to_string(waitCondition_->number) + ": " + error;
       return true;
     }
-    if (!*result) {
+    if (notYet || !*result) {
       if (runtime.clock().timeExact() > conditionDeadline_) {
         error_ = "line " + std::to_string(waitCondition_->number) + ": still not so after the timeout (" + shown + ")";
       }
@@ -455,7 +457,8 @@ bool ScenarioPlayer::run(engine::Runtime& runtime, const ScenarioLine& line) {
       }
       conditionDeadline_ = runtime.clock().timeExact() + timeout;
       std::string shown;
-      if (!evaluate(runtime, condition.words, 2, error, shown)) return fail(error);
+      if (!evaluate(runtime, condition.words, 2, error, shown) && !error.starts_with("no object for"))
+        return fail(error);
       waitCondition_ = condition;
     } else if (w.size() == 2 && toDouble(w[1], seconds) && seconds >= 0) {
       waitUntilTime_ = runtime.clock().timeExact() + seconds;
