@@ -224,6 +224,33 @@ std::optional<bool> evaluate(engine::Runtime& runtime, const std::vector<std::st
   return compare(*actual, w[at + 2], parseValue(w[at + 3]));
 }
 
+// Conditions joined by "or": true when any holds. Otherwise a part whose object is missing makes
+// the whole unknown (a wait goes on waiting, an expectation fails with that error).
+std::optional<bool> evaluateAny(engine::Runtime& runtime, const std::vector<std::string>& w, std::size_t at,
+                                std::string& error, std::string& shown) {
+  std::vector<std::vector<std::string>> parts(1, std::vector<std::string>(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(at)));
+  for (std::size_t i = at; i < w.size(); ++i) {
+    if (w[i] == "or") parts.emplace_back(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(at));
+    else parts.back().push_back(w[i]);
+  }
+  std::string missing;
+  bool any = false;
+  for (const auto& part : parts) {
+    std::string partError, partShown;
+    const auto result = evaluate(runtime, part, at, partError, partShown);
+    if (!result && !partError.starts_with("no object for")) {
+      error = partError;
+      return std::nullopt;
+    }
+    if (!result) missing = partError;
+    else any = any || *result;
+    shown += (shown.empty() ? "" : ", ") + (result ? partShown : std::string("missing"));
+  }
+  if (any || missing.empty()) return any;
+  error = missing;
+  return std::nullopt;
+}
+
 std::optional<engine::MethodArg> parseArgument(engine::Runtime& runtime, engine::ArgKind kind,
                                                const std::vector<std::string>& w, std::size_t at,
                                                std::string& error) {
@@ -382,7 +409,7 @@ bool ScenarioPlayer::waiting(engine::Runtime& runtime) {
   }
   if (waitCondition_) {
     std::string error, shown;
-    auto result = evaluate(runtime, waitCondition_->words, 2, error, shown);
+    auto result = evaluateAny(runtime, waitCondition_->words, 2, error, shown);
     // An object that is not there yet (the next scene still loading) is one more thing to wait for.
     const bool notYet = !result && error.starts_with("no object for");
     if (!result && !notYet) {
@@ -457,7 +484,7 @@ bool ScenarioPlayer::run(engine::Runtime& runtime, const ScenarioLine& line) {
       }
       conditionDeadline_ = runtime.clock().timeExact() + timeout;
       std::string shown;
-      if (!evaluate(runtime, condition.words, 2, error, shown) && !error.starts_with("no object for"))
+      if (!evaluateAny(runtime, condition.words, 2, error, shown) && !error.starts_with("no object for"))
         return fail(error);
       waitCondition_ = condition;
     } else if (w.size() == 2 && toDouble(w[1], seconds) && seconds >= 0) {
@@ -469,7 +496,7 @@ bool ScenarioPlayer::run(engine::Runtime& runtime, const ScenarioLine& line) {
   }
   if (command == "expect") {
     std::string shown;
-    auto result = evaluate(runtime, w, 1, error, shown);
+    auto result = evaluateAny(runtime, w, 1, error, shown);
     if (!result) return fail(error);
     if (!*result) {
       std::string text;

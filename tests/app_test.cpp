@@ -132,6 +132,8 @@ repeat 0
 bump
 end
 expect type:Counter count == 45
+expect type:Counter count == 1 or path:Box active == true
+wait until path:Later exists or type:Counter count > 40
 )");
   EXPECT_EQ(code, app::kOk) << err_.str();
   EXPECT_NE(out_.str().find("tag:Player Counter.count = 15"), std::string::npos) << out_.str();
