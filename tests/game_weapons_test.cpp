@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/animation.h"
+#include "engine/collider.h"
 #include "engine/object.h"
 #include "engine/random.h"
 #include "engine/scene_data.h"
@@ -150,6 +151,24 @@ TEST_F(TorpedoTest, DriftAndWeaveStandStillWhilePlayStands) {
   play(1, 60);
   EXPECT_GT(drifting.object().position().x, -2);
   EXPECT_NE(weaving.object().position().x, 2);
+}
+
+TEST_F(TorpedoTest, ABlastWithNoSpriteToHideStillGoesOff) {
+  game::torpedo& weapon = launch({0, -5, 0}, 0);
+  weapon.isNuclear = true;
+  world.scene().createObject("Fins", false).setParent(&weapon.object(), false);  // no sprite
+  engine::GameObject& water = world.scene().createObject("waterSurface");
+  auto& area = water.addComponent<engine::BoxCollider2D>();
+  area.isTrigger = true;
+  engine::ObjectRef ref = weapon.object().ref();
+  world.frames(1);
+  weapon.onTriggerExit(area);
+  world.frames(1);
+  int explosions = 0;
+  for (engine::GameObject* root : world.scene().roots()) explosions += root->name() == "Explosion";
+  EXPECT_EQ(explosions, 1);
+  play(0.25, 60);
+  EXPECT_FALSE(ref);
 }
 
 // --- The timed fire control ------------------------------------------------------------------
