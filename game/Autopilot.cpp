@@ -1,3 +1,14 @@
+// The autopilot, by section:
+//
+//   operator()       one frame: target, pickups, weapons to steer clear of, helm, fire, bomb
+//   reachOf          where the guns can sail
+//   intercept        when and where a charge dropped from the guns can meet a submarine
+//   learnFall        how fast charges sink, learnt from those in the water
+//   trackMovers      velocities of weapons and pickups, measured over short windows
+//   threats          the courses of the weapons that could meet the hull
+//   collect          sailing under a pickup's path
+//   steerClear       the place nearest the aim that no weapon meets on the way
+//   launchAtBoss     a nuclear bomb for a boss in view
 #include "game/Autopilot.h"
 
 #include <algorithm>
@@ -13,8 +24,11 @@
 #include "game/Battleship.h"
 #include "game/CanvaScr.h"
 #include "game/InvisiblEvent.h"
+#include "game/NuclearBomb.h"
 #include "game/OilDrum.h"
 #include "game/Submarines.h"
+#include "game/buffs.h"
+#include "game/torpedo.h"
 
 namespace game {
 
@@ -32,6 +46,23 @@ constexpr float kSwitchMargin = 2.0f;
 // Close enough to the aim point to stop the helm (world units).
 constexpr float kHelmSlack = 0.06f;
 constexpr float kSpeedWindow = 0.3f;  // seconds of watching before a measured speed is trusted
+// Weapons and pickups: how long a velocity is measured over, and how far ahead courses are
+// followed, in what steps (seconds).
+constexpr double kMoverWindow = 0.15;
+constexpr float kThreatHorizon = 4.0f;
+constexpr float kThreatStep = 0.05f;
+// Room kept between the hull and a weapon's collider, and the grid of places tried, world units.
+constexpr float kClearance = 0.25f;
+constexpr float kPlaceStep = 0.1f;
+// A surfaced mine slows to a stop a little above the water before it goes.
+constexpr float kMineRest = 0.5f;
+// A pickup is sailed for once it meets the hull within this long of the ship getting there
+// (seconds); the margin (world units) keeps the meeting point inside the hull as it drifts.
+constexpr float kCollectLead = 1.0f;
+constexpr float kCollectMargin = 0.2f;
+// The routines of torpedoes and pickups step no sooner than this apart (seconds), by one frame's
+// travel each.
+constexpr float kMoverStepSeconds = 0.025f;
 
 float assumedDrop(float seconds) {
   const float c = kAssumedDrag;
@@ -52,6 +83,30 @@ float halfLength(const engine::GameObject& submarine) {
   return 0.75f;
 }
 
+// The share of its nominal speed that a routine stepping every `waitSeconds` by one frame's
+// travel makes good at frame time `frameTime`.
+float stepShare(float frameTime, float waitSeconds) {
+  if (frameTime <= 0) return 0.5f;
+  return 1.0f / std::ceil(waitSeconds / frameTime - 1e-4f);
+}
+
+// Half extents of a collider's world bounds.
+engine::Vec2 halfExtents(const engine::GameObject& object) {
+  const engine::Vec3 scale = object.lossyScale();
+  if (auto* box = object.getComponent<engine::BoxCollider2D>()) {
+    const float w = 0.5f * box->size.x * std::fabs(scale.x);
+    const float h = 0.5f * box->size.y * std::fabs(scale.y);
+    const float turn = object.eulerAngles().z * engine::kDegreesToRadians;
+    const float c = std::fabs(std::cos(turn)), s = std::fabs(std::sin(turn));
+    return {c * w + s * h, s * w + c * h};
+  }
+  if (auto* circle = object.getComponent<engine::CircleCollider2D>()) {
+    const float r = circle->radius * std::max(std::fabs(scale.x), std::fabs(scale.y));
+    return {r, r};
+  }
+  return {0.2f, 0.2f};
+}
+
 float topOf(const engine::GameObject& submarine) {
   if (auto* box = submarine.getComponent<engine::BoxCollider2D>())
     return submarine.position().y + box->offset.y +
@@ -68,13 +123,16 @@ void Autopilot::operator()(engine::Runtime& runtime) {
       if (auto* found = root->getComponent<CanvaScr>()) controller_ = found;
     tracks_.clear();
     charges_.clear();
+    movers_.clear();
     target_ = {};
   }
   CanvaScr* controller = controller_.get();
   if (!controller) return;
   pressControls(runtime);
   const double now = runtime.clock().timeExact();
+  if (runtime.clock().deltaTime() > 0) frameTime_ = runtime.clock().deltaTime();
   learnFall(runtime, now);
+  trackMovers(runtime, now);
 
   Battleship* ship = controller->batScr.get();
   engine::GameObject* group = controller->EnemysParentT.get();
@@ -102,8 +160,19 @@ void Autopilot::operator()(engine::Runtime& runtime) {
   float wanted = reach.centre;
   if (engine::GameObject* submarine = target_.get())
     wanted = current.shipX + aimAlongHull_ * 0.4f * halfLength(*submarine);
+
+  const engine::GameObject& shipObject = ship->object();
+  const engine::Vec2 half = halfExtents(shipObject);
+  const auto* box = shipObject.getComponent<engine::BoxCollider2D>();
+  const engine::Vec2 offset = box ? box->offset : engine::Vec2{};
+  const engine::Vec3 at = shipObject.transformPoint({offset.x, offset.y, 0});
+  const Hull hull{at.x, at.y - half.y, at.y + half.y, half.x, reach.centre - at.x};
+  wanted = collect(runtime, hull, reach, wanted, ship->moveSpeed);
+  if (steersClear)
+    wanted = steerClear(threats(runtime, hull), hull, reach, wanted, ship->moveSpeed);
   steer(*controller, *ship, wanted, reach.centre);
   if (fire) controller->Fireing();
+  launchAtBoss(runtime, *controller, *ship, reach);
 }
 
 Autopilot::Reach Autopilot::reachOf(engine::Runtime& runtime, const Battleship& ship) const {
@@ -232,6 +301,125 @@ void Autopilot::steer(CanvaScr& controller, const Battleship& ship, float wanted
   // sent again.
   if (ship.isDisRight != right) controller.OnArrDisRight(right);
   if (ship.isDisLeft != left) controller.OnArrDisLeft(left);
+}
+
+void Autopilot::trackMovers(engine::Runtime& runtime, double now) {
+  std::erase_if(movers_, [](const Mover& m) { return !m.object; });
+  for (engine::GameObject* root : runtime.scene().roots()) {
+    if (!root->getComponent<torpedo>() && !root->getComponent<buffs>()) continue;
+    const engine::Vec2 here = root->position().xy();
+    auto known = std::find_if(movers_.begin(), movers_.end(),
+                              [&](const Mover& m) { return m.object == root->ref(); });
+    if (known == movers_.end()) {
+      movers_.push_back({root->ref(), now, here, {}, false});
+    } else if (now - known->since >= kMoverWindow) {
+      known->velocity = (here - known->from) * static_cast<float>(1 / (now - known->since));
+      known->since = now;
+      known->from = here;
+      known->measured = true;
+    }
+  }
+}
+
+engine::Vec2 Autopilot::velocityOf(const engine::GameObject& object, engine::Vec2 modelled) const {
+  for (const Mover& m : movers_)
+    if (m.object == object.ref() && m.measured) return m.velocity;
+  return modelled;
+}
+
+std::vector<Autopilot::Threat> Autopilot::threats(engine::Runtime& runtime,
+                                                  const Hull& hull) const {
+  std::vector<Threat> found;
+  const float share = stepShare(frameTime_, kMoverStepSeconds);
+  for (engine::GameObject* root : runtime.scene().roots()) {
+    const auto* weapon = root->getComponent<torpedo>();
+    // A nuclear torpedo's blast reaches the whole view: there is no steering clear of it.
+    if (!weapon || weapon->isNuclear) continue;
+    const engine::Vec2 at = root->position().xy();
+    const engine::Vec2 velocity = velocityOf(*root, root->up() * (weapon->speed * share));
+    const engine::Vec2 half = halfExtents(*root);
+    if (at.y - half.y > hull.top && velocity.y >= 0) continue;  // passed, or surfaced beside it
+    const float ceiling = weapon->isMine ? std::max(at.y, 0.0f) + kMineRest : 1e9f;
+    found.push_back({at, velocity, half, ceiling});
+  }
+  return found;
+}
+
+float Autopilot::collect(engine::Runtime& runtime, const Hull& hull, const Reach& reach,
+                         float wanted, float shipSpeed) const {
+  const float share = stepShare(frameTime_, kMoverStepSeconds);
+  float soonest = 1e9f;
+  float place = wanted;
+  for (engine::GameObject* root : runtime.scene().roots()) {
+    const auto* pickup = root->getComponent<buffs>();
+    if (!pickup) continue;
+    const engine::Vec2 at = root->position().xy();
+    const engine::Vec2 velocity = velocityOf(*root, engine::Vec2{pickup->moveX * 0.5f, 1} * share);
+    if (velocity.y <= 0) continue;
+    const float r = halfExtents(*root).y;
+    const float enters = std::max(0.0f, (hull.bottom - (at.y + r)) / velocity.y);
+    const float leaves = (hull.top - (at.y - r)) / velocity.y;
+    if (leaves <= 0 || enters >= soonest) continue;
+    // Where the guns' centre may be for the hull to meet it as it comes up.
+    const float meet = at.x + velocity.x * enters + hull.gunsOffset;
+    const float reachable = hull.halfWidth + r - kCollectMargin;
+    const float lo = std::max(meet - reachable, reach.left);
+    const float hi = std::min(meet + reachable, reach.right);
+    if (lo > hi) continue;
+    const float travel = std::max({0.0f, lo - reach.centre, reach.centre - hi}) / shipSpeed;
+    if (travel > leaves || enters - travel > kCollectLead) continue;
+    soonest = enters;
+    place = std::clamp(wanted, lo, hi);
+  }
+  return place;
+}
+
+float Autopilot::steerClear(const std::vector<Threat>& threats, const Hull& hull,
+                            const Reach& reach, float wanted, float shipSpeed) const {
+  if (threats.empty()) return wanted;
+  // How many weapons meet the hull while it sails from here to `place` (guns' centre) and stays.
+  auto meetings = [&](float place) {
+    int count = 0;
+    for (const Threat& threat : threats) {
+      for (float t = 0; t <= kThreatHorizon; t += kThreatStep) {
+        const float y = std::min(threat.at.y + threat.velocity.y * t, threat.ceiling);
+        if (y - threat.half.y > hull.top && threat.velocity.y >= 0) break;
+        if (y + threat.half.y < hull.bottom) continue;
+        const float travelled = std::clamp(place - reach.centre, -shipSpeed * t, shipSpeed * t);
+        const float hullX = hull.x + travelled;
+        const float x = threat.at.x + threat.velocity.x * t;
+        if (std::fabs(x - hullX) < hull.halfWidth + threat.half.x + kClearance) {
+          ++count;
+          break;
+        }
+      }
+    }
+    return count;
+  };
+  int fewest = meetings(wanted);
+  if (fewest == 0) return wanted;
+  float best = wanted;
+  for (float place = reach.left; place <= reach.right; place += kPlaceStep) {
+    const int count = meetings(place);
+    if (count < fewest ||
+        (count == fewest && std::fabs(place - wanted) < std::fabs(best - wanted))) {
+      fewest = count;
+      best = place;
+    }
+  }
+  return best;
+}
+
+void Autopilot::launchAtBoss(engine::Runtime& runtime, CanvaScr& controller, const Battleship& ship,
+                             const Reach& reach) {
+  const engine::GameObject* boss = ship.AdvBossT.get();
+  if (!boss || controller.NuclearBombAmount < 1) return;
+  // Once it is in view, so that the blast also catches what sails around it; one bomb at a time.
+  const float x = boss->position().x;
+  if (x < reach.viewLeft || x > reach.viewRight) return;
+  for (engine::GameObject* root : runtime.scene().roots())
+    if (root->getComponent<NuclearBomb>()) return;
+  controller.FireNuclearBomb();
 }
 
 }  // namespace game

@@ -6,12 +6,16 @@
 //   runtime.addInputHandler(game::Autopilot(seed));
 //
 // It picks the submarine it can reach soonest, sails to where a charge dropped now would meet it,
-// and fires while one would. Its own random source (seeded from the run's seed) decides where
-// along a hull it aims, so the game's draws stay the same as in an unattended run.
+// and fires while one would. On the way it sails under pickups whose path it can meet, and it
+// steers clear of the torpedoes and mines it sees rising toward the hull, as near to its aim as
+// that allows. With a boss at sea (and in view) it launches a nuclear bomb at it, one at a time,
+// while the stock lasts. Its own random source (seeded from the run's seed) decides where along
+// a hull it aims, so the game's draws stay the same as in an unattended run.
 #include <array>
 #include <cstdint>
 #include <vector>
 
+#include "engine/math.h"
 #include "engine/random.h"
 #include "engine/ref.h"
 
@@ -31,6 +35,9 @@ class Autopilot {
 
   /// One frame's input, in the runtime's input step.
   void operator()(engine::Runtime& runtime);
+
+  /// A handicap for tests: with it cleared the autopilot takes no notice of enemy weapons.
+  bool steersClear = true;
 
  private:
   struct Track {  // a submarine seen before, for its speed over ground
@@ -55,6 +62,22 @@ class Autopilot {
     float viewLeft = -1e9f, viewRight = 1e9f;
     float left = -1e9f, right = 1e9f;  ///< where the guns' centre can go
   };
+  struct Mover {  // a weapon or pickup seen before, for its velocity over the last while
+    engine::ObjectRef object;
+    double since;
+    engine::Vec2 from;
+    engine::Vec2 velocity;
+    bool measured;
+  };
+  struct Hull {  // the battleship's collider, world units
+    float x, bottom, top, halfWidth;
+    float gunsOffset;  ///< guns' centre minus hull centre
+  };
+  struct Threat {  // a weapon's predicted course: p(t) = at + velocity * t, y capped
+    engine::Vec2 at, velocity;
+    engine::Vec2 half;  ///< half extents of its collider
+    float ceiling;      ///< highest y it reaches (a surfaced mine stops)
+  };
 
   void pressControls(engine::Runtime& runtime);
   void learnFall(engine::Runtime& runtime, double now);
@@ -68,11 +91,26 @@ class Autopilot {
   Aim intercept(const engine::GameObject& submarine, float velocity, const Reach& reach,
                 float shipSpeed) const;
   void steer(CanvaScr& controller, const Battleship& ship, float wantedX, float gunsX);
+  void trackMovers(engine::Runtime& runtime, double now);
+  engine::Vec2 velocityOf(const engine::GameObject& object, engine::Vec2 modelled) const;
+  std::vector<Threat> threats(engine::Runtime& runtime, const Hull& hull) const;
+  /// Where (guns' centre, world x) to sail for the pickup that can be met soonest, pulled as near
+  /// to `wanted` as meeting it allows; `wanted` when there is none to meet.
+  float collect(engine::Runtime& runtime, const Hull& hull, const Reach& reach, float wanted,
+                float shipSpeed) const;
+  /// The nearest place to `wanted` (guns' centre, world x) where none of the threats meets the
+  /// hull on the way there; `wanted` when nowhere is safe.
+  float steerClear(const std::vector<Threat>& threats, const Hull& hull, const Reach& reach,
+                   float wanted, float shipSpeed) const;
+  void launchAtBoss(engine::Runtime& runtime, CanvaScr& controller, const Battleship& ship,
+                    const Reach& reach);
 
   engine::Random random_;
   engine::Ref<CanvaScr> controller_;
   std::vector<Track> tracks_;
   std::vector<Charge> charges_;
+  std::vector<Mover> movers_;
+  float frameTime_ = 1.0f / 60;
   // Mean sink depth by the charge's age, in bins of kFallBin seconds, learnt from charges seen.
   static constexpr int kFallBins = 100;
   std::array<double, kFallBins> fallSum_{};

@@ -1,20 +1,35 @@
 #include "game/Battleship.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/animation.h"
+#include "engine/audio.h"
 #include "engine/clock.h"
 #include "engine/fields.h"
 #include "engine/object.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
+#include "engine/ui.h"
 #include "game/CanvaScr.h"
+#include "game/NuclearBomb.h"
 
 namespace game {
 
 namespace {
 // A burst ends when this long passes without a volley.
 constexpr float kBurstResetSeconds = 1.5f;
+constexpr float kHitPauseSeconds = 0.05f;
+constexpr float kHitTextSeconds = 1;
+constexpr float kWreckEffectSeconds = 3;
+constexpr float kBuffTickSeconds = 0.5f;
+constexpr int kRepairPoints = 270;
+// Pickup kinds.
+constexpr std::uint8_t kAcceleration = 1;
+constexpr std::uint8_t kNuclearBomb = 2;
+constexpr std::uint8_t kRepair = 3;
+constexpr std::uint8_t kShield = 4;
 }  // namespace
 
 void Battleship::declare(engine::ClassBuilder<Battleship>& c) {
@@ -24,11 +39,11 @@ void Battleship::declare(engine::ClassBuilder<Battleship>& c) {
       .field("FireIntervalA", &Battleship::FireIntervalA)
       .field("FireIntervalB", &Battleship::FireIntervalB)
       .required("FirePosT", &Battleship::FirePosT)
-      .field("NuclearBombT", &Battleship::NuclearBombT)
-      .field("HitBatTextT", &Battleship::HitBatTextT)
-      .field("BatDestroyPreT", &Battleship::BatDestroyPreT)
-      .field("batBuffAccG", &Battleship::batBuffAccG)
-      .field("batBuffShieldG", &Battleship::batBuffShieldG)
+      .required("NuclearBombT", &Battleship::NuclearBombT)
+      .required("HitBatTextT", &Battleship::HitBatTextT)
+      .required("BatDestroyPreT", &Battleship::BatDestroyPreT)
+      .required("batBuffAccG", &Battleship::batBuffAccG)
+      .required("batBuffShieldG", &Battleship::batBuffShieldG)
       .required("FirePosTs", &Battleship::FirePosTs)
       .required("OilDrumPreTs", &Battleship::OilDrumPreTs)
       .method("OnArrDisRight", &Battleship::OnArrDisRight)
@@ -38,7 +53,8 @@ void Battleship::declare(engine::ClassBuilder<Battleship>& c) {
       .method("OnReset", &Battleship::OnReset)
       .method("StartLevel", &Battleship::StartLevel)
       .method("FireNuclearBomb", &Battleship::FireNuclearBomb)
-      .method("hurt", &Battleship::hurt);
+      .method("hurt", &Battleship::hurt)
+      .method("AddBuffs", &Battleship::AddBuffs);
 }
 
 void Battleship::awake() {
@@ -117,9 +133,10 @@ void Battleship::StartLevel() {
 }
 
 void Battleship::FireNuclearBomb() {
-  // A sunk ship launches nothing. The bomb (NuclearBombT) comes with a component of its own;
-  // until it does, the launch from FirePosT and the hand-over of AdvBossT have nothing to launch.
   if (HP <= 0) return;
+  engine::GameObject* bomb = spawn(NuclearBombT, FirePosT->position());
+  // Handed over before the bomb's first frame, so that it starts homing at once.
+  if (AdvBossT) bomb->getComponent<NuclearBomb>()->AdvBossT = AdvBossT;
 }
 
 void Battleship::hurt(int h) {
@@ -131,10 +148,25 @@ void Battleship::hurt(int h) {
     if (player) player->play("BatHit");
   } else {
     if (player) player->play("BatDestroy");
+    // The wreck effect rides on the sinking hull.
+    engine::GameObject* wreck = spawn(BatDestroyPreT, object().position());
+    wreck->setParent(&object(), true);
+    destroy(wreck->ref(), kWreckEffectSeconds);
     canScr->OnGameOver();
   }
+  showHitText(h);
   if (HP < 0) HP = 0;
   showHull();
+}
+
+void Battleship::showHitText(int h) {
+  const engine::Vec3 at = object().position();
+  engine::GameObject* layer = canScr->CanvasSceneT.get();
+  engine::GameObject* text = spawn(HitBatTextT, at);
+  text->setParent(layer, false);
+  text->child(0)->getComponent<engine::TextLabel>()->text = "-" + std::to_string(h);
+  text->setPosition({at.x, at.y, layer->position().z});
+  destroy(text->ref(), kHitTextSeconds);
 }
 
 void Battleship::showHull() {
@@ -143,8 +175,79 @@ void Battleship::showHull() {
 
 engine::Routine Battleship::HitPause() {
   isHitPause = true;
-  co_await engine::wait(0.05);
+  co_await engine::wait(kHitPauseSeconds);
   isHitPause = false;
+}
+
+void Battleship::AddBuffs(std::uint8_t inx) {
+  if (!CanvaScr::isRuning || HP <= 0) return;
+  switch (inx) {
+    case kAcceleration:
+      // A second pickup restarts the running buff's full length; the speed doubles only once.
+      if (timingAcc != 0)
+        timingAcc = buffDuration;
+      else
+        startRoutine(buffAccing());
+      break;
+    case kNuclearBomb:
+      canScr->NuclearBombBuff();
+      break;
+    case kRepair:
+      HP = std::min(HP + kRepairPoints, IniHP);
+      showHull();
+      break;
+    case kShield:
+      if (timingShield != 0)
+        timingShield = buffDuration;
+      else
+        startRoutine(buffShielding());
+      break;
+    default:
+      break;
+  }
+  if (auto* sound = object().getComponent<engine::AudioSource>()) sound->play();
+}
+
+engine::Routine Battleship::buffAccing() {
+  return timedBuff(true);
+}
+
+engine::Routine Battleship::buffShielding() {
+  return timedBuff(false);
+}
+
+engine::Routine Battleship::timedBuff(bool isAcc) {
+  std::uint8_t& ticks = isAcc ? timingAcc : timingShield;
+  const engine::Ref<engine::Image> gauge = isAcc ? canScr->buffAccIma : canScr->buffShieldIma;
+  const engine::ObjectRef visual = isAcc ? batBuffAccG : batBuffShieldG;
+  if (isAcc)
+    moveSpeed *= 2;
+  else
+    isBuffShield = true;
+  ticks = buffDuration;
+  gauge->object().setActive(true);
+  visual->setActive(true);
+  gauge->fillAmount = 1;
+  co_await engine::wait(kBuffTickSeconds);
+  for (;;) {
+    // While the home overlay is there the buff stands still, however long the visit lasts.
+    if (!canScr->HomeUiTClone) {
+      --ticks;
+      gauge->fillAmount = static_cast<float>(ticks) / static_cast<float>(buffDuration);
+      // The level's end (the running flag cleared) ends the buff at its next tick.
+      if (ticks == 0 || !CanvaScr::isRuning) {
+        if (isAcc)
+          moveSpeed *= 0.5f;
+        else
+          isBuffShield = false;
+        ticks = 0;
+        gauge->object().setActive(false);
+        visual->setActive(false);
+        co_return;
+      }
+    }
+    co_await engine::wait(kBuffTickSeconds);
+  }
 }
 
 IRONWAKE_COMPONENT(Battleship)

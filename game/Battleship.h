@@ -1,7 +1,8 @@
 #pragma once
 // The player's battleship: helm (left and right along the surface, stopped at the screen edges by
 // its two edge markers), guns (volleys of depth charges in a three-volley cadence), the resets at
-// level start and end, and its hull points.
+// level start and end, the nuclear launch, and its survival: hull points, the hit pause, the
+// destruction that hands over to the defeat, and the pickups with their two timed buffs.
 #include <cstdint>
 #include <vector>
 
@@ -33,11 +34,15 @@ class Battleship : public engine::Component {
   void OnReset();
   /// Readies the ship for a level after the first: full hull, helm released, edges open.
   void StartLevel();
-  /// The nuclear launch. Refused by a sunk ship; the bomb itself is not in the game yet, so an
-  /// afloat ship launches nothing for now.
+  /// The nuclear launch from FirePosT, homing on the boss if one is at sea. Refused by a sunk
+  /// ship; the game controller has spent the bomb already.
   void FireNuclearBomb();
-  /// Damage `h` from an enemy weapon. Ignored once sunk, behind the shield or while play stands.
+  /// Damage `h` from an enemy weapon, with its hit text. Ignored once sunk, behind the shield or
+  /// while play stands; the hit that sinks the ship starts the defeat.
   void hurt(int h);
+  /// A pickup of kind `inx` (1 acceleration, 2 nuclear bomb, 3 repair, 4 shield; any other only
+  /// sounds). Ignored by a sunk ship or while play stands.
+  void AddBuffs(std::uint8_t inx);
 
   /// In view, in spite of the name: true while the right (left) edge marker is seen; moving that
   /// way needs it true.
@@ -63,9 +68,10 @@ class Battleship : public engine::Component {
   std::vector<engine::ObjectRef> OilDrumPreTs;
 
   // Run time.
+  /// Ticks of 0.5 s left of each timed buff; 0 while it is not running.
   std::uint8_t timingAcc = 0;
   std::uint8_t timingShield = 0;
-  std::uint8_t buffDuration = 20;
+  std::uint8_t buffDuration = 20;  ///< ticks in a full buff
   bool isBuffShield = false;
   bool isHitPause = false;
   bool isDisRight = false;
@@ -78,7 +84,13 @@ class Battleship : public engine::Component {
 
  private:
   void showHull();
+  void showHitText(int h);
   engine::Routine HitPause();
+  engine::Routine buffAccing();
+  engine::Routine buffShielding();
+  /// The countdown both timed buffs share; `isAcc` picks the acceleration's ticks, gauge and
+  /// visual and its speed change, or else the shield's.
+  engine::Routine timedBuff(bool isAcc);
 };
 
 }  // namespace game
