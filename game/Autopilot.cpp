@@ -54,6 +54,7 @@ constexpr float kThreatStep = 0.05f;
 // Room kept between the hull and a weapon's collider, and the grid of places tried, world units.
 constexpr float kClearance = 0.25f;
 constexpr float kPlaceStep = 0.1f;
+constexpr float kFarthestPlace = 20;
 // A surfaced mine slows to a stop a little above the water before it goes.
 constexpr float kMineRest = 0.5f;
 // A pickup is sailed for once it meets the hull within this long of the ship getting there
@@ -321,7 +322,8 @@ void Autopilot::trackMovers(engine::Runtime& runtime, double now) {
   }
 }
 
-engine::Vec2 Autopilot::velocityOf(const engine::GameObject& object, engine::Vec2 modelled) const {
+engine::Vec2 Autopilot::measuredVelocity(const engine::GameObject& object,
+                                         engine::Vec2 modelled) const {
   for (const Mover& m : movers_)
     if (m.object == object.ref() && m.measured) return m.velocity;
   return modelled;
@@ -336,7 +338,7 @@ std::vector<Autopilot::Threat> Autopilot::threats(engine::Runtime& runtime,
     // A nuclear torpedo's blast reaches the whole view: there is no steering clear of it.
     if (!weapon || weapon->isNuclear) continue;
     const engine::Vec2 at = root->position().xy();
-    const engine::Vec2 velocity = velocityOf(*root, root->up() * (weapon->speed * share));
+    const engine::Vec2 velocity = measuredVelocity(*root, root->up() * (weapon->speed * share));
     const engine::Vec2 half = halfExtents(*root);
     if (at.y - half.y > hull.top && velocity.y >= 0) continue;  // passed, or surfaced beside it
     const float ceiling = weapon->isMine ? std::max(at.y, 0.0f) + kMineRest : 1e9f;
@@ -354,7 +356,8 @@ float Autopilot::collect(engine::Runtime& runtime, const Hull& hull, const Reach
     const auto* pickup = root->getComponent<buffs>();
     if (!pickup) continue;
     const engine::Vec2 at = root->position().xy();
-    const engine::Vec2 velocity = velocityOf(*root, engine::Vec2{pickup->moveX * 0.5f, 1} * share);
+    const engine::Vec2 velocity =
+        measuredVelocity(*root, engine::Vec2{pickup->moveX * 0.5f, 1} * share);
     if (velocity.y <= 0) continue;
     const float r = halfExtents(*root).y;
     const float enters = std::max(0.0f, (hull.bottom - (at.y + r)) / velocity.y);
@@ -399,7 +402,10 @@ float Autopilot::steerClear(const std::vector<Threat>& threats, const Hull& hull
   int fewest = meetings(wanted);
   if (fewest == 0) return wanted;
   float best = wanted;
-  for (float place = reach.left; place <= reach.right; place += kPlaceStep) {
+  // Within the reach, and no further than a view's width either way when no view bounds it.
+  const float from = std::max(reach.left, reach.centre - kFarthestPlace);
+  const float to = std::min(reach.right, reach.centre + kFarthestPlace);
+  for (float place = from; place <= to; place += kPlaceStep) {
     const int count = meetings(place);
     if (count < fewest ||
         (count == fewest && std::fabs(place - wanted) < std::fabs(best - wanted))) {

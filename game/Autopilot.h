@@ -92,7 +92,8 @@ class Autopilot {
                 float shipSpeed) const;
   void steer(CanvaScr& controller, const Battleship& ship, float wantedX, float gunsX);
   void trackMovers(engine::Runtime& runtime, double now);
-  engine::Vec2 velocityOf(const engine::GameObject& object, engine::Vec2 modelled) const;
+  /// The velocity measured over the last window, or `modelled` until there is one.
+  engine::Vec2 measuredVelocity(const engine::GameObject& object, engine::Vec2 modelled) const;
   std::vector<Threat> threats(engine::Runtime& runtime, const Hull& hull) const;
   /// Where (guns' centre, world x) to sail for the pickup that can be met soonest, pulled as near
   /// to `wanted` as meeting it allows; `wanted` when there is none to meet.

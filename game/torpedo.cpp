@@ -18,7 +18,8 @@ namespace game {
 
 namespace {
 constexpr float kStepSeconds = 0.025f;
-constexpr float kDriftRate = 2;  // world units per second of frame time, sideways
+constexpr float kSideChoiceSeconds = 0.5f;  // after launch, when a drift picks its side
+constexpr float kDriftRate = 2;             // world units per second of frame time, sideways
 constexpr float kWeaveStepSeconds = 0.04f;
 // The weave's own clock runs at half the game clock; over each period of it the step swings
 // from -0.4 to +0.4 world units and back.
@@ -58,7 +59,7 @@ engine::Routine torpedo::moveing() {
 }
 
 engine::Routine torpedo::tracking() {
-  co_await engine::wait(0.5);
+  co_await engine::wait(kSideChoiceSeconds);
   // The side is chosen once: a lead toward where the ship was, not homing. With no ship at sea
   // there is no side to lead to, and the torpedo goes straight on.
   engine::GameObject* ship = findWithTag("Player");
