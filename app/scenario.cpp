@@ -429,7 +429,7 @@ bool ScenarioPlayer::waiting(engine::Runtime& runtime) {
 
 void ScenarioPlayer::step(engine::Runtime& runtime) {
   while (!finished() && !quit_) {
-    if (waiting(runtime)) return;
+    if (waiting(runtime) || next_ >= scenario_.lines.size()) return;
     const ScenarioLine& line = scenario_.lines[next_++];
     if (!run(runtime, line)) return;
   }

@@ -41,7 +41,10 @@ class ScenarioPlayer {
 
   /// Runs lines until a wait, the end, or an error. Called once per frame.
   void step(engine::Runtime& runtime);
-  bool finished() const { return next_ >= scenario_.lines.size() || failed(); }
+  /// Every line has run and the last wait, if any, is over (or the scenario failed).
+  bool finished() const {
+    return failed() || (next_ >= scenario_.lines.size() && !waitUntilTime_ && !waitUntilFrame_ && !waitCondition_);
+  }
   bool failed() const { return !error_.empty(); }
   bool quitRequested() const { return quit_; }
   const std::string& error() const { return error_; }

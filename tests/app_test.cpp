@@ -198,6 +198,9 @@ TEST_F(Runner, WaitsCountGameSecondsAtTheFixedFrameRate) {
   EXPECT_EQ(runScript("wait 1\nexpect type:Counter count == 0\n", {"--fps", "30", "--dump"}), app::kOk);
   // 1 s at 30 fps: the script resumes in the input step of frame 31, after 30 whole frames.
   EXPECT_NE(out_.str().find("\"frame\": 31"), std::string::npos);
+  // A script that ends in a wait runs until the wait is over.
+  EXPECT_EQ(runScript("wait 2\n", {"--fps", "30", "--dump"}), app::kOk);
+  EXPECT_NE(out_.str().find("\"frame\": 61"), std::string::npos) << out_.str().substr(0, 80);
 }
 
 }  // namespace

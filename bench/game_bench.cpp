@@ -1,0 +1,155 @@
+// The game's own cost per frame, headless at 60 fps with seed 1 and the autopilot playing:
+//
+//   game_bench level N      logic and physics of level N (60 s of play from its start)
+//   game_bench stress       200 submarines, 1,000 torpedoes and 300 depth charges at sea at once
+//   game_bench render W H   level 30 drawn by the software renderer into a W×H offscreen frame
+//
+// Prints the mean, 99th percentile and worst frame in microseconds of this thread's CPU time.
+#include <time.h>
+
+#include <algorithm>
+#include <iostream>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/object.h"
+#include "engine/platform.h"
+#include "engine/prefs.h"
+#include "engine/runtime.h"
+#include "engine/scene_data.h"
+#include "engine/sdl/sdl_platform.h"
+#include "game/Autopilot.h"
+#include "game/CanvaScr.h"
+
+namespace {
+
+double threadMicros() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+// Forwards to the real platform and keeps the CPU time of each render.
+class TimedPlatform final : public engine::Platform {
+ public:
+  explicit TimedPlatform(engine::Platform& inner) : inner_(inner) {}
+  void pollInput(engine::Runtime& r) override { inner_.pollInput(r); }
+  void render(engine::Runtime& r) override {
+    const double start = threadMicros();
+    inner_.render(r);
+    renders.push_back(threadMicros() - start);
+  }
+  engine::ScreenSize screenSize() const override { return inner_.screenSize(); }
+  void openUrl(std::string_view url) override { inner_.openUrl(url); }
+  std::string systemLanguage() const override { return inner_.systemLanguage(); }
+  std::vector<double> renders;
+
+ private:
+  engine::Platform& inner_;
+};
+
+void report(const char* what, std::vector<double> samples, std::size_t objects) {
+  if (samples.empty()) return;
+  double sum = 0;
+  for (double s : samples) sum += s;
+  std::sort(samples.begin(), samples.end());
+  std::printf("%s frames=%zu mean_us=%.1f p99_us=%.1f worst_us=%.1f objects_at_end=%zu\n", what, samples.size(),
+              sum / static_cast<double>(samples.size()), samples[samples.size() * 99 / 100], samples.back(),
+              objects);
+}
+
+struct Game {
+  explicit Game(engine::Platform& platform, int level) : runtime(options(), platform, prefs) {
+    prefs.setInt("_Level", level);
+    prefs.setInt("_guidesDone", 1);
+    game::CanvaScr::isRuning = true;
+    runtime.addInputHandler(game::Autopilot(1));
+    if (auto error = runtime.loadScene(1)) {
+      std::fprintf(stderr, "game_bench: %s\n", error->describe().c_str());
+      std::exit(2);
+    }
+  }
+  static engine::RuntimeOptions options() {
+    engine::RuntimeOptions o;
+    o.assetRoots = {IRONWAKE_SOURCE_ASSETS, IRONWAKE_GENERATED_ASSETS};
+    o.scenes = {"scenes/loading.json", "scenes/game.json"};
+    o.seed = 1;
+    return o;
+  }
+  std::vector<double> play(int frames) {
+    std::vector<double> samples;
+    samples.reserve(static_cast<std::size_t>(frames));
+    for (int i = 0; i < frames; ++i) {
+      const double start = threadMicros();
+      runtime.frame(1.0 / 60);
+      samples.push_back(threadMicros() - start);
+    }
+    return samples;
+  }
+  engine::Preferences prefs;
+  engine::Runtime runtime;
+};
+
+// Fills the sea: copies of the game's own templates spread over the view.
+void crowd(Game& g) {
+  engine::Scene& scene = g.runtime.scene();
+  engine::Random random(7);
+  engine::GameObject* enemies = scene.findByPath("Enemys");
+  auto spread = [&](const char* name, int count, float yLow, float yHigh, engine::GameObject* parent) {
+    engine::GameObject* original = scene.findTemplate(name);
+    if (!original) {
+      std::fprintf(stderr, "game_bench: no template %s\n", name);
+      std::exit(2);
+    }
+    for (int i = 0; i < count; ++i)
+      scene.instantiate(*original, {random.range(-8.0f, 8.0f), random.range(yLow, yHigh), 0}, {}, parent);
+  };
+  spread("Submarine3", 100, -6.5f, -1.5f, enemies);
+  spread("Submarine7", 100, -6.5f, -1.5f, enemies);
+  spread("Torpedo0", 1000, -6.5f, -0.5f, nullptr);
+  spread("OilDrum0", 300, -6.5f, -0.2f, nullptr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string mode = argc > 1 ? argv[1] : "level";
+  engine::HeadlessPlatform headless;
+  if (mode == "level") {
+    const int level = argc > 2 ? std::atoi(argv[2]) : 1;
+    Game g(headless, level);
+    g.play(120);  // the level start and the first spawns
+    auto samples = g.play(3600);
+    report(("level " + std::to_string(level)).c_str(), samples, g.runtime.scene().objectCount());
+    return 0;
+  }
+  if (mode == "stress") {
+    Game g(headless, 30);
+    g.play(130);
+    crowd(g);
+    auto samples = g.play(300);
+    report("stress", samples, g.runtime.scene().objectCount());
+    return 0;
+  }
+  if (mode == "render" && argc > 3) {
+    engine::SdlPlatformOptions o;
+    o.offscreen = true;
+    o.width = std::atoi(argv[2]);
+    o.height = std::atoi(argv[3]);
+    auto sdl = engine::SdlPlatform::create(o, std::cerr);
+    if (!sdl) return 2;
+    TimedPlatform timed(*sdl);
+    Game g(timed, 30);
+    g.play(600);
+    timed.renders.clear();
+    g.play(1200);
+    report(("render " + std::string(argv[2]) + "x" + argv[3]).c_str(), timed.renders,
+           g.runtime.scene().objectCount());
+    return 0;
+  }
+  std::fprintf(stderr, "usage: game_bench level N | stress | render W H\n");
+  return 1;
+}
