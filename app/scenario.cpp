@@ -58,7 +58,7 @@ bool toInt(const std::string& text, long long& out) {
 std::size_t expectedWords(const std::string& command) {
   if (command == "call") return 3;
   if (command == "set") return 4;
-  if (command == "print") return 2;
+  if (command == "print") return 3;
   if (command == "wait") return 2;
   if (command == "prefs") return 4;
   return 1;

@@ -50,6 +50,8 @@ TEST(Scenario, ParseErrorsNameTheLine) {
   EXPECT_EQ(error, "line 2: unknown command \"launch\"");
   EXPECT_FALSE(app::Scenario::parse("# fine\ncall type:X\n", {}, error));
   EXPECT_EQ(error, "line 2: \"call\" is missing its arguments");
+  EXPECT_FALSE(app::Scenario::parse("print type:Camera\n", {}, error));
+  EXPECT_EQ(error, "line 1: \"print\" is missing its arguments");
   EXPECT_FALSE(app::Scenario::parse("repeat 2\nwait 1\n", {}, error));
   EXPECT_EQ(error, "line 1: \"repeat\" without \"end\"");
   EXPECT_FALSE(app::Scenario::parse("end\n", {}, error));
