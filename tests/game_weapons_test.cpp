@@ -551,7 +551,7 @@ TEST_P(Blast, ReachesTheShipWhoseColliderOverlapsTheCircleAQuarterSecondLater) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Blast,
-                         ::testing::Values(BlastCase{"HullInReach", 11.3f, 880},
+                         ::testing::Values(BlastCase{"HullInReach", 11.3f, 910},
                                            BlastCase{"HullOutOfReach", 11.5f, 1000}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
