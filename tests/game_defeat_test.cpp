@@ -153,7 +153,7 @@ TEST_P(AutopilotLoss, TheAutopilotCanLoseAndThenRetriesTheSameLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, AutopilotLoss,
                          ::testing::Values(LossCase{"LevelTwentyAtItsBest", 20, true},
-                                           LossCase{"LevelOneBlindToWeapons", 1, false}),
+                                           LossCase{"LevelFiveBlindToWeapons", 5, false}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

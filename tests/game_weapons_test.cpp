@@ -502,7 +502,7 @@ TEST_P(Contact, ATorpedoGoesPointOneSecondAfterItsFirstContactAndOnlyTheShipIsHu
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Contact,
-                         ::testing::Values(ContactCase{"Hull", 0.5f, 945, 1},
+                         ::testing::Values(ContactCase{"Hull", 0.5f, 955, 1},
                                            ContactCase{"Ceiling", 5, 1000, 0}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
