@@ -153,7 +153,7 @@ TEST_P(AutopilotLoss, TheAutopilotCanLoseAndThenRetriesTheSameLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, AutopilotLoss,
                          ::testing::Values(LossCase{"LevelThirtyAtItsBest", 30, true},
-                                           LossCase{"LevelTenBlindToWeapons", 10, false}),
+                                           LossCase{"LevelTwentyBlindToWeapons", 20, false}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace
