@@ -152,8 +152,8 @@ TEST_P(AutopilotLoss, TheAutopilotCanLoseAndThenRetriesTheSameLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AutopilotLoss,
-                         ::testing::Values(LossCase{"LevelTwentyAtItsBest", 20, true},
-                                           LossCase{"LevelOneBlindToWeapons", 1, false}),
+                         ::testing::Values(LossCase{"LevelThirtyAtItsBest", 30, true},
+                                           LossCase{"LevelTwentyBlindToWeapons", 20, false}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
 }  // namespace

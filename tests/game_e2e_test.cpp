@@ -11,6 +11,7 @@
 #include "game/Autopilot.h"
 #include "game/CanvaScr.h"
 #include "game/EnemysParent.h"
+#include "game/InstantiateEnemys.h"
 #include "test_world.h"
 
 namespace {
@@ -48,6 +49,42 @@ TEST(EndToEnd, TheAutopilotWinsLevelOneFromAnEmptyStore) {
   world.frames(30);
   EXPECT_EQ(world.prefs.getInt("_Level"), 2);
   EXPECT_EQ(world.prefs.getInt("_Merit"), crew);
+}
+
+// The first five levels on the first ship, one after the other the way a new player meets them:
+// each is won, and each lasts between one and four minutes of game time.
+TEST(EndToEnd, TheAutopilotWinsTheFirstFiveLevelsInARowEachInOneToFourMinutes) {
+  CanvaScr::isRuning = true;
+  engine::RuntimeOptions options;
+  options.assetRoots = {IRONWAKE_SOURCE_ASSETS, IRONWAKE_GENERATED_ASSETS};
+  options.scenes = {"scenes/loading.json", "scenes/game.json"};
+  options.seed = 1;
+  TestWorld world(options);
+  world.runtime.addInputHandler(game::Autopilot(options.seed));
+  auto error = world.runtime.loadScene(1);
+  ASSERT_FALSE(error) << error->describe();
+
+  engine::GameObject* victory = world.scene().findByPath("Hud/Victory");
+  engine::GameObject* defeat = world.scene().findByPath("Hud/GameOver");
+  auto* hud = world.scene().findByPath("Hud")->getComponent<CanvaScr>();
+  for (int level = 1; level <= 5; ++level) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    ASSERT_EQ(hud->insEnemys->Level, level);
+    const double giveUp = world.runtime.clock().timeExact() + 600;
+    while (!victory->activeSelf() && !defeat->activeSelf() &&
+           world.runtime.clock().timeExact() < giveUp)
+      world.frames(1);
+    ASSERT_FALSE(defeat->activeSelf()) << "sunk";
+    ASSERT_TRUE(victory->activeSelf()) << "no outcome";
+    const float levelTime = hud->Timing;
+    std::cout << "level " << level << " won in " << CanvaScr::timeText(levelTime) << "\n";
+    EXPECT_GE(levelTime, 60) << "over in under a minute";
+    EXPECT_LE(levelTime, 240) << "drags past four minutes";
+    const double nextBy = world.runtime.clock().timeExact() + 30;
+    while ((victory->activeSelf() || hud->insEnemys->Level == level) &&
+           world.runtime.clock().timeExact() < nextBy)
+      world.frames(1);
+  }
 }
 
 }  // namespace

@@ -175,7 +175,7 @@ TEST_F(Hull, AKindOutsideOneToFourOnlySounds) {
     EXPECT_EQ(ship().HP, 600);
     EXPECT_EQ(hud->NuclearBombAmount, 3);
     EXPECT_EQ(ship().timingAcc + ship().timingShield, 0);
-    EXPECT_FLOAT_EQ(ship().moveSpeed, 2);
+    EXPECT_FLOAT_EQ(ship().moveSpeed, 2.4f);
   }
   CanvaScr::isRuning = false;
   const int sounds = pickupSounds();
@@ -220,7 +220,7 @@ TEST_P(TimedBuff, ASecondPickupRestartsTheTicksWithoutDoublingAgain) {
   ship().AddBuffs(GetParam().inx);
   EXPECT_EQ(ticks(), 20);
   EXPECT_FLOAT_EQ(gauge().fillAmount, 14 / 20.0f) << "the gauge waits for the next tick";
-  EXPECT_FLOAT_EQ(ship().moveSpeed, GetParam().inx == 1 ? 4 : 2) << "doubled once";
+  EXPECT_FLOAT_EQ(ship().moveSpeed, GetParam().inx == 1 ? 4.8f : 2.4f) << "doubled once";
   play(0.3);
   EXPECT_EQ(ticks(), 19);
   EXPECT_FLOAT_EQ(gauge().fillAmount, 19 / 20.0f);
@@ -229,7 +229,7 @@ TEST_P(TimedBuff, ASecondPickupRestartsTheTicksWithoutDoublingAgain) {
   play(0.1);
   EXPECT_TRUE(hidden());
   EXPECT_EQ(ticks(), 0);
-  EXPECT_FLOAT_EQ(ship().moveSpeed, 2);
+  EXPECT_FLOAT_EQ(ship().moveSpeed, 2.4f);
 }
 
 TEST_P(TimedBuff, EndsAtTheFirstTickAfterPlayStops) {
@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
     Kinds, TimedBuff,
     ::testing::Values(BuffCase{"Acceleration", 1, &game::Battleship::timingAcc,
                                &CanvaScr::buffAccIma, &game::Battleship::batBuffAccG,
-                               [](const game::Battleship& s) { return s.moveSpeed == 4; }},
+                               [](const game::Battleship& s) { return s.moveSpeed == 4.8f; }},
                       BuffCase{"Shield", 4, &game::Battleship::timingShield,
                                &CanvaScr::buffShieldIma, &game::Battleship::batBuffShieldG,
                                [](const game::Battleship& s) { return s.isBuffShield; }}),

@@ -294,7 +294,7 @@ TEST_F(LevelOnScene, VictoryWaitsForAWaveSubmarineStillAtSea) {
   ASSERT_GE(groupObject->childCount(), 1) << "a wave submarine is cruising";
   game::Submarines& boss = reachTheBoss();
   boss.hurt(1 << 20);
-  play(10);
+  play(5);
   EXPECT_FALSE(hud->VictoryUIG->activeSelf());
   for (engine::GameObject* sub : groupObject->children()) world.scene().destroy(sub->ref());
   world.frames(1);

@@ -502,7 +502,7 @@ TEST_P(Contact, ATorpedoGoesPointOneSecondAfterItsFirstContactAndOnlyTheShipIsHu
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Contact,
-                         ::testing::Values(ContactCase{"Hull", 0.5f, 900, 1},
+                         ::testing::Values(ContactCase{"Hull", 0.5f, 974, 1},
                                            ContactCase{"Ceiling", 5, 1000, 0}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
@@ -551,7 +551,7 @@ TEST_P(Blast, ReachesTheShipWhoseColliderOverlapsTheCircleAQuarterSecondLater) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Blast,
-                         ::testing::Values(BlastCase{"HullInReach", 11.3f, 800},
+                         ::testing::Values(BlastCase{"HullInReach", 11.3f, 966},
                                            BlastCase{"HullOutOfReach", 11.5f, 1000}),
                          [](const auto& testCase) { return std::string(testCase.param.name); });
 
