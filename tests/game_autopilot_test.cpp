@@ -82,6 +82,7 @@ TEST_F(Pilot, SailsUnderAPickupToCollectIt) {
 TEST_F(Pilot, BombsABossOnceItIsInView) {
   auto& boss = *copy("SubmarineBoss0", {12.5f, -4.5f, 0}, hud->EnemysParentT.get())
                     .getComponent<game::Submarines>();
+  const int startHP = boss.HP;
   world.frames(2);
   EXPECT_EQ(hud->NuclearBombAmount, 3) << "not while it is out of view";
   boss.object().setPosition({7, -4.5f, 0});
@@ -90,7 +91,7 @@ TEST_F(Pilot, BombsABossOnceItIsInView) {
   world.frames(30);
   EXPECT_EQ(hud->NuclearBombAmount, 2) << "one bomb at a time";
   world.frames(60 * 3);
-  EXPECT_LT(boss.HP, 1500);
+  EXPECT_LE(boss.HP, startHP - 1000) << "the blast hit it";
 }
 
 }  // namespace
