@@ -16,10 +16,12 @@
 #include "game/InstantiateEnemys.h"
 #include "game/Submarines.h"
 #include "game/WarEndSwitch.h"
+#include "game_scene.h"
 #include "test_world.h"
 
 namespace {
 using game::CanvaScr;
+using testing_support::gameOptions;
 using testing_support::TestWorld;
 
 // A spawner with `templates` plain submarine templates and enough spawn areas, an enemy group,
@@ -222,13 +224,6 @@ INSTANTIATE_TEST_SUITE_P(
                       BossCase{35, 1, {"Boss0", "Boss0"}}));
 
 // --- On the game scene --------------------------------------------------------------------------
-
-engine::RuntimeOptions gameOptions() {
-  engine::RuntimeOptions options;
-  options.assetRoots = {IRONWAKE_SOURCE_ASSETS, IRONWAKE_GENERATED_ASSETS};
-  options.scenes = {"scenes/loading.json", "scenes/game.json"};
-  return options;
-}
 
 class LevelOnScene : public ::testing::Test {
  protected:

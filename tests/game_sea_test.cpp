@@ -12,18 +12,13 @@
 #include "game/InstantiateEnemys.h"
 #include "game/OilDrum.h"
 #include "game/Submarines.h"
+#include "game_scene.h"
 #include "test_world.h"
 
 namespace {
 using game::CanvaScr;
+using testing_support::gameOptions;
 using testing_support::TestWorld;
-
-engine::RuntimeOptions gameOptions() {
-  engine::RuntimeOptions options;
-  options.assetRoots = {IRONWAKE_SOURCE_ASSETS, IRONWAKE_GENERATED_ASSETS};
-  options.scenes = {"scenes/loading.json", "scenes/game.json"};
-  return options;
-}
 
 class Sea : public ::testing::Test {
  protected:

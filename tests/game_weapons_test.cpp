@@ -21,10 +21,12 @@
 #include "game/InstantiateEnemys.h"
 #include "game/SubFire2.h"
 #include "game/torpedo.h"
+#include "game_scene.h"
 #include "test_world.h"
 
 namespace {
 using game::CanvaScr;
+using testing_support::gameOptions;
 using testing_support::TestWorld;
 
 // --- A torpedo on its own --------------------------------------------------------------------
@@ -350,13 +352,6 @@ TEST_F(FireControl, WithoutAShipAnAimedSalvoFiresAlongItsAnglesAndNoFirePointsFi
 }
 
 // --- On the game scene -----------------------------------------------------------------------
-
-engine::RuntimeOptions gameOptions() {
-  engine::RuntimeOptions options;
-  options.assetRoots = {IRONWAKE_SOURCE_ASSETS, IRONWAKE_GENERATED_ASSETS};
-  options.scenes = {"scenes/loading.json", "scenes/game.json"};
-  return options;
-}
 
 class SeaWeapon : public ::testing::Test {
  protected:
