@@ -31,6 +31,9 @@ QuadPlacement placeQuad(const TexturedQuad& quad) {
 
 void drawTexturedQuad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* source,
                       const TexturedQuad& quad, bool softwareRenderer) {
+  // A fully transparent tint leaves the frame as it is (faded explosions, a blast not yet lit),
+  // and a blended copy would still read and write every pixel under it.
+  if (quad.tint.a == 0) return;
   const QuadPlacement p = placeQuad(quad);
   if (!(p.size.x > 0.5f && p.size.y > 0.5f)) return;
   SDL_FRect dst{p.centre.x - p.size.x * 0.5f, p.centre.y - p.size.y * 0.5f, p.size.x, p.size.y};
