@@ -91,6 +91,8 @@ void FrameRenderer::drawSprite(Runtime& runtime, const SpriteRenderer& sprite,
   const Picture picture = pictures_.get(runtime.assets(), sprite.picture, pixels, mirrored);
   if (!picture.texture) return;
   quad.opaque = picture.opaque;
+  quad.opaqueTop = picture.opaqueTop;
+  quad.opaqueBottom = picture.opaqueBottom;
   drawTexturedQuad(renderer_, picture.texture, nullptr, quad, software_);
   ++spritesDrawn_;
 }

@@ -90,6 +90,8 @@ void UiPainter::paintImage(const Assets& assets, const Image& image, const UiNod
     quad.toPixels = node.toPixels;
     quad.tint = colour;
     quad.opaque = picture.opaque;
+    quad.opaqueTop = picture.opaqueTop;
+    quad.opaqueBottom = picture.opaqueBottom;
     drawTexturedQuad(renderer_, texture, amount < 1 ? &source : nullptr, quad, software_);
     return;
   }
