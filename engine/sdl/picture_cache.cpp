@@ -19,6 +19,11 @@ namespace {
 constexpr float kRescaleRatio = 1.15f;        // re-rasterise beyond this change of size
 constexpr std::uint64_t kUnusedFrames = 600;  // about ten seconds at 60 frames a second
 constexpr std::size_t kRastersPerPicture = 3;
+// A growing effect (several explosions at once, each at its own size) needs a raster per step
+// of kRescaleRatio; with only three it would rasterise again nearly every frame. Small rasters
+// cost little memory, so a picture keeps many of them.
+constexpr std::size_t kSmallRastersPerPicture = 32;
+constexpr int kSmallRasterPixels = 256 * 256;
 // Closer to its own aspect than this, a picture is drawn unstretched; further, it is rasterised
 // stretched, because the software renderer stretches a copy every frame at several times the
 // cost of a plain one.
@@ -209,7 +214,11 @@ Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2
       return {};
     }
     raster.scale = wanted;
-    if (entry.rasters.size() >= kRastersPerPicture) {
+    int w = 0, h = 0;
+    SDL_QueryTexture(raster.texture.get(), nullptr, nullptr, &w, &h);
+    const std::size_t keep =
+        w * h <= kSmallRasterPixels ? kSmallRastersPerPicture : kRastersPerPicture;
+    while (entry.rasters.size() >= keep) {
       auto oldest = std::min_element(
           entry.rasters.begin(), entry.rasters.end(),
           [](const Raster& a, const Raster& b) { return a.lastUsed < b.lastUsed; });
