@@ -46,8 +46,12 @@ void FrameRenderer::draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen
   SDL_RenderClear(renderer_);
   // Untextured shapes drawn later (plain colour panels) blend like everything else.
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  if (camera) drawSprites(runtime, *camera, screen);
-  ui_.paint(runtime.assets(), UiLayout(runtime.scene(), screen), frame, screen);
+  const UiLayout layout(runtime.scene(), screen);
+  // Behind a full-screen opaque picture (the black behind the end-of-level panels) the sea and
+  // whatever UI came before would be drawn only to be hidden.
+  const std::size_t cover = ui_.lastCover(runtime.assets(), layout, screen);
+  if (camera && cover == 0) drawSprites(runtime, *camera, screen);
+  ui_.paint(runtime.assets(), layout, frame, screen, cover);
   pictures_.endFrame();
   ui_.endFrame();
 }
