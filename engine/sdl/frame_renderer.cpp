@@ -85,6 +85,11 @@ void FrameRenderer::drawSprite(Runtime& runtime, const SpriteRenderer& sprite,
   quad.flipY = sprite.flipY;
   quad.tint = {byte(sprite.color.r), byte(sprite.color.g), byte(sprite.color.b),
                byte(sprite.color.a)};
+  if (quad.tint.a == 0) {
+    // Invisible (a blast not yet lit): not worth rasterising a picture for.
+    ++spritesDrawn_;
+    return;
+  }
   const Affine2& m = quad.toPixels;
   const Vec2 pixels{sprite.size.x * std::hypot(m.a, m.b), sprite.size.y * std::hypot(m.c, m.d)};
   // The software renderer mirrors through a scratch surface each time: a mirrored texture,

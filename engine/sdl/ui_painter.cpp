@@ -114,7 +114,7 @@ void UiPainter::paint(const Assets& assets, const UiLayout& layout, SDL_Texture*
 
 void UiPainter::paintImage(const Assets& assets, const Image& image, const UiNode& node) {
   const Vec2 size = node.size();
-  if (size.x <= 0 || size.y <= 0) return;
+  if (size.x <= 0 || size.y <= 0 || toSdl(image.color).a == 0) return;
   Picture picture;
   if (!image.picture.empty()) {
     picture = pictures_.get(assets, image.picture, size * node.toPixels.scale());
