@@ -76,8 +76,7 @@ bool UiPainter::covers(const Assets& assets, const Image& image, const UiNode& n
          corner.y + drawn.y >= static_cast<float>(screen.height);
 }
 
-std::size_t UiPainter::lastCover(const Assets& assets, const UiLayout& layout,
-                                 ScreenSize screen) {
+std::size_t UiPainter::lastCover(const Assets& assets, const UiLayout& layout, ScreenSize screen) {
   const std::vector<UiNode>& nodes = layout.nodes();
   for (std::size_t i = nodes.size(); i-- > 0;)
     for (const auto& component : nodes[i].object->components())
