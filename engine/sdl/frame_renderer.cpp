@@ -46,8 +46,12 @@ void FrameRenderer::draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen
   SDL_RenderClear(renderer_);
   // Untextured shapes drawn later (plain colour panels) blend like everything else.
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  if (camera) drawSprites(runtime, *camera, screen);
-  ui_.paint(runtime.assets(), UiLayout(runtime.scene(), screen), frame, screen);
+  const UiLayout layout(runtime.scene(), screen);
+  // Behind a full-screen opaque picture (the black behind the end-of-level panels) the sea and
+  // whatever UI came before would be drawn only to be hidden.
+  const std::size_t cover = ui_.lastCover(runtime.assets(), layout, screen);
+  if (camera && cover == 0) drawSprites(runtime, *camera, screen);
+  ui_.paint(runtime.assets(), layout, frame, screen, cover);
   pictures_.endFrame();
   ui_.endFrame();
 }
@@ -81,6 +85,11 @@ void FrameRenderer::drawSprite(Runtime& runtime, const SpriteRenderer& sprite,
   quad.flipY = sprite.flipY;
   quad.tint = {byte(sprite.color.r), byte(sprite.color.g), byte(sprite.color.b),
                byte(sprite.color.a)};
+  if (quad.tint.a == 0) {
+    // Invisible (a blast not yet lit): not worth rasterising a picture for.
+    ++spritesDrawn_;
+    return;
+  }
   const Affine2& m = quad.toPixels;
   const Vec2 pixels{sprite.size.x * std::hypot(m.a, m.b), sprite.size.y * std::hypot(m.c, m.d)};
   // The software renderer mirrors through a scratch surface each time: a mirrored texture,
@@ -91,6 +100,8 @@ void FrameRenderer::drawSprite(Runtime& runtime, const SpriteRenderer& sprite,
   const Picture picture = pictures_.get(runtime.assets(), sprite.picture, pixels, mirrored);
   if (!picture.texture) return;
   quad.opaque = picture.opaque;
+  quad.opaqueTop = picture.opaqueTop;
+  quad.opaqueBottom = picture.opaqueBottom;
   drawTexturedQuad(renderer_, picture.texture, nullptr, quad, software_);
   ++spritesDrawn_;
 }

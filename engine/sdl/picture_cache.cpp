@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cmath>
 #include <ostream>
+#include <tuple>
+#include <utility>
 
 #include "engine/assets.h"
 
@@ -17,6 +19,19 @@ namespace {
 constexpr float kRescaleRatio = 1.15f;        // re-rasterise beyond this change of size
 constexpr std::uint64_t kUnusedFrames = 600;  // about ten seconds at 60 frames a second
 constexpr std::size_t kRastersPerPicture = 3;
+// A growing effect (several explosions at once, each at its own size) needs a raster per step
+// of kRescaleRatio; with only three it would rasterise again nearly every frame. Small rasters
+// cost little memory, so a picture keeps many of them.
+constexpr std::size_t kSmallRastersPerPicture = 32;
+constexpr int kSmallRasterPixels = 256 * 256;
+// Closer to its own aspect than this, a picture is drawn unstretched; further, it is rasterised
+// stretched, because the software renderer stretches a copy every frame at several times the
+// cost of a plain one.
+constexpr float kStretchRatio = 1.02f;
+
+float ratioBetween(float a, float b) {
+  return a > b ? a / b : b / a;
+}
 
 // The first number in `text` at or after `from`.
 float numberAt(std::string_view text, std::size_t from) {
@@ -105,14 +120,21 @@ PictureCache::Entry PictureCache::load(const Assets& assets, const std::string& 
 }
 
 namespace {
-bool allOpaque(const SDL_Surface* argb) {
-  for (int y = 0; y < argb->h; ++y) {
-    const auto* row =
-        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
-    for (int x = 0; x < argb->w; ++x)
-      if ((row[x] >> 24) != 255) return false;
+bool rowOpaque(const SDL_Surface* argb, int y) {
+  const auto* row =
+      reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+  return std::all_of(row, row + argb->w, [](Uint32 pixel) { return (pixel >> 24) == 255; });
+}
+
+// The longest run of rows without a transparent pixel, as [top, bottom).
+std::pair<int, int> opaqueRows(const SDL_Surface* argb) {
+  std::pair<int, int> best{0, 0};
+  for (int y = 0, start = 0; y <= argb->h; ++y) {
+    if (y < argb->h && rowOpaque(argb, y)) continue;
+    if (y - start > best.second - best.first) best = {start, y};
+    start = y + 1;
   }
-  return true;
+  return best;
 }
 
 void mirror(SDL_Surface* argb) {
@@ -124,8 +146,8 @@ void mirror(SDL_Surface* argb) {
 }  // namespace
 
 PictureCache::Raster PictureCache::rasterise(const Assets& assets, const std::string& picture,
-                                             Vec2 pixelSize, bool mirrored) {
-  Raster raster{nullptr, nullptr, false, 0, frame_};
+                                             Vec2 pixelSize, float stretch, bool mirrored) {
+  Raster raster{nullptr, nullptr, false, 0, 0, 0, stretch, frame_};
   const auto bytes = assets.read(picture);
   if (!bytes) return raster;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
@@ -141,12 +163,24 @@ PictureCache::Raster PictureCache::rasterise(const Assets& assets, const std::st
   // In the frame's own pixel format, so that copies need no conversion.
   SurfacePtr argb(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
   if (!argb) return raster;
+  if (stretch != 1) {
+    const int w =
+        static_cast<int>(std::lround(static_cast<float>(argb->w) * std::min(1.0f, 1 / stretch)));
+    const int h =
+        static_cast<int>(std::lround(static_cast<float>(argb->h) * std::min(1.0f, stretch)));
+    SurfacePtr stretched(SDL_CreateRGBSurfaceWithFormat(0, std::max(w, 1), std::max(h, 1), 32,
+                                                        SDL_PIXELFORMAT_ARGB8888));
+    if (!stretched || SDL_SoftStretchLinear(argb.get(), nullptr, stretched.get(), nullptr) != 0)
+      return raster;
+    argb = std::move(stretched);
+  }
   if (mirrored) mirror(argb.get());
   raster.texture.reset(SDL_CreateTextureFromSurface(renderer_, argb.get()));
   if (!raster.texture) return raster;
   SDL_SetTextureBlendMode(raster.texture.get(), SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(raster.texture.get(), SDL_ScaleModeLinear);
-  raster.opaque = allOpaque(argb.get());
+  std::tie(raster.opaqueTop, raster.opaqueBottom) = opaqueRows(argb.get());
+  raster.opaque = raster.opaqueTop == 0 && raster.opaqueBottom == argb->h;
   return raster;
 }
 
@@ -162,21 +196,29 @@ Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2
   const float wanted = std::clamp(
       std::max(std::fabs(pixels.x) / entry.natural.x, std::fabs(pixels.y) / entry.natural.y),
       1.0f / std::min(entry.natural.x, entry.natural.y), limit);
+  const float across = std::fabs(pixels.x) / entry.natural.x;
+  const float down = std::fabs(pixels.y) / entry.natural.y;
+  const float stretch =
+      across > 0 && down > 0 && ratioBetween(down, across) > kStretchRatio ? down / across : 1.0f;
   Raster* best = nullptr;
   for (Raster& r : entry.rasters) {
     const float ratio = r.scale > wanted ? r.scale / wanted : wanted / r.scale;
-    if (ratio <= kRescaleRatio &&
+    if (ratio <= kRescaleRatio && ratioBetween(r.stretch, stretch) <= kStretchRatio &&
         (!best || std::fabs(r.scale - wanted) < std::fabs(best->scale - wanted)))
       best = &r;
   }
   if (!best) {
-    Raster raster = rasterise(assets, picture, entry.natural * wanted, false);
+    Raster raster = rasterise(assets, picture, entry.natural * wanted, stretch, false);
     if (!raster.texture) {
       entry.missing = true;
       return {};
     }
     raster.scale = wanted;
-    if (entry.rasters.size() >= kRastersPerPicture) {
+    int w = 0, h = 0;
+    SDL_QueryTexture(raster.texture.get(), nullptr, nullptr, &w, &h);
+    const std::size_t keep =
+        w * h <= kSmallRasterPixels ? kSmallRastersPerPicture : kRastersPerPicture;
+    while (entry.rasters.size() >= keep) {
       auto oldest = std::min_element(
           entry.rasters.begin(), entry.rasters.end(),
           [](const Raster& a, const Raster& b) { return a.lastUsed < b.lastUsed; });
@@ -186,11 +228,11 @@ Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2
     best = &entry.rasters.back();
   }
   best->lastUsed = frame_;
-  if (!mirrored) return {best->texture.get(), best->opaque};
+  if (!mirrored) return {best->texture.get(), best->opaque, best->opaqueTop, best->opaqueBottom};
   if (!best->mirrored)
-    best->mirrored =
-        std::move(rasterise(assets, picture, entry.natural * best->scale, true).texture);
-  return {best->mirrored.get(), best->opaque};
+    best->mirrored = std::move(
+        rasterise(assets, picture, entry.natural * best->scale, best->stretch, true).texture);
+  return {best->mirrored.get(), best->opaque, best->opaqueTop, best->opaqueBottom};
 }
 
 void PictureCache::endFrame() {

@@ -27,6 +27,9 @@ Vec2 svgNaturalSize(std::string_view svg);
 struct Picture {
   SDL_Texture* texture = nullptr;
   bool opaque = false;
+  /// The longest run of texture rows, `top` up to but not including `bottom`, with no
+  /// transparent pixel: a picture with soft edges (the sky, the sea) copies those rows unblended.
+  int opaqueTop = 0, opaqueBottom = 0;
 };
 
 /// Textures of SVG pictures by (picture, pixel size). A picture is rasterised again only when the
@@ -51,7 +54,9 @@ class PictureCache {
     TexturePtr texture;
     TexturePtr mirrored;  ///< made on first request
     bool opaque;
-    float scale;  ///< pixels per SVG user unit
+    int opaqueTop, opaqueBottom;  ///< as in Picture
+    float scale;                  ///< pixels per SVG user unit, the larger of the two sides
+    float stretch;  ///< vertical over horizontal scale: 1 for a picture kept at its own aspect
     std::uint64_t lastUsed;
   };
   struct Entry {
@@ -61,7 +66,10 @@ class PictureCache {
   };
   Entry load(const Assets& assets, const std::string& picture);
   /// A new raster (or its mirror image), or one without texture when the picture cannot be read.
-  Raster rasterise(const Assets& assets, const std::string& picture, Vec2 pixelSize, bool mirrored);
+  /// `pixelSize` keeps the picture's aspect; a `stretch` other than 1 then squeezes the side
+  /// with the smaller scale, so that a stretched picture is copied one-to-one.
+  Raster rasterise(const Assets& assets, const std::string& picture, Vec2 pixelSize, float stretch,
+                   bool mirrored);
 
   SDL_Renderer* renderer_;
   std::ostream& diagnostics_;

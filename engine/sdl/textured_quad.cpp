@@ -29,8 +29,30 @@ QuadPlacement placeQuad(const TexturedQuad& quad) {
   return p;
 }
 
+namespace {
+// A one-to-one copy of a picture with soft top and bottom edges: blending costs the software
+// renderer several times a plain copy, so only the rows with transparent pixels are blended.
+void copyInBands(SDL_Renderer* renderer, SDL_Texture* texture, const TexturedQuad& quad,
+                 const SDL_FRect& dst) {
+  const int rows = static_cast<int>(dst.h);
+  const int bands[4] = {0, quad.opaqueTop, quad.opaqueBottom, rows};
+  for (int band = 0; band < 3; ++band) {
+    const int top = bands[band], bottom = bands[band + 1];
+    if (bottom <= top) continue;
+    const SDL_Rect from{0, top, static_cast<int>(dst.w), bottom - top};
+    const SDL_FRect to{dst.x, dst.y + static_cast<float>(top), dst.w,
+                       static_cast<float>(bottom - top)};
+    SDL_SetTextureBlendMode(texture, band == 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderCopyF(renderer, texture, &from, &to);
+  }
+}
+}  // namespace
+
 void drawTexturedQuad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Rect* source,
                       const TexturedQuad& quad, bool softwareRenderer) {
+  // A fully transparent tint leaves the frame as it is (faded explosions, a blast not yet lit),
+  // and a blended copy would still read and write every pixel under it.
+  if (quad.tint.a == 0) return;
   const QuadPlacement p = placeQuad(quad);
   if (!(p.size.x > 0.5f && p.size.y > 0.5f)) return;
   SDL_FRect dst{p.centre.x - p.size.x * 0.5f, p.centre.y - p.size.y * 0.5f, p.size.x, p.size.y};
@@ -52,6 +74,11 @@ void drawTexturedQuad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Re
              std::round(p.centre.y - static_cast<float>(th) * 0.5f), static_cast<float>(tw),
              static_cast<float>(th)};
       oneToOne = true;
+    }
+    if (!flip && oneToOne && !source && quad.tint.a == 255 && !quad.opaque &&
+        quad.opaqueBottom - quad.opaqueTop > 0) {
+      copyInBands(renderer, texture, quad, dst);
+      return;
     }
     if (!flip) {
       SDL_RenderCopyF(renderer, texture, source, &dst);

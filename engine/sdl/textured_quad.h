@@ -16,6 +16,9 @@ struct TexturedQuad {
   SDL_Color tint{255, 255, 255, 255};
   /// The picture has no transparent pixel: with an opaque tint it is copied without blending.
   bool opaque = false;
+  /// Texture rows `opaqueTop` up to `opaqueBottom` have no transparent pixel: an upright
+  /// one-to-one copy with an opaque tint copies them without blending.
+  int opaqueTop = 0, opaqueBottom = 0;
 };
 
 /// Draws `texture` (its `source` part, or all of it) on the quad. Upright quads are plain copies,

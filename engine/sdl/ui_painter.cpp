@@ -45,13 +45,59 @@ UiPainter::~UiPainter() {
   fonts_.reset();
 }
 
+bool UiPainter::covers(const Assets& assets, const Image& image, const UiNode& node,
+                       ScreenSize screen) {
+  if (image.picture.empty() || image.fillMethod != FillMethod::None ||
+      toSdl(image.color).a != 255 || !upright(node.toPixels))
+    return false;
+  const Vec2 size = node.size();
+  if (size.x <= 0 || size.y <= 0) return false;
+  const Picture picture = pictures_.get(assets, image.picture, size * node.toPixels.scale());
+  if (!picture.texture || !picture.opaque) return false;
+  TexturedQuad quad;
+  quad.min = node.min;
+  quad.max = node.max;
+  quad.toPixels = node.toPixels;
+  const QuadPlacement placed = placeQuad(quad);
+  int tw = 0, th = 0;
+  SDL_QueryTexture(picture.texture, nullptr, nullptr, &tw, &th);
+  Vec2 drawn = placed.size, corner = placed.centre - placed.size * 0.5f;
+  if (std::fabs(static_cast<float>(tw) - drawn.x) <= 1.5f &&
+      std::fabs(static_cast<float>(th) - drawn.y) <= 1.5f) {
+    // Copied one-to-one, snapped onto whole pixels as drawTexturedQuad does.
+    drawn = {static_cast<float>(tw), static_cast<float>(th)};
+    corner = {std::round(placed.centre.x - drawn.x * 0.5f),
+              std::round(placed.centre.y - drawn.y * 0.5f)};
+  } else {
+    corner = corner + Vec2{1, 1};  // a scaled copy may round its edges inwards
+    drawn = drawn - Vec2{2, 2};
+  }
+  return corner.x <= 0 && corner.y <= 0 && corner.x + drawn.x >= static_cast<float>(screen.width) &&
+         corner.y + drawn.y >= static_cast<float>(screen.height);
+}
+
+std::size_t UiPainter::lastCover(const Assets& assets, const UiLayout& layout, ScreenSize screen) {
+  const std::vector<UiNode>& nodes = layout.nodes();
+  for (std::size_t i = nodes.size(); i-- > 0;)
+    for (const auto& component : nodes[i].object->components())
+      if (auto* image = dynamic_cast<const Image*>(component.get()))
+        if (image->isActiveAndEnabled() && covers(assets, *image, nodes[i], screen)) return i;
+  return 0;
+}
+
 void UiPainter::paint(const Assets& assets, const UiLayout& layout, SDL_Texture* frame,
-                      ScreenSize screen) {
-  for (const UiNode& node : layout.nodes()) {
+                      ScreenSize screen, std::size_t firstNode) {
+  const std::vector<UiNode>& nodes = layout.nodes();
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    const UiNode& node = nodes[i];
     GameObject& object = *node.object;
     for (const auto& component : object.components()) {
       if (!component->isActiveAndEnabled()) continue;
       Component* c = component.get();
+      if (i < firstNode) {
+        if (auto* bar = dynamic_cast<ProgressBar*>(c)) bar->applyValue();
+        continue;
+      }
       if (auto* blur = dynamic_cast<BackgroundBlur*>(c)) {
         blur_.draw(frame, screen.width, screen.height, blur->radiusPixels(), blur->color);
       } else if (auto* bar = dynamic_cast<ProgressBar*>(c)) {
@@ -67,7 +113,7 @@ void UiPainter::paint(const Assets& assets, const UiLayout& layout, SDL_Texture*
 
 void UiPainter::paintImage(const Assets& assets, const Image& image, const UiNode& node) {
   const Vec2 size = node.size();
-  if (size.x <= 0 || size.y <= 0) return;
+  if (size.x <= 0 || size.y <= 0 || toSdl(image.color).a == 0) return;
   Picture picture;
   if (!image.picture.empty()) {
     picture = pictures_.get(assets, image.picture, size * node.toPixels.scale());
@@ -90,6 +136,8 @@ void UiPainter::paintImage(const Assets& assets, const Image& image, const UiNod
     quad.toPixels = node.toPixels;
     quad.tint = colour;
     quad.opaque = picture.opaque;
+    quad.opaqueTop = picture.opaqueTop;
+    quad.opaqueBottom = picture.opaqueBottom;
     drawTexturedQuad(renderer_, texture, amount < 1 ? &source : nullptr, quad, software_);
     return;
   }

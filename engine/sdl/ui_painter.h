@@ -29,11 +29,18 @@ class UiPainter {
   UiPainter(SDL_Renderer* renderer, PictureCache& pictures, std::ostream& diagnostics);
   ~UiPainter();
 
-  void paint(const Assets& assets, const UiLayout& layout, SDL_Texture* frame, ScreenSize screen);
+  /// Paints the nodes from `firstNode` on; the ones before only pass their progress bars' values
+  /// to their fill images, as a full paint would.
+  void paint(const Assets& assets, const UiLayout& layout, SDL_Texture* frame, ScreenSize screen,
+             std::size_t firstNode = 0);
+  /// The index of the last node whose image covers the whole screen with opaque pixels, so that
+  /// nothing drawn before it shows; 0 when there is none.
+  std::size_t lastCover(const Assets& assets, const UiLayout& layout, ScreenSize screen);
   /// Frame end: drops glyph atlases of sizes no label used for a while.
   void endFrame();
 
  private:
+  bool covers(const Assets& assets, const Image& image, const UiNode& node, ScreenSize screen);
   void paintImage(const Assets& assets, const Image& image, const UiNode& node);
   void paintText(const Assets& assets, const TextLabel& label, const UiNode& node);
   GlyphAtlas* atlas(const Assets& assets, int pixelSize);
