@@ -194,15 +194,22 @@ void Scene::destroyComponent(ComponentRef component, float delaySeconds) {
 }
 
 void Scene::componentBecameLive(Component& component) {
+  runtime_.visibility().hierarchyChanged();
   if (!component.started_) startQueue_.push_back(&component);
   if (component.classInfo().hasUpdate &&
       std::find(updatables_.begin(), updatables_.end(), &component) == updatables_.end())
     updatables_.push_back(&component);
 }
 
-void Scene::linkRoot(GameObject& object) { roots_.push_back(&object); }
+void Scene::linkRoot(GameObject& object) {
+  roots_.push_back(&object);
+  runtime_.visibility().hierarchyChanged();
+}
 
-void Scene::unlinkRoot(GameObject& object) { std::erase(roots_, &object); }
+void Scene::unlinkRoot(GameObject& object) {
+  std::erase(roots_, &object);
+  runtime_.visibility().hierarchyChanged();
+}
 
 void Scene::startAndUpdate() {
   while (!startQueue_.empty()) {
@@ -288,6 +295,7 @@ void Scene::removeNow(GameObject& object) {
   if (object.parent_) std::erase(object.parent_->children_, &object);
   else if (!object.isTemplate_) unlinkRoot(object);
   object.parent_ = nullptr;
+  runtime_.visibility().hierarchyChanged();
 }
 
 void Scene::removeComponentNow(Component& component) {
@@ -295,6 +303,7 @@ void Scene::removeComponentNow(Component& component) {
   runtime_.routines().stopAll(component);
   if (component.live_) {
     component.live_ = false;
+    runtime_.visibility().hierarchyChanged();
     component.onDisable();
   }
   if (component.awoken_) component.onDestroy();
