@@ -14,6 +14,7 @@
 
 #include "engine/collision_matrix.h"
 #include "engine/math.h"
+#include "engine/object.h"
 #include "engine/ref.h"
 #include "engine/rigidbody.h"
 
@@ -36,9 +37,27 @@ struct Placement {
   float x = 0, y = 0, degrees = 0;
   friend bool operator==(const Placement&, const Placement&) = default;
 };
-Placement placementOf(const GameObject& node);
+/// placementOf and placeNode for a node with a parent: through the placements above it.
+Placement nestedPlacementOf(const GameObject& node);
+void placeNestedNode(GameObject& node, float x, float y, float degrees);
+
+// Top-level nodes, most of those physics moves, are read and written in line and without the
+// trigonometry of a walk up the hierarchy: every step reads and writes hundreds of them.
+inline Placement placementOf(const GameObject& node) {
+  if (node.parent()) return nestedPlacementOf(node);
+  const Vec3 p = node.localPosition();
+  return {p.x, p.y, node.localEulerAngles().z};
+}
 /// Moves `node` to world x, y and turn `degrees`, keeping its depth and its x and y angles.
-void placeNode(GameObject& node, float x, float y, float degrees);
+inline void placeNode(GameObject& node, float x, float y, float degrees) {
+  if (node.parent()) {
+    placeNestedNode(node, x, y, degrees);
+    return;
+  }
+  const Vec3 angles = node.localEulerAngles();
+  node.setLocalPosition({x, y, node.localPosition().z});
+  node.setLocalEulerAngles({angles.x, angles.y, degrees});
+}
 
 enum class ShapeKind : std::uint8_t { None, Box, Circle, Polygon };
 ShapeKind shapeKindOf(const Collider2D& collider);
@@ -76,6 +95,7 @@ struct ColliderRecord {
   ShapeKind kind = ShapeKind::None;
   bool attached = false;         // false: waits for its fixture at the next step
   b2Fixture* fixture = nullptr;  // null while unattached, or when the shape has no area
+  const GameObject* bodyNode = nullptr;  // the node of the fixture's body, while it has one
   ShapeSource source;
   int layer = 0;
   int stillProxy = -1;  // in the kinematic pass's tree while on a kinematic or static body
