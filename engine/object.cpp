@@ -117,6 +117,16 @@ Vec2 GameObject::transformDirection(Vec2 local) const {
 void GameObject::translate(Vec3 delta) {
   // Along the node's own axes, in world units: the step is turned by the node's rotation and
   // not stretched by any scale.
+  if (!parent_) {
+    // A top-level node's world turn is its own: one cosine and sine serve the step and the
+    // placement (moving things this way is what most game objects do every frame).
+    const float r = localEuler_.z * kDegreesToRadians;
+    const float cs = std::cos(r), sn = std::sin(r);
+    const Vec2 step{cs * delta.x - sn * delta.y, sn * delta.x + cs * delta.y};
+    const Vec3 world = NodeAffine::turned(localPosition_, cs, sn, localScale_).apply({});
+    localPosition_ = {world.x + step.x, world.y + step.y, world.z + delta.z};
+    return;
+  }
   const Vec2 step = transformDirection({delta.x, delta.y});
   const Vec3 world = position();
   setPosition({world.x + step.x, world.y + step.y, world.z + delta.z});

@@ -17,7 +17,10 @@ struct NodeAffine {
 
   static NodeAffine of(Vec3 position, float degrees, Vec3 scale) {
     const float r = degrees * kDegreesToRadians;
-    const float cs = std::cos(r), sn = std::sin(r);
+    return turned(position, std::cos(r), std::sin(r), scale);
+  }
+  /// The same from the cosine and sine of the turn, for callers that need them too.
+  static NodeAffine turned(Vec3 position, float cs, float sn, Vec3 scale) {
     return {cs * scale.x, sn * scale.x, -sn * scale.y, cs * scale.y,
             position.x,   position.y,   position.z,    scale.z};
   }
