@@ -9,9 +9,11 @@
 //   kinematic_contacts.cpp  contacts between bodies Box2D does not pair (kinematic and static)
 #include <box2d/box2d.h>
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
+#include "engine/collider.h"
 #include "engine/collision_matrix.h"
 #include "engine/math.h"
 #include "engine/object.h"
@@ -93,8 +95,8 @@ struct BodyRecord {
 struct ColliderRecord {
   Collider2D* collider = nullptr;
   ShapeKind kind = ShapeKind::None;
-  bool attached = false;         // false: waits for its fixture at the next step
-  b2Fixture* fixture = nullptr;  // null while unattached, or when the shape has no area
+  bool attached = false;                 // false: waits for its fixture at the next step
+  b2Fixture* fixture = nullptr;          // null while unattached, or when the shape has no area
   const GameObject* bodyNode = nullptr;  // the node of the fixture's body, while it has one
   ShapeSource source;
   int layer = 0;
@@ -109,8 +111,8 @@ struct ContactPair {
   bool trigger = false;
 };
 
-/// Two fixtures of kinematic or static bodies, not both static, whose fattened bounds in the
-/// kinematic pass's tree overlap; `touching` while their shapes do.
+/// Two fixtures of kinematic or static bodies, not both static, whose bounds in the kinematic
+/// pass's tree overlap; `touching` while their fattened bounds and their shapes do.
 struct StillCandidate {
   ContactPair pair;
   b2Fixture* a = nullptr;  // the fixture of pair.a
@@ -159,7 +161,10 @@ struct PhysicsWorld final : b2ContactListener, b2ContactFilter {
   BodyRecord& ownerOf(const b2Fixture& fixture) {
     return bodies[recordIndexOf(*fixture.GetBody())];
   }
-  ColliderRecord& recordOf(const Collider2D& collider);
+  ColliderRecord& recordOf(const Collider2D& collider) {
+    assert(collider.physicsIndex_ >= 0 && "a collider with a fixture has a record");
+    return colliders[static_cast<std::size_t>(collider.physicsIndex_)];
+  }
 
   // --- Bodies (physics_bodies.cpp) --------------------------------------------------------
   void createBody(BodyRecord& record, int index);
@@ -184,6 +189,8 @@ struct PhysicsWorld final : b2ContactListener, b2ContactFilter {
   void EndContact(b2Contact* contact) override;
   bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
   bool layersMeet(const Collider2D& a, const Collider2D& b) const;
+  /// The pair of two fixtures' colliders, the one created first as `a`.
+  ContactPair pairOf(b2Fixture& a, b2Fixture& b);
   ContactEvent eventFor(b2Fixture& a, b2Fixture& b, bool begin);
   /// Drops the begins that only restore a contact carried over a rebuild, and ends the carried
   /// contacts that did not come back.
@@ -196,7 +203,9 @@ struct PhysicsWorld final : b2ContactListener, b2ContactFilter {
 
   // --- Contacts Box2D does not make (kinematic_contacts.cpp) ------------------------------
   void findKinematicContacts();
+  /// A pair found by a query of the tree, added to the candidates after all the queries.
   void addCandidate(b2Fixture& a, int proxyA, b2Fixture& b, int proxyB);
+  void mergeFreshCandidates();
   /// Keeps `record`'s fixture in the pass's tree while its body is kinematic or static.
   void trackStill(ColliderRecord& record);
   void untrackStill(ColliderRecord& record);
@@ -217,11 +226,14 @@ struct PhysicsWorld final : b2ContactListener, b2ContactFilter {
   std::vector<ContactPair> carried;
   bool carrying = false;  // Box2D's end callbacks now report rebuilding, not real ends
   bool delivering = false;
-  std::vector<StillCandidate> candidates;  // by key
-  std::vector<int> movedProxies;           // tree proxies new or re-inserted since the last pass
+  std::vector<StillCandidate> candidates;       // by key
+  std::vector<StillCandidate> freshCandidates;  // scratch of findKinematicContacts
+  std::vector<int> movedProxies;  // tree proxies new or re-inserted since the last pass
   // The fixtures of kinematic and static bodies only: the pass looks for partners among them
-  // without wading through every dynamic body near a sensor.
+  // without wading through every dynamic body near a sensor. Each proxy's box in the tree holds
+  // its fattened bounds with room to spare (see kinematic_contacts.cpp).
   b2DynamicTree stillTree;
+  std::vector<b2AABB> stillBounds;  // by tree proxy: the fattened bounds contacts are judged by
 };
 
 }  // namespace engine
