@@ -33,8 +33,15 @@ bool bothStatic(const b2Fixture& a, const b2Fixture& b) {
   return a.GetBody()->GetType() == b2_staticBody && b.GetBody()->GetType() == b2_staticBody;
 }
 
+bool byKey(const StillCandidate& x, const StillCandidate& y) {
+  return x.pair.key < y.pair.key;
+}
+bool sameKey(const StillCandidate& x, const StillCandidate& y) {
+  return x.pair.key == y.pair.key;
+}
+
 // How much further than its fattened bounds a fixture's box in the tree reaches.
-constexpr float kTreeSlack = 4 * b2_aabbExtension;
+constexpr float kTreeSlack = 2 * b2_aabbExtension;
 
 b2AABB grown(const b2AABB& bounds, float margin) {
   const b2Vec2 m(margin, margin);
@@ -126,23 +133,16 @@ void PhysicsWorld::addCandidate(b2Fixture& a, int proxyA, b2Fixture& b, int prox
     std::swap(candidate.a, candidate.b);
     std::swap(candidate.proxyA, candidate.proxyB);
   }
-  freshCandidates.push_back(candidate);
+  // Most pairs a query finds are candidates already.
+  if (!std::binary_search(candidates.begin(), candidates.end(), candidate, byKey))
+    freshCandidates.push_back(candidate);
 }
 
 void PhysicsWorld::mergeFreshCandidates() {
-  auto byKey = [](const StillCandidate& x, const StillCandidate& y) {
-    return x.pair.key < y.pair.key;
-  };
-  auto sameKey = [](const StillCandidate& x, const StillCandidate& y) {
-    return x.pair.key == y.pair.key;
-  };
+  // A pair found from both its fixtures is there twice.
   std::sort(freshCandidates.begin(), freshCandidates.end(), byKey);
   freshCandidates.erase(std::unique(freshCandidates.begin(), freshCandidates.end(), sameKey),
                         freshCandidates.end());
-  std::erase_if(freshCandidates, [&](const StillCandidate& c) {
-    return std::binary_search(candidates.begin(), candidates.end(), c, byKey);
-  });
-  if (freshCandidates.empty()) return;
   // From the back, in place: one pass however many are new, and no allocation once the list
   // has grown to its size.
   std::size_t from = candidates.size(), fresh = freshCandidates.size();
@@ -184,10 +184,11 @@ void PhysicsWorld::findKinematicContacts() {
   if (!freshCandidates.empty()) mergeFreshCandidates();
 
   std::erase_if(candidates, [&](StillCandidate& c) {
+    // Near: their fattened bounds overlap, and so do their boxes, which hold them.
+    const bool near = b2TestOverlap(stillBounds[static_cast<std::size_t>(c.proxyA)],
+                                    stillBounds[static_cast<std::size_t>(c.proxyB)]);
     const bool apart =
-        !b2TestOverlap(stillTree.GetFatAABB(c.proxyA), stillTree.GetFatAABB(c.proxyB));
-    const bool near = !apart && b2TestOverlap(stillBounds[static_cast<std::size_t>(c.proxyA)],
-                                              stillBounds[static_cast<std::size_t>(c.proxyB)]);
+        !near && !b2TestOverlap(stillTree.GetFatAABB(c.proxyA), stillTree.GetFatAABB(c.proxyB));
     // A kinematic body made static since leaves static company as Box2D would. (Looked at only
     // for pairs near enough to touch: one that is not near touches nothing either way.)
     if (apart || (near && bothStatic(*c.a, *c.b))) {
