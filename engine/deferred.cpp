@@ -34,15 +34,8 @@ void DeferredCalls::runDue() {
   const double now = clock_.timeExact();
   // Calls scheduled by the calls made here are not visited until the next frame.
   const std::size_t count = calls_.size();
-  // Most frames make no call and find none cancelled: then there is nothing to compact.
-  bool compact = false;
   for (std::size_t i = 0; i < count; ++i) {
-    if (calls_[i].cancelled) {
-      compact = true;
-      continue;
-    }
-    if (now + kTimeSlack < calls_[i].dueTime) continue;
-    compact = true;  // the call ends, or what it calls may cancel others
+    if (calls_[i].cancelled || now + kTimeSlack < calls_[i].dueTime) continue;
     Component* target = calls_[i].target.get();
     if (!target) {
       calls_[i].cancelled = true;
@@ -53,7 +46,7 @@ void DeferredCalls::runDue() {
     const MethodInfo* method = calls_[i].method;  // calls_ may grow during the call
     method->call(*target, MethodArg{});
   }
-  if (compact) std::erase_if(calls_, [](const Call& call) { return call.cancelled; });
+  std::erase_if(calls_, [](const Call& call) { return call.cancelled; });
 }
 
 }  // namespace engine
