@@ -27,6 +27,7 @@ void Component::setEnabled(bool enabled) {
     onEnable();
   } else if (!enabled && live_) {
     live_ = false;
+    object_->scene().runtime().visibility().hierarchyChanged();
     onDisable();
   }
 }

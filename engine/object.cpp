@@ -4,43 +4,12 @@
 #include <cassert>
 #include <cmath>
 
+#include "engine/object_internal.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 
 namespace engine {
 namespace {
-
-// The node's 2D placement relative to its parent: scale, then rotation about z, then offset.
-struct Affine {
-  float a = 1, b = 0, c = 0, d = 1;  // x' = a x + c y + tx ; y' = b x + d y + ty
-  float tx = 0, ty = 0;
-  float z = 0, zScale = 1;
-
-  static Affine of(Vec3 position, float degrees, Vec3 scale) {
-    const float r = degrees * kDegreesToRadians;
-    const float cs = std::cos(r), sn = std::sin(r);
-    return {cs * scale.x, sn * scale.x, -sn * scale.y, cs * scale.y, position.x, position.y,
-            position.z, scale.z};
-  }
-  Affine then(const Affine& local) const {  // this ∘ local
-    return {a * local.a + c * local.b,  b * local.a + d * local.b,
-            a * local.c + c * local.d,  b * local.c + d * local.d,
-            a * local.tx + c * local.ty + tx, b * local.tx + d * local.ty + ty,
-            z + zScale * local.z,       zScale * local.zScale};
-  }
-  Vec3 apply(Vec3 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty, z + zScale * p.z}; }
-  Vec3 applyInverse(Vec3 p) const {
-    const float det = a * d - b * c;
-    if (det == 0 || zScale == 0) return {};
-    const float x = p.x - tx, y = p.y - ty;
-    return {(d * x - c * y) / det, (-b * x + a * y) / det, (p.z - z) / zScale};
-  }
-};
-
-Affine worldAffine(const GameObject& node) {
-  Affine local = Affine::of(node.localPosition(), node.localEulerAngles().z, node.localScale());
-  return node.parent() ? worldAffine(*node.parent()).then(local) : local;
-}
 
 float worldRotation(const GameObject& node) {
   // Mirrored parents flip the sense of rotation; the side view never mirrors, so sum the angles.
@@ -50,6 +19,12 @@ float worldRotation(const GameObject& node) {
 }
 
 }  // namespace
+
+NodeAffine worldAffineOf(const GameObject& node) {
+  const NodeAffine local =
+      NodeAffine::of(node.localPosition(), node.localEulerAngles().z, node.localScale());
+  return node.parent() ? worldAffineOf(*node.parent()).then(local) : local;
+}
 
 GameObject::GameObject(Scene& scene, ObjectRef self, std::string name)
     : scene_(&scene), self_(self), name_(std::move(name)) {}
@@ -73,6 +48,7 @@ void GameObject::refreshActive(bool parentActive) {
   const bool now = parentActive && activeSelf_ && !isTemplate_ && !removalPending_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
+  scene_->runtime().visibility().hierarchyChanged();
   applyActivation(now);
   for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActive(activeInHierarchy_);
 }
@@ -104,10 +80,10 @@ void GameObject::applyActivation(bool nowActive) {
   }
 }
 
-Vec3 GameObject::position() const { return worldAffine(*this).apply({}); }
+Vec3 GameObject::position() const { return worldAffineOf(*this).apply({}); }
 
 void GameObject::setPosition(Vec3 world) {
-  localPosition_ = parent_ ? worldAffine(*parent_).applyInverse(world) : world;
+  localPosition_ = parent_ ? worldAffineOf(*parent_).applyInverse(world) : world;
 }
 
 Vec3 GameObject::eulerAngles() const {
@@ -126,10 +102,10 @@ Vec3 GameObject::lossyScale() const {
   return s;
 }
 
-Vec3 GameObject::transformPoint(Vec3 local) const { return worldAffine(*this).apply(local); }
+Vec3 GameObject::transformPoint(Vec3 local) const { return worldAffineOf(*this).apply(local); }
 
 Vec3 GameObject::inverseTransformPoint(Vec3 world) const {
-  return worldAffine(*this).applyInverse(world);
+  return worldAffineOf(*this).applyInverse(world);
 }
 
 Vec2 GameObject::transformDirection(Vec2 local) const {
@@ -141,6 +117,16 @@ Vec2 GameObject::transformDirection(Vec2 local) const {
 void GameObject::translate(Vec3 delta) {
   // Along the node's own axes, in world units: the step is turned by the node's rotation and
   // not stretched by any scale.
+  if (!parent_) {
+    // A top-level node's world turn is its own: one cosine and sine serve the step and the
+    // placement (moving things this way is what most game objects do every frame).
+    const float r = localEuler_.z * kDegreesToRadians;
+    const float cs = std::cos(r), sn = std::sin(r);
+    const Vec2 step{cs * delta.x - sn * delta.y, sn * delta.x + cs * delta.y};
+    const Vec3 world = NodeAffine::turned(localPosition_, cs, sn, localScale_).apply({});
+    localPosition_ = {world.x + step.x, world.y + step.y, world.z + delta.z};
+    return;
+  }
   const Vec2 step = transformDirection({delta.x, delta.y});
   const Vec3 world = position();
   setPosition({world.x + step.x, world.y + step.y, world.z + delta.z});
@@ -156,6 +142,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
   if (parent_) std::erase(parent_->children_, this);
   else if (!isTemplate_) scene_->unlinkRoot(*this);
   parent_ = parent;
+  scene_->runtime().visibility().hierarchyChanged();
   if (parent_) parent_->children_.push_back(this);
   else if (!isTemplate_) scene_->linkRoot(*this);
   if (keepWorld) {

@@ -211,11 +211,6 @@ void PhysicsWorld::removeCollider(Collider2D& collider) {
   deliver();
 }
 
-ColliderRecord& PhysicsWorld::recordOf(const Collider2D& collider) {
-  assert(collider.physicsIndex_ >= 0 && "a collider with a fixture has a record");
-  return colliders[static_cast<std::size_t>(collider.physicsIndex_)];
-}
-
 void PhysicsWorld::eraseBodyRecord(int index) {
   const auto slot = static_cast<std::size_t>(index);
   if (slot + 1 != bodies.size()) {

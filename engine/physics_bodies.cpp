@@ -26,24 +26,13 @@ b2BodyType box2dType(BodyType type) {
 
 }  // namespace
 
-// Top-level nodes, most of those physics moves, are read and written without the trigonometry
-// of a walk up the hierarchy.
-Placement placementOf(const GameObject& node) {
-  if (!node.parent()) {
-    const Vec3 p = node.localPosition();
-    return {p.x, p.y, node.localEulerAngles().z};
-  }
+Placement nestedPlacementOf(const GameObject& node) {
   const Vec3 p = node.position();
   return {p.x, p.y, node.eulerAngles().z};
 }
 
-void placeNode(GameObject& node, float x, float y, float degrees) {
+void placeNestedNode(GameObject& node, float x, float y, float degrees) {
   const Vec3 angles = node.localEulerAngles();
-  if (!node.parent()) {
-    node.setLocalPosition({x, y, node.localPosition().z});
-    node.setLocalEulerAngles({angles.x, angles.y, degrees});
-    return;
-  }
   node.setPosition({x, y, node.position().z});
   node.setEulerAngles({angles.x, angles.y, degrees});
 }

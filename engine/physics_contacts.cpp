@@ -49,19 +49,23 @@ bool PhysicsWorld::layersMeet(const Collider2D& a, const Collider2D& b) const {
   return matrix.collides(a.object().layer(), b.object().layer());
 }
 
-ContactEvent PhysicsWorld::eventFor(b2Fixture& fa, b2Fixture& fb, bool begin) {
+ContactPair PhysicsWorld::pairOf(b2Fixture& fa, b2Fixture& fb) {
   Collider2D* a = &colliderOf(fa);
   Collider2D* b = &colliderOf(fb);
-  const BodyRecord& ownerA = ownerOf(fa);
-  const BodyRecord& ownerB = ownerOf(fb);
-  ObjectRef partyA = ownerA.rigidbody ? ownerA.rigidbody->object().ref() : a->object().ref();
-  ObjectRef partyB = ownerB.rigidbody ? ownerB.rigidbody->object().ref() : b->object().ref();
-  if (a->serial() > b->serial()) {
-    std::swap(a, b);
-    std::swap(partyA, partyB);
-  }
+  if (a->serial() > b->serial()) std::swap(a, b);
   const std::uint64_t key = (std::uint64_t{a->serial()} << 32) | b->serial();
-  return {{key, a, b, fa.IsSensor() || fb.IsSensor()}, partyA, partyB, begin};
+  return {key, a, b, fa.IsSensor() || fb.IsSensor()};
+}
+
+ContactEvent PhysicsWorld::eventFor(b2Fixture& fa, b2Fixture& fb, bool begin) {
+  const ContactPair pair = pairOf(fa, fb);
+  auto partyOf = [&](b2Fixture& f) {
+    const BodyRecord& owner = ownerOf(f);
+    return owner.rigidbody ? owner.rigidbody->object().ref() : colliderOf(f).object().ref();
+  };
+  ObjectRef partyA = partyOf(fa), partyB = partyOf(fb);
+  if (pair.a != &colliderOf(fa)) std::swap(partyA, partyB);
+  return {pair, partyA, partyB, begin};
 }
 
 void PhysicsWorld::BeginContact(b2Contact* contact) {

@@ -9,11 +9,14 @@
 //   kinematic_contacts.cpp  contacts between bodies Box2D does not pair (kinematic and static)
 #include <box2d/box2d.h>
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
+#include "engine/collider.h"
 #include "engine/collision_matrix.h"
 #include "engine/math.h"
+#include "engine/object.h"
 #include "engine/ref.h"
 #include "engine/rigidbody.h"
 
@@ -36,9 +39,27 @@ struct Placement {
   float x = 0, y = 0, degrees = 0;
   friend bool operator==(const Placement&, const Placement&) = default;
 };
-Placement placementOf(const GameObject& node);
+/// placementOf and placeNode for a node with a parent: through the placements above it.
+Placement nestedPlacementOf(const GameObject& node);
+void placeNestedNode(GameObject& node, float x, float y, float degrees);
+
+// Top-level nodes, most of those physics moves, are read and written in line and without the
+// trigonometry of a walk up the hierarchy: every step reads and writes hundreds of them.
+inline Placement placementOf(const GameObject& node) {
+  if (node.parent()) return nestedPlacementOf(node);
+  const Vec3 p = node.localPosition();
+  return {p.x, p.y, node.localEulerAngles().z};
+}
 /// Moves `node` to world x, y and turn `degrees`, keeping its depth and its x and y angles.
-void placeNode(GameObject& node, float x, float y, float degrees);
+inline void placeNode(GameObject& node, float x, float y, float degrees) {
+  if (node.parent()) {
+    placeNestedNode(node, x, y, degrees);
+    return;
+  }
+  const Vec3 angles = node.localEulerAngles();
+  node.setLocalPosition({x, y, node.localPosition().z});
+  node.setLocalEulerAngles({angles.x, angles.y, degrees});
+}
 
 enum class ShapeKind : std::uint8_t { None, Box, Circle, Polygon };
 ShapeKind shapeKindOf(const Collider2D& collider);
@@ -74,8 +95,9 @@ struct BodyRecord {
 struct ColliderRecord {
   Collider2D* collider = nullptr;
   ShapeKind kind = ShapeKind::None;
-  bool attached = false;         // false: waits for its fixture at the next step
-  b2Fixture* fixture = nullptr;  // null while unattached, or when the shape has no area
+  bool attached = false;                 // false: waits for its fixture at the next step
+  b2Fixture* fixture = nullptr;          // null while unattached, or when the shape has no area
+  const GameObject* bodyNode = nullptr;  // the node of the fixture's body, while it has one
   ShapeSource source;
   int layer = 0;
   int stillProxy = -1;  // in the kinematic pass's tree while on a kinematic or static body
@@ -89,8 +111,8 @@ struct ContactPair {
   bool trigger = false;
 };
 
-/// Two fixtures of kinematic or static bodies, not both static, whose fattened bounds in the
-/// kinematic pass's tree overlap; `touching` while their shapes do.
+/// Two fixtures of kinematic or static bodies, not both static, whose bounds in the kinematic
+/// pass's tree overlap; `touching` while their fattened bounds and their shapes do.
 struct StillCandidate {
   ContactPair pair;
   b2Fixture* a = nullptr;  // the fixture of pair.a
@@ -139,7 +161,10 @@ struct PhysicsWorld final : b2ContactListener, b2ContactFilter {
   BodyRecord& ownerOf(const b2Fixture& fixture) {
     return bodies[recordIndexOf(*fixture.GetBody())];
   }
-  ColliderRecord& recordOf(const Collider2D& collider);
+  ColliderRecord& recordOf(const Collider2D& collider) {
+    assert(collider.physicsIndex_ >= 0 && "a collider with a fixture has a record");
+    return colliders[static_cast<std::size_t>(collider.physicsIndex_)];
+  }
 
   // --- Bodies (physics_bodies.cpp) --------------------------------------------------------
   void createBody(BodyRecord& record, int index);
@@ -164,6 +189,8 @@ struct PhysicsWorld final : b2ContactListener, b2ContactFilter {
   void EndContact(b2Contact* contact) override;
   bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
   bool layersMeet(const Collider2D& a, const Collider2D& b) const;
+  /// The pair of two fixtures' colliders, the one created first as `a`.
+  ContactPair pairOf(b2Fixture& a, b2Fixture& b);
   ContactEvent eventFor(b2Fixture& a, b2Fixture& b, bool begin);
   /// Drops the begins that only restore a contact carried over a rebuild, and ends the carried
   /// contacts that did not come back.
@@ -176,7 +203,9 @@ struct PhysicsWorld final : b2ContactListener, b2ContactFilter {
 
   // --- Contacts Box2D does not make (kinematic_contacts.cpp) ------------------------------
   void findKinematicContacts();
+  /// A pair found by a query of the tree, added to the candidates after all the queries.
   void addCandidate(b2Fixture& a, int proxyA, b2Fixture& b, int proxyB);
+  void mergeFreshCandidates();
   /// Keeps `record`'s fixture in the pass's tree while its body is kinematic or static.
   void trackStill(ColliderRecord& record);
   void untrackStill(ColliderRecord& record);
@@ -197,11 +226,14 @@ struct PhysicsWorld final : b2ContactListener, b2ContactFilter {
   std::vector<ContactPair> carried;
   bool carrying = false;  // Box2D's end callbacks now report rebuilding, not real ends
   bool delivering = false;
-  std::vector<StillCandidate> candidates;  // by key
-  std::vector<int> movedProxies;           // tree proxies new or re-inserted since the last pass
+  std::vector<StillCandidate> candidates;       // by key
+  std::vector<StillCandidate> freshCandidates;  // scratch of findKinematicContacts
+  std::vector<int> movedProxies;  // tree proxies new or re-inserted since the last pass
   // The fixtures of kinematic and static bodies only: the pass looks for partners among them
-  // without wading through every dynamic body near a sensor.
+  // without wading through every dynamic body near a sensor. Each proxy's box in the tree holds
+  // its fattened bounds with room to spare (see kinematic_contacts.cpp).
   b2DynamicTree stillTree;
+  std::vector<b2AABB> stillBounds;  // by tree proxy: the fattened bounds contacts are judged by
 };
 
 }  // namespace engine

@@ -13,6 +13,17 @@ namespace {
 
 // The placement of `node` below `top` (its body's node), from the local placements in between:
 // unchanged bit for bit while only `top` or its ancestors move.
+Placement placementBelow(const GameObject& node, const GameObject& top);
+
+// Most colliders sit on their body's own node, or on a top-level node of their own: every step
+// compares hundreds of them, so those cases skip the calls.
+inline Placement relativePlacement(const GameObject& node, const GameObject& top) {
+  return &node == &top ? Placement{} : placementBelow(node, top);
+}
+inline Vec3 scaleOf(const GameObject& node) {
+  return node.parent() ? node.lossyScale() : node.localScale();
+}
+
 Placement placementBelow(const GameObject& node, const GameObject& top) {
   if (&node == &top) return {};
   const Vec3 p = node.localPosition();
@@ -24,10 +35,10 @@ Placement placementBelow(const GameObject& node, const GameObject& top) {
   return {up.x + cs * p.x - sn * p.y, up.y + sn * p.x + cs * p.y, up.degrees + degrees};
 }
 
-bool sameSource(const ColliderRecord& record, const GameObject& bodyNode) {
+bool sameSource(const ColliderRecord& record, const GameObject& node,
+                const GameObject& bodyNode) {
   const Collider2D& c = *record.collider;
   const ShapeSource& s = record.source;
-  const GameObject& node = c.object();
   if (c.isTrigger != s.isTrigger || !(c.offset == s.offset) || node.parent() != s.parent)
     return false;
   switch (record.kind) {
@@ -43,7 +54,7 @@ bool sameSource(const ColliderRecord& record, const GameObject& bodyNode) {
     case ShapeKind::None:
       break;
   }
-  return node.lossyScale() == s.scale && placementBelow(node, bodyNode) == s.relative;
+  return scaleOf(node) == s.scale && relativePlacement(node, bodyNode) == s.relative;
 }
 
 void captureSource(ColliderRecord& record, const GameObject& bodyNode) {
@@ -170,6 +181,7 @@ bool PhysicsWorld::buildFixture(ColliderRecord& record, BodyRecord* owner) {
   def.isSensor = c.isTrigger;
   def.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
   record.fixture = owner->body->CreateFixture(&def);
+  record.bodyNode = owner->object;
   trackStill(record);
   owner->massStale = true;
   // New contacts are looked for only around bodies that are awake.
@@ -180,13 +192,13 @@ bool PhysicsWorld::buildFixture(ColliderRecord& record, BodyRecord* owner) {
 void PhysicsWorld::refreshColliders() {
   for (ColliderRecord& record : colliders) {
     if (!record.attached) continue;
-    const GameObject& bodyNode =
-        record.fixture ? *ownerOf(*record.fixture).object : record.collider->object();
-    if (!sameSource(record, bodyNode)) {
+    const GameObject& node = record.collider->object();
+    const GameObject& bodyNode = record.fixture ? *record.bodyNode : node;
+    if (!sameSource(record, node, bodyNode)) {
       detach(record, true);
       continue;
     }
-    const int layer = record.collider->object().layer();
+    const int layer = node.layer();
     if (record.fixture && layer != record.layer) {
       record.layer = layer;
       record.fixture->Refilter();

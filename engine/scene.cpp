@@ -194,27 +194,34 @@ void Scene::destroyComponent(ComponentRef component, float delaySeconds) {
 }
 
 void Scene::componentBecameLive(Component& component) {
+  runtime_.visibility().hierarchyChanged();
   if (!component.started_) startQueue_.push_back(&component);
   if (component.classInfo().hasUpdate &&
       std::find(updatables_.begin(), updatables_.end(), &component) == updatables_.end())
     updatables_.push_back(&component);
 }
 
-void Scene::linkRoot(GameObject& object) { roots_.push_back(&object); }
+void Scene::linkRoot(GameObject& object) {
+  roots_.push_back(&object);
+  runtime_.visibility().hierarchyChanged();
+}
 
-void Scene::unlinkRoot(GameObject& object) { std::erase(roots_, &object); }
+void Scene::unlinkRoot(GameObject& object) {
+  std::erase(roots_, &object);
+  runtime_.visibility().hierarchyChanged();
+}
 
 void Scene::startAndUpdate() {
-  while (!startQueue_.empty()) {
-    std::vector<Component*> due;
-    due.swap(startQueue_);
-    for (Component* c : due) {
-      // One that is not live now starts when it next becomes live (it is queued again then).
-      if (c->started_ || !c->live_) continue;
-      c->started_ = true;
-      c->start();
-    }
+  // In place, so that a frame of new objects allocates nothing here: starts queued by starts
+  // join the end of the queue and run in this pass, after those queued before them.
+  for (std::size_t i = 0; i < startQueue_.size(); ++i) {
+    Component* c = startQueue_[i];
+    // One that is not live now starts when it next becomes live (it is queued again then).
+    if (c->started_ || !c->live_) continue;
+    c->started_ = true;
+    c->start();
   }
+  startQueue_.clear();
   // Components that become live during the updates wait for the next frame's start.
   const std::size_t count = updatables_.size();
   for (std::size_t i = 0; i < count; ++i) {
@@ -234,23 +241,30 @@ void Scene::flushRemovals() {
   std::erase_if(delayedRemovals_, [](const DelayedRemoval& d) { return d.dueTime < 0; });
 
   // onDestroy may remove more; those go in the same end of frame.
+  // In rounds of the objects, then the components, asked for until then. The lists are read in
+  // place, so that a frame of removals allocates nothing here (and a scene cleared meanwhile
+  // empties them).
   bool removedAny = false;
-  while (!pendingRemovals_.empty() || !pendingComponentRemovals_.empty()) {
-    std::vector<ObjectRef> objects;
-    objects.swap(pendingRemovals_);
-    for (ObjectRef ref : objects)
-      if (GameObject* object = ref.get(); object && !object->removalPending_) {
+  std::size_t objectsDone = 0, componentsDone = 0;
+  while (objectsDone < pendingRemovals_.size() ||
+         componentsDone < pendingComponentRemovals_.size()) {
+    for (const std::size_t end = pendingRemovals_.size();
+         objectsDone < end && objectsDone < pendingRemovals_.size(); ++objectsDone)
+      if (GameObject* object = pendingRemovals_[objectsDone].get();
+          object && !object->removalPending_) {
         removeNow(*object);
         removedAny = true;
       }
-    std::vector<ComponentRef> components;
-    components.swap(pendingComponentRemovals_);
-    for (ComponentRef ref : components)
-      if (Component* component = ref.get()) {
+    for (const std::size_t end = pendingComponentRemovals_.size();
+         componentsDone < end && componentsDone < pendingComponentRemovals_.size();
+         ++componentsDone)
+      if (Component* component = pendingComponentRemovals_[componentsDone].get()) {
         removeComponentNow(*component);
         removedAny = true;
       }
   }
+  pendingRemovals_.clear();
+  pendingComponentRemovals_.clear();
   if (!removedAny) return;
   auto gone = [](Component* comp) { return comp->removalPending_; };
   std::erase_if(updatables_, gone);
@@ -288,6 +302,7 @@ void Scene::removeNow(GameObject& object) {
   if (object.parent_) std::erase(object.parent_->children_, &object);
   else if (!object.isTemplate_) unlinkRoot(object);
   object.parent_ = nullptr;
+  runtime_.visibility().hierarchyChanged();
 }
 
 void Scene::removeComponentNow(Component& component) {
@@ -295,6 +310,7 @@ void Scene::removeComponentNow(Component& component) {
   runtime_.routines().stopAll(component);
   if (component.live_) {
     component.live_ = false;
+    runtime_.visibility().hierarchyChanged();
     component.onDisable();
   }
   if (component.awoken_) component.onDestroy();

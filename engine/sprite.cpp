@@ -5,6 +5,7 @@
 
 #include "engine/fields.h"
 #include "engine/object.h"
+#include "engine/object_internal.h"
 #include "engine/scene.h"
 
 namespace engine {
@@ -21,14 +22,15 @@ void SpriteRenderer::declare(ClassBuilder<SpriteRenderer>& c) {
 }
 
 Rect SpriteRenderer::worldBounds() const {
-  const GameObject& node = object();
+  // One placement for the four corners: working it out per corner was most of the cost.
+  const NodeAffine toWorld = worldAffineOf(object());
   // A flip mirrors the picture about the pivot.
   const float px = flipX ? 1 - pivot.x : pivot.x, py = flipY ? 1 - pivot.y : pivot.y;
   const float x0 = -px * size.x, x1 = (1 - px) * size.x;
   const float y0 = -py * size.y, y1 = (1 - py) * size.y;
   Rect r{1e30f, 1e30f, -1e30f, -1e30f};
   for (Vec3 corner : {Vec3{x0, y0, 0}, Vec3{x1, y0, 0}, Vec3{x0, y1, 0}, Vec3{x1, y1, 0}}) {
-    const Vec3 w = node.transformPoint(corner);
+    const Vec3 w = toWorld.apply(corner);
     r = {std::min(r.minX, w.x), std::min(r.minY, w.y), std::max(r.maxX, w.x),
          std::max(r.maxY, w.y)};
   }
@@ -94,9 +96,10 @@ Camera* findCamera(const Scene& scene) {
 
 Affine2 nodeToWorld(const GameObject& node) {
   // Three points through the node's own transform give the whole map, whatever the hierarchy.
-  const Vec3 o = node.transformPoint({0, 0, 0});
-  const Vec3 x = node.transformPoint({1, 0, 0});
-  const Vec3 y = node.transformPoint({0, 1, 0});
+  const NodeAffine toWorld = worldAffineOf(node);
+  const Vec3 o = toWorld.apply({0, 0, 0});
+  const Vec3 x = toWorld.apply({1, 0, 0});
+  const Vec3 y = toWorld.apply({0, 1, 0});
   return {x.x - o.x, x.y - o.y, y.x - o.x, y.y - o.y, o.x, o.y};
 }
 

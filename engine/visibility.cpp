@@ -8,13 +8,12 @@
 namespace engine {
 
 Visibility::Kind Visibility::kindOf(const Component& component) {
-  for (const ClassKind& k : kinds_)
-    if (k.info == &component.classInfo()) return k.kind;
-  const Kind kind = dynamic_cast<const Renderer*>(&component) ? Kind::Renderer
-                    : dynamic_cast<const Camera*>(&component) ? Kind::Camera
-                                                              : Kind::Other;
-  kinds_.push_back({&component.classInfo(), kind});
-  return kind;
+  const auto [at, isNew] = kinds_.try_emplace(&component.classInfo(), Kind::Other);
+  if (isNew)
+    at->second = dynamic_cast<const Renderer*>(&component) ? Kind::Renderer
+                 : dynamic_cast<const Camera*>(&component) ? Kind::Camera
+                                                           : Kind::Other;
+  return at->second;
 }
 
 void Visibility::collect(GameObject& node) {
@@ -32,9 +31,14 @@ void Visibility::collect(GameObject& node) {
 
 void Visibility::update() {
   // Gather first and tell afterwards: the callbacks may change the very hierarchy being walked.
-  renderers_.clear();
-  camera_ = nullptr;
-  for (GameObject* root : runtime_.scene().roots()) collect(*root);
+  // Until the hierarchy changes, the renderers and the camera gathered last stay the live ones.
+  const bool gathered = stale_;
+  if (stale_) {
+    stale_ = false;
+    renderers_.clear();
+    camera_ = nullptr;
+    for (GameObject* root : runtime_.scene().roots()) collect(*root);
+  }
   Rect view;
   if (camera_) {
     const ScreenSize screen = runtime_.platform().screenSize();
@@ -51,13 +55,16 @@ void Visibility::update() {
     }
     if (seen) nowVisible_.push_back({ComponentRef(renderer), renderer->object().ref()});
   }
-  // Those seen last time and not live now were not visited above.
-  for (const Seen& seen : visible_) {
-    auto* renderer = static_cast<Renderer*>(seen.renderer.get());
-    if (renderer && renderer->isActiveAndEnabled()) continue;
-    if (renderer) renderer->isVisible = false;
-    if (GameObject* object = seen.object.get(); object && object->activeInHierarchy())
-      changes_.push_back({seen.object, false});
+  // Those seen last time and not live now were not visited above. Without a change to the
+  // hierarchy every one of them is still live.
+  if (gathered) {
+    for (const Seen& seen : visible_) {
+      auto* renderer = static_cast<Renderer*>(seen.renderer.get());
+      if (renderer && renderer->isActiveAndEnabled()) continue;
+      if (renderer) renderer->isVisible = false;
+      if (GameObject* object = seen.object.get(); object && object->activeInHierarchy())
+        changes_.push_back({seen.object, false});
+    }
   }
   visible_.swap(nowVisible_);
 

@@ -1,5 +1,6 @@
 #pragma once
 // Visibility: renderers raise became-visible and became-invisible against the camera's view.
+#include <unordered_map>
 #include <vector>
 
 #include "engine/ref.h"
@@ -27,6 +28,9 @@ class Visibility {
   explicit Visibility(Runtime& runtime) : runtime_(runtime) {}
   /// Frame loop: compares each renderer's bounds with the view and sends the events.
   void update();
+  /// Called by the scene whenever an object or a component starts or stops being live, or an
+  /// object moves in the hierarchy: the next update looks for the renderers and the camera anew.
+  void hierarchyChanged() { stale_ = true; }
 
  private:
   struct Seen {
@@ -38,23 +42,22 @@ class Visibility {
     bool visible;
   };
   enum class Kind { Other, Renderer, Camera };
-  struct ClassKind {
-    const ClassInfo* info;
-    Kind kind;
-  };
   Kind kindOf(const Component& component);
   void collect(GameObject& node);
 
   Runtime& runtime_;
   // Whether each component class met so far draws or looks: a dynamic_cast for every component
-  // of every object each frame would cost more than the rest of the pass.
-  std::vector<ClassKind> kinds_;
+  // of every object would cost more than the rest of the pass.
+  std::unordered_map<const ClassInfo*, Kind> kinds_;
+  // The live renderers in hierarchy order and the camera, as of the last change to the
+  // hierarchy: most frames change nothing, and walking every object would be most of the pass.
+  std::vector<Renderer*> renderers_;
+  const Camera* camera_ = nullptr;
+  bool stale_ = true;
   std::vector<Seen> visible_;  // the renderers visible after the last update
   // Scratch of update(), kept to spare the allocations.
   std::vector<Seen> nowVisible_;
-  std::vector<Renderer*> renderers_;
   std::vector<Change> changes_;
-  const Camera* camera_ = nullptr;
 };
 
 }  // namespace engine

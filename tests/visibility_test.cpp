@@ -99,6 +99,99 @@ TEST(Visibility, ARendererTakenAwayWhileVisibleBecomesInvisible) {
   }
 }
 
+// The renderers are looked for again only after the hierarchy changes: every way a renderer
+// comes into a still scene must count as such a change.
+TEST(Visibility, ARendererIsSeenTheFrameAfterItComesInWhateverBringsItIn) {
+  enum class Way {
+    AddRenderer,
+    EnableRenderer,
+    ActivateObject,
+    ActivateParent,
+    Reparent,
+    Create,
+    Copy
+  };
+  for (Way way : {Way::AddRenderer, Way::EnableRenderer, Way::ActivateObject, Way::ActivateParent,
+                  Way::Reparent, Way::Create, Way::Copy}) {
+    TestWorld world;
+    engine::Scene& scene = world.scene();
+    scene.createObject("Camera").addComponent<engine::Camera>();
+    auto addSprite = [](GameObject& o) {
+      auto& sprite = o.addComponent<engine::SpriteRenderer>();
+      sprite.size = {0.2f, 0.2f};
+      return &sprite;
+    };
+    GameObject& parent = scene.createObject("Hold");
+    GameObject& sub = scene.createObject("Sub");
+    SightLog* log = &sub.addComponent<SightLog>();
+    GameObject& original = scene.createObject("Template", true);
+    addSprite(original);
+    original.addComponent<SightLog>();
+    if (way == Way::EnableRenderer) addSprite(sub)->setEnabled(false);
+    if (way == Way::ActivateObject || way == Way::ActivateParent || way == Way::Reparent)
+      addSprite(sub);
+    if (way == Way::ActivateObject) sub.setActive(false);
+    if (way == Way::ActivateParent || way == Way::Reparent) {
+      sub.setParent(&parent);
+      parent.setActive(false);
+    }
+    world.frames(2);
+    ASSERT_TRUE(log->lines.empty()) << static_cast<int>(way);
+
+    switch (way) {
+      case Way::AddRenderer:
+        addSprite(sub);
+        break;
+      case Way::EnableRenderer:
+        sub.getComponent<engine::SpriteRenderer>()->setEnabled(true);
+        break;
+      case Way::ActivateObject:
+        sub.setActive(true);
+        break;
+      case Way::ActivateParent:
+        parent.setActive(true);
+        break;
+      case Way::Reparent:
+        sub.setParent(nullptr);
+        break;
+      case Way::Create: {
+        GameObject& created = scene.createObject("New");
+        addSprite(created);
+        log = &created.addComponent<SightLog>();
+        break;
+      }
+      case Way::Copy:
+        log = scene.instantiate(original, {}, {}).getComponent<SightLog>();
+        break;
+    }
+    world.frames(1);
+    EXPECT_EQ(log->lines, (Lines{"visible"})) << static_cast<int>(way);
+  }
+}
+
+// Moving a camera behind another in hierarchy order hands the view over, though nothing was
+// switched on or off.
+TEST(Visibility, TheFirstCameraInHierarchyOrderLooks) {
+  TestWorld world;
+  engine::Scene& scene = world.scene();
+  GameObject& first = scene.createObject("First");
+  GameObject& second = scene.createObject("Second");
+  GameObject& nearCamera = scene.createObject("Near");
+  nearCamera.addComponent<engine::Camera>();
+  nearCamera.setParent(&first);
+  GameObject& farCamera = scene.createObject("Far");
+  farCamera.setLocalPosition({100, 0, 0});
+  farCamera.addComponent<engine::Camera>();
+  farCamera.setParent(&second);
+  GameObject& sub = scene.createObject("Sub");
+  sub.addComponent<engine::SpriteRenderer>().size = {0.2f, 0.2f};
+  auto& log = sub.addComponent<SightLog>();
+  world.frames(1);
+  nearCamera.setParent(&second);
+  world.frames(1);
+  EXPECT_EQ(log.lines, (Lines{"visible", "invisible"}));
+}
+
 TEST(Visibility, WithoutACameraNothingIsVisible) {
   Sea sea({1280, 720});
   sea.camera->setEnabled(false);

@@ -1,0 +1,100 @@
+// How a frame's cost grows with the number of live objects: 100, 1,000 and 10,000 objects that
+// mix what a level's objects do, at the same density on a grid whatever their number, so that
+// each object meets as many others at every size. The figure to watch is `per_object`: it should
+// stay flat from one size to the next.
+//
+// Every object runs an update and a routine that waits 0.025 s. One in four carries a kinematic
+// body with a trigger circle that its update swings across the neighbouring cells; one in eight
+// is scenery, a static box collider those sensors pass over (the kinematic pass); one in eight
+// carries a dynamic body without gravity, asleep, that the sensors pass through (Box2D's own
+// sensor contacts). The others stand still, as most of a level does.
+//
+//   growth_bench
+//   growth_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "engine/collider.h"
+#include "engine/fields.h"
+#include "engine/object.h"
+#include "engine/platform.h"
+#include "engine/prefs.h"
+#include "engine/rigidbody.h"
+#include "engine/runtime.h"
+
+namespace {
+
+constexpr double kFrameSeconds = 1.0 / 60;
+constexpr float kCell = 2;  // world units between grid points
+
+// Swings about its grid point when it has a reach, and toggles a flag from its routine.
+class Swinger : public engine::Component {
+ public:
+  static void declare(engine::ClassBuilder<Swinger>&) {}
+  void start() override { startRoutine(blink()); }
+  void update() override {
+    ++updates;
+    if (reach == 0) return;
+    const float x = centreX + reach * std::sin(3 * clock().time() + phase);
+    object().setLocalPosition({x, centreY, 0});
+  }
+  void onTriggerEnter(engine::Collider2D&) override { ++contacts; }
+  engine::Routine blink() {
+    for (;;) {
+      flag = !flag;
+      co_await engine::wait(0.025);
+    }
+  }
+  float centreX = 0, centreY = 0, reach = 0, phase = 0;
+  bool flag = false;
+  long updates = 0, contacts = 0;
+};
+IRONWAKE_COMPONENT(Swinger)
+
+struct Level {
+  explicit Level(int count) : runtime(engine::RuntimeOptions{}, platform, prefs) {
+    engine::Scene& scene = runtime.scene();
+    const int columns = static_cast<int>(std::ceil(std::sqrt(count)));
+    for (int i = 0; i < count; ++i) {
+      engine::GameObject& o = scene.createObject("thing");
+      auto& swinger = o.addComponent<Swinger>();
+      swinger.centreX = kCell * static_cast<float>(i % columns);
+      swinger.centreY = kCell * static_cast<float>(i / columns);
+      swinger.phase = 0.37f * static_cast<float>(i);
+      o.setLocalPosition({swinger.centreX, swinger.centreY, 0});
+      if (i % 4 == 0) {
+        swinger.reach = 1.5f;
+        o.addComponent<engine::Rigidbody2D>().bodyType = engine::BodyType::Kinematic;
+        auto& sensor = o.addComponent<engine::CircleCollider2D>();
+        sensor.radius = 0.4f;
+        sensor.isTrigger = true;
+      } else if (i % 8 == 1) {
+        o.addComponent<engine::BoxCollider2D>().size = {0.8f, 0.8f};
+      } else if (i % 8 == 3) {
+        auto& body = o.addComponent<engine::Rigidbody2D>();
+        body.gravityScale = 0;
+        o.addComponent<engine::CircleCollider2D>().radius = 0.3f;
+      }
+    }
+    // Everything started, the sleepers asleep, the sensors' contacts made.
+    for (int f = 0; f < 60; ++f) runtime.frame(kFrameSeconds);
+  }
+
+  engine::HeadlessPlatform platform;
+  engine::Preferences prefs;
+  engine::Runtime runtime;
+};
+
+void BM_FrameOfMixedObjects(benchmark::State& state) {
+  Level level(static_cast<int>(state.range(0)));
+  for (auto _ : state) level.runtime.frame(kFrameSeconds);
+  state.counters["per_object"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameOfMixedObjects)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
