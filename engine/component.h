@@ -107,6 +107,7 @@ class Component {
   bool live_ = false;
   bool started_ = false;
   bool removalPending_ = false;
+  bool inUpdateList_ = false;  // listed for update calls (once, from its first time live)
   RoutineList routines_;
 };
 

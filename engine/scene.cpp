@@ -196,9 +196,10 @@ void Scene::destroyComponent(ComponentRef component, float delaySeconds) {
 void Scene::componentBecameLive(Component& component) {
   runtime_.visibility().hierarchyChanged();
   if (!component.started_) startQueue_.push_back(&component);
-  if (component.classInfo().hasUpdate &&
-      std::find(updatables_.begin(), updatables_.end(), &component) == updatables_.end())
+  if (component.classInfo().hasUpdate && !component.inUpdateList_) {
+    component.inUpdateList_ = true;
     updatables_.push_back(&component);
+  }
 }
 
 void Scene::linkRoot(GameObject& object) {
