@@ -4,7 +4,9 @@
 //   game_bench stress       200 submarines, 1,000 torpedoes and 300 depth charges at sea at once
 //   game_bench render W H   level 30 drawn by the software renderer into a W×H offscreen frame
 //
-// Prints the mean, 99th percentile and worst frame in microseconds of this thread's CPU time.
+// Prints the mean, 99th percentile and worst frame in microseconds of this thread's CPU time. The
+// autopilot's own planning (it plays by looking at the whole sea each frame) is measured apart
+// and left out: the figures are the game's logic, physics and (for render) drawing.
 #include <time.h>
 
 #include <algorithm>
@@ -66,7 +68,11 @@ struct Game {
     prefs.setInt("_Level", level);
     prefs.setInt("_guidesDone", 1);
     game::CanvaScr::isRuning = true;
-    runtime.addInputHandler(game::Autopilot(1));
+    runtime.addInputHandler([this, pilot = game::Autopilot(1)](engine::Runtime& r) mutable {
+      const double start = threadMicros();
+      pilot(r);
+      pilotMicros += threadMicros() - start;
+    });
     if (auto error = runtime.loadScene(1)) {
       std::fprintf(stderr, "game_bench: %s\n", error->describe().c_str());
       std::exit(2);
@@ -83,12 +89,14 @@ struct Game {
     std::vector<double> samples;
     samples.reserve(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i) {
+      pilotMicros = 0;
       const double start = threadMicros();
       runtime.frame(1.0 / 60);
-      samples.push_back(threadMicros() - start);
+      samples.push_back(threadMicros() - start - pilotMicros);
     }
     return samples;
   }
+  double pilotMicros = 0;
   engine::Preferences prefs;
   engine::Runtime runtime;
 };
