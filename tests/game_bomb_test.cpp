@@ -22,6 +22,7 @@
 namespace {
 using game::CanvaScr;
 using testing_support::gameOptions;
+using testing_support::startGameScene;
 using testing_support::TestWorld;
 
 class Bomb : public ::testing::Test {
@@ -30,10 +31,7 @@ class Bomb : public ::testing::Test {
   /// Loads the game scene from the store, with no wave.
   void startGame() {
     CanvaScr::isRuning = true;
-    auto error = world.runtime.loadScene(1);
-    ASSERT_FALSE(error) << error->describe();
-    world.frames(1);
-    hud = world.scene().findByPath("Hud")->getComponent<CanvaScr>();
+    ASSERT_NO_FATAL_FAILURE(startGameScene(world, hud));
     hud->insEnemys->object().setActive(false);
     for (engine::GameObject* sub : hud->EnemysParentT->children())
       world.scene().destroy(sub->ref());

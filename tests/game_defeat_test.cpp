@@ -22,16 +22,14 @@
 namespace {
 using game::CanvaScr;
 using testing_support::gameOptions;
+using testing_support::startGameScene;
 using testing_support::TestWorld;
 
 class Defeat : public ::testing::Test {
  protected:
   void SetUp() override { CanvaScr::isRuning = true; }
   void startGame() {
-    auto error = world.runtime.loadScene(1);
-    ASSERT_FALSE(error) << error->describe();
-    world.frames(1);
-    hud = world.scene().findByPath("Hud")->getComponent<CanvaScr>();
+    ASSERT_NO_FATAL_FAILURE(startGameScene(world, hud));
   }
   void play(double seconds) {
     const double until = world.runtime.clock().timeExact() + seconds - 1e-9;

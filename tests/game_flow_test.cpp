@@ -23,6 +23,7 @@
 namespace {
 using game::CanvaScr;
 using testing_support::gameOptions;
+using testing_support::startGameScene;
 using testing_support::TestWorld;
 
 class GameFlow : public ::testing::Test {
@@ -31,10 +32,7 @@ class GameFlow : public ::testing::Test {
 
   /// Loads the game scene and runs its first frame (the scene start).
   void startGame() {
-    auto error = world.runtime.loadScene(1);
-    ASSERT_FALSE(error) << error->describe();
-    world.frames(1);
-    hud = world.scene().findByPath("Hud")->getComponent<CanvaScr>();
+    ASSERT_NO_FATAL_FAILURE(startGameScene(world, hud));
   }
   /// Runs frames at `fps` until `seconds` of game time have passed.
   void play(double seconds, double fps = 60) {

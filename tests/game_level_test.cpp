@@ -22,6 +22,7 @@
 namespace {
 using game::CanvaScr;
 using testing_support::gameOptions;
+using testing_support::startGameScene;
 using testing_support::TestWorld;
 
 // A spawner with `templates` plain submarine templates and enough spawn areas, an enemy group,
@@ -229,10 +230,7 @@ class LevelOnScene : public ::testing::Test {
  protected:
   void SetUp() override { CanvaScr::isRuning = true; }
   void start() {
-    auto error = world.runtime.loadScene(1);
-    ASSERT_FALSE(error) << error->describe();
-    world.frames(1);
-    hud = world.scene().findByPath("Hud")->getComponent<CanvaScr>();
+    ASSERT_NO_FATAL_FAILURE(startGameScene(world, hud));
     groupObject = world.scene().findByPath("Enemys");
     group = groupObject->getComponent<game::EnemysParent>();
   }

@@ -1,6 +1,12 @@
 #pragma once
 // The game's own scenes and data, for tests that play on the real game scene.
+#include <gtest/gtest.h>
+
+#include "engine/object.h"
 #include "engine/runtime.h"
+#include "engine/scene_data.h"
+#include "game/CanvaScr.h"
+#include "test_world.h"
 
 namespace testing_support {
 
@@ -10,6 +16,15 @@ inline engine::RuntimeOptions gameOptions() {
   options.assetRoots = {IRONWAKE_SOURCE_ASSETS, IRONWAKE_GENERATED_ASSETS};
   options.scenes = {"scenes/loading.json", "scenes/game.json"};
   return options;
+}
+
+/// Loads the game scene into `world` and runs its first frame (the scene start); `hud` is then
+/// the game controller. Call as ASSERT_NO_FATAL_FAILURE(startGameScene(world, hud)).
+inline void startGameScene(TestWorld& world, game::CanvaScr*& hud) {
+  auto error = world.runtime.loadScene(1);
+  ASSERT_FALSE(error) << error->describe();
+  world.frames(1);
+  hud = world.scene().findByPath("Hud")->getComponent<game::CanvaScr>();
 }
 
 }  // namespace testing_support

@@ -18,16 +18,14 @@
 namespace {
 using game::CanvaScr;
 using testing_support::gameOptions;
+using testing_support::startGameScene;
 using testing_support::TestWorld;
 
 class Sea : public ::testing::Test {
  protected:
   void SetUp() override {
     CanvaScr::isRuning = true;
-    auto error = world.runtime.loadScene(1);
-    ASSERT_FALSE(error) << error->describe();
-    world.frames(1);
-    hud = world.scene().findByPath("Hud")->getComponent<CanvaScr>();
+    ASSERT_NO_FATAL_FAILURE(startGameScene(world, hud));
     group = world.scene().findByPath("Enemys");
     // No wave: only what a test puts to sea.
     hud->insEnemys->object().setActive(false);
