@@ -128,6 +128,9 @@ void PhysicsWorld::retrackStill(b2Body& body) {
 }
 
 void PhysicsWorld::addCandidate(b2Fixture& a, int proxyA, b2Fixture& b, int proxyB) {
+  // Layers that never meet make no candidate: a crowd of torpedoes overlaps itself everywhere.
+  // (A layer changed later asks for partners anew, see refreshColliders.)
+  if (!layersMeet(colliderOf(a), colliderOf(b))) return;
   StillCandidate candidate{pairOf(a, b), &a, &b, proxyA, proxyB, false};
   if (candidate.pair.a != &colliderOf(a)) {
     std::swap(candidate.a, candidate.b);
@@ -153,7 +156,13 @@ void PhysicsWorld::mergeFreshCandidates() {
     else
       candidates[--to] = freshCandidates[--fresh];
   }
+  for (const StillCandidate& c : freshCandidates) countCandidate(c, +1);
   freshCandidates.clear();
+}
+
+void PhysicsWorld::countCandidate(const StillCandidate& candidate, int change) {
+  recordOf(*candidate.pair.a).candidates += change;
+  recordOf(*candidate.pair.b).candidates += change;
 }
 
 void PhysicsWorld::findKinematicContacts() {
@@ -189,15 +198,16 @@ void PhysicsWorld::findKinematicContacts() {
                                     stillBounds[static_cast<std::size_t>(c.proxyB)]);
     const bool apart =
         !near && !b2TestOverlap(stillTree.GetFatAABB(c.proxyA), stillTree.GetFatAABB(c.proxyB));
-    // A kinematic body made static since leaves static company as Box2D would. (Looked at only
-    // for pairs near enough to touch: one that is not near touches nothing either way.)
-    if (apart || (near && bothStatic(*c.a, *c.b))) {
+    // A kinematic body made static since leaves static company as Box2D would, and a pair
+    // whose layers no longer meet leaves too. (Looked at only for pairs near enough to touch:
+    // one that is not near touches nothing either way.)
+    if (apart || (near && (bothStatic(*c.a, *c.b) || !layersMeet(*c.pair.a, *c.pair.b)))) {
       if (c.touching && c.pair.trigger) events.push_back(endOf(c.pair));
+      countCandidate(c, -1);
       return true;
     }
     const bool touching =
-        near && layersMeet(*c.pair.a, *c.pair.b) &&
-        b2TestOverlap(c.a->GetShape(), 0, c.b->GetShape(), 0, c.a->GetBody()->GetTransform(),
+        near && b2TestOverlap(c.a->GetShape(), 0, c.b->GetShape(), 0, c.a->GetBody()->GetTransform(),
                       c.b->GetBody()->GetTransform());
     if (touching != c.touching) {
       c.touching = touching;

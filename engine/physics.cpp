@@ -196,12 +196,14 @@ void PhysicsWorld::addCollider(Collider2D& collider) {
 
 void PhysicsWorld::removeCollider(Collider2D& collider) {
   const int index = collider.physicsIndex_;
-  collider.physicsIndex_ = -1;
   if (index < 0 || index >= static_cast<int>(colliders.size()) ||
-      colliders[static_cast<std::size_t>(index)].collider != &collider)
+      colliders[static_cast<std::size_t>(index)].collider != &collider) {
+    collider.physicsIndex_ = -1;
     return;
+  }
   forgetContactsOf(collider, false);
   detach(colliders[static_cast<std::size_t>(index)], false);
+  collider.physicsIndex_ = -1;
   if (index + 1 != static_cast<int>(colliders.size())) {
     colliders[static_cast<std::size_t>(index)] = std::move(colliders.back());
     colliders[static_cast<std::size_t>(index)].collider->physicsIndex_ = index;

@@ -85,15 +85,19 @@ bool PhysicsWorld::ShouldCollide(b2Fixture* a, b2Fixture* b) {
 }
 
 void PhysicsWorld::forgetContactsOf(const Collider2D& collider, bool carry) {
-  std::erase_if(candidates, [&](const StillCandidate& c) {
-    if (!involves(c.pair, collider)) return false;
-    if (!c.touching) return true;
-    if (carry)
-      carried.push_back(c.pair);
-    else if (c.pair.trigger)
-      events.push_back(endOf(c.pair));
-    return true;
-  });
+  // A crowd leaving at once would otherwise look through every candidate once per member.
+  if (recordOf(collider).candidates > 0) {
+    std::erase_if(candidates, [&](const StillCandidate& c) {
+      if (!involves(c.pair, collider)) return false;
+      countCandidate(c, -1);
+      if (!c.touching) return true;
+      if (carry)
+        carried.push_back(c.pair);
+      else if (c.pair.trigger)
+        events.push_back(endOf(c.pair));
+      return true;
+    });
+  }
   if (carry) return;
   std::erase_if(carried, [&](const ContactPair& pair) {
     if (!involves(pair, collider)) return false;

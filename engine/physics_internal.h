@@ -101,6 +101,7 @@ struct ColliderRecord {
   ShapeSource source;
   int layer = 0;
   int stillProxy = -1;  // in the kinematic pass's tree while on a kinematic or static body
+  int candidates = 0;   // of the kinematic pass's candidates, those naming this collider
 };
 
 /// Two colliders in contact, the one created first as `a`.
@@ -206,6 +207,8 @@ struct PhysicsWorld final : b2ContactListener, b2ContactFilter {
   /// A pair found by a query of the tree, added to the candidates after all the queries.
   void addCandidate(b2Fixture& a, int proxyA, b2Fixture& b, int proxyB);
   void mergeFreshCandidates();
+  /// Keeps the colliders' counts of candidates as a candidate joins (+1) or leaves (-1).
+  void countCandidate(const StillCandidate& candidate, int change);
   /// Keeps `record`'s fixture in the pass's tree while its body is kinematic or static.
   void trackStill(ColliderRecord& record);
   void untrackStill(ColliderRecord& record);
