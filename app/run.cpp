@@ -163,7 +163,8 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
   using Clock = std::chrono::steady_clock;
   const double frameSeconds = 1.0 / options.fps;
   const auto pace = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
-  auto last = Clock::now();
+  // The first frame goes at once: nothing has been drawn yet to pace against.
+  auto last = Clock::now() - pace;
   for (;;) {
     if (windowed) {
       std::this_thread::sleep_until(last + pace);

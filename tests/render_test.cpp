@@ -206,6 +206,50 @@ engine::GameObject& overlay(engine::Scene& scene, float blurRadius) {
   return canvas;
 }
 
+// A plain colour image over the whole screen: at half alpha it darkens what lies beneath; opaque,
+// it hides it, and the pictures beneath are rasterised a couple a frame meanwhile, so that the
+// frame it lifts on rasterises nothing.
+TEST_F(Render, PlainColourCoversDarkenOrHideAndWarmThePicturesBeneath) {
+  sprite("white", {0, 0}, {10, 6});
+  for (const char* colour : {"red", "green", "black"}) sprite(colour, {0, 0}, {1, 1});
+  auto& canvas = overlay(scene(), 0);
+  canvas.findChild("Blur")->setActive(false);
+  auto& badge = scene().createObject("Badge");
+  badge.setParent(&canvas, false);
+  badge.addComponent<engine::UiRect>().size = {50, 50};
+  badge.addComponent<engine::Image>().picture = "art/red.svg";
+  badge.setActive(false);
+  auto& shade = scene().createObject("Shade");
+  shade.setParent(&canvas, false);
+  auto& rect = shade.addComponent<engine::UiRect>();
+  rect.anchorMin = {0, 0};
+  rect.anchorMax = {1, 1};
+  rect.size = {0, 0};
+  auto& image = shade.addComponent<engine::Image>();
+  image.color = {0, 0, 0, 0.5f};
+  shoot();
+  EXPECT_TRUE(near(pixel(20, 20), {128, 128, 128}, 4)) << pixel(20, 20);
+  const auto rasterisations = [&] {
+    return platform_->frameRenderer().pictures().rasterisations();
+  };
+  EXPECT_EQ(rasterisations(), 4);
+
+  image.color = {0, 0, 0, 1};
+  badge.setActive(true);
+  for (const char* colour : {"red", "green", "black"}) sprite(colour, {-3, 0}, {2, 2});
+  shoot();
+  EXPECT_EQ(pixel(20, 20), kBlack);
+  EXPECT_EQ(rasterisations(), 6);
+  runtime_->frame(1.0 / 60);
+  EXPECT_EQ(rasterisations(), 8);
+  runtime_->frame(1.0 / 60);
+  EXPECT_EQ(rasterisations(), 8);
+  shade.setActive(false);
+  shoot();
+  EXPECT_EQ(rasterisations(), 8);
+  EXPECT_EQ(pixel(20, 20), kWhite);
+}
+
 TEST_F(Render, BackgroundBlurSoftensEdgesDrawnBeforeIt) {
   sprite("white", {-2.5f, 0}, {5, 6});
   sprite("black", {2.5f, 0}, {5, 6});

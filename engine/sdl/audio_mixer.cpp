@@ -22,8 +22,10 @@ std::unique_ptr<MixerAudio> MixerAudio::open(std::ostream& diagnostics) {
     diagnostics << "ironwake: no sound device (" << SDL_GetError() << "); playing silently\n";
     return nullptr;
   }
-  // 44.1 kHz stereo, as the sounds are made; 1024 frames keep a shot within about 23 ms.
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  // 22.05 kHz mono, as the sounds are made (tools/synth): loading one copies its samples where
+  // another layout would resample every sound at start-up and keep it four times the size. 512
+  // frames keep a shot within about 23 ms.
+  if (Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 1, 512) != 0) {
     diagnostics << "ironwake: cannot open the sound device (" << Mix_GetError()
                 << "); playing silently\n";
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

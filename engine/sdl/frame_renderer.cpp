@@ -13,6 +13,9 @@ namespace engine::sdl {
 
 namespace {
 
+// Pictures rasterised a frame under a cover: a few milliseconds each at a phone's size.
+constexpr int kWarmRastersPerFrame = 2;
+
 Uint8 byte(float v) {
   return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
 }
@@ -47,10 +50,18 @@ void FrameRenderer::draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen
   // Untextured shapes drawn later (plain colour panels) blend like everything else.
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   const UiLayout layout(runtime.scene(), screen);
-  // Behind a full-screen opaque picture (the black behind the end-of-level panels) the sea and
-  // whatever UI came before would be drawn only to be hidden.
+  // Behind a full-screen opaque image (the black behind the end-of-level panels, the cover of
+  // a level's start) the sea and whatever UI came before would be drawn only to be hidden.
+  // Their pictures are rasterised meanwhile, a few a frame, so that the cover lifts onto a
+  // ready scene instead of a frame that rasterises them all.
   const std::size_t cover = ui_.lastCover(runtime.assets(), layout, screen);
-  if (camera && cover == 0) drawSprites(runtime, *camera, screen);
+  if (cover == 0) {
+    if (camera) drawSprites(runtime, *camera, screen);
+  } else {
+    const int stopAt = pictures_.rasterisations() + kWarmRastersPerFrame;
+    if (camera) warmSprites(runtime, *camera, screen, stopAt);
+    ui_.warm(runtime.assets(), layout, cover, stopAt);
+  }
   ui_.paint(runtime.assets(), layout, frame, screen, cover);
   pictures_.endFrame();
   ui_.endFrame();
@@ -72,9 +83,23 @@ void FrameRenderer::drawSprites(Runtime& runtime, const Camera& camera, ScreenSi
   for (const Queued& q : queue_) drawSprite(runtime, *q.sprite, toPixels);
 }
 
-void FrameRenderer::drawSprite(Runtime& runtime, const SpriteRenderer& sprite,
-                               const Affine2& worldToPixels) {
-  TexturedQuad quad;
+void FrameRenderer::warmSprites(Runtime& runtime, const Camera& camera, ScreenSize screen,
+                                int stopAt) {
+  queue_.clear();
+  for (const GameObject* root : runtime.scene().roots())
+    collect(*root, camera.view(screen.width, screen.height), queue_);
+  const Affine2 toPixels = camera.worldToPixels(screen.width, screen.height);
+  for (const Queued& q : queue_) {
+    if (pictures_.rasterisations() >= stopAt) return;
+    const SpriteQuad s = spriteQuad(*q.sprite, toPixels);
+    if (s.quad.tint.a > 0) pictures_.get(runtime.assets(), q.sprite->picture, s.pixels, s.mirrored);
+  }
+}
+
+FrameRenderer::SpriteQuad FrameRenderer::spriteQuad(const SpriteRenderer& sprite,
+                                                    const Affine2& worldToPixels) const {
+  SpriteQuad s;
+  TexturedQuad& quad = s.quad;
   quad.toPixels = worldToPixels * nodeToWorld(sprite.object());
   // A flip mirrors the picture about the pivot, as a negative scale would.
   const float px = sprite.flipX ? 1 - sprite.pivot.x : sprite.pivot.x;
@@ -85,24 +110,30 @@ void FrameRenderer::drawSprite(Runtime& runtime, const SpriteRenderer& sprite,
   quad.flipY = sprite.flipY;
   quad.tint = {byte(sprite.color.r), byte(sprite.color.g), byte(sprite.color.b),
                byte(sprite.color.a)};
-  if (quad.tint.a == 0) {
+  const Affine2& m = quad.toPixels;
+  s.pixels = {sprite.size.x * std::hypot(m.a, m.b), sprite.size.y * std::hypot(m.c, m.d)};
+  // The software renderer mirrors through a scratch surface each time: a mirrored texture,
+  // made once, turns the common left-facing sprite into a plain copy.
+  const QuadPlacement placed = placeQuad(quad);
+  s.mirrored = software_ && placed.degrees == 0 && placed.flipX && !placed.flipY;
+  if (s.mirrored) quad.flipX = !quad.flipX;
+  return s;
+}
+
+void FrameRenderer::drawSprite(Runtime& runtime, const SpriteRenderer& sprite,
+                               const Affine2& worldToPixels) {
+  SpriteQuad s = spriteQuad(sprite, worldToPixels);
+  if (s.quad.tint.a == 0) {
     // Invisible (a blast not yet lit): not worth rasterising a picture for.
     ++spritesDrawn_;
     return;
   }
-  const Affine2& m = quad.toPixels;
-  const Vec2 pixels{sprite.size.x * std::hypot(m.a, m.b), sprite.size.y * std::hypot(m.c, m.d)};
-  // The software renderer mirrors through a scratch surface each time: a mirrored texture,
-  // made once, turns the common left-facing sprite into a plain copy.
-  const QuadPlacement placed = placeQuad(quad);
-  const bool mirrored = software_ && placed.degrees == 0 && placed.flipX && !placed.flipY;
-  if (mirrored) quad.flipX = !quad.flipX;
-  const Picture picture = pictures_.get(runtime.assets(), sprite.picture, pixels, mirrored);
+  const Picture picture = pictures_.get(runtime.assets(), sprite.picture, s.pixels, s.mirrored);
   if (!picture.texture) return;
-  quad.opaque = picture.opaque;
-  quad.opaqueTop = picture.opaqueTop;
-  quad.opaqueBottom = picture.opaqueBottom;
-  drawTexturedQuad(renderer_, picture.texture, nullptr, quad, software_);
+  s.quad.opaque = picture.opaque;
+  s.quad.opaqueTop = picture.opaqueTop;
+  s.quad.opaqueBottom = picture.opaqueBottom;
+  drawTexturedQuad(renderer_, picture.texture, nullptr, s.quad, software_);
   ++spritesDrawn_;
 }
 

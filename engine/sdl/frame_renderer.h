@@ -7,6 +7,7 @@
 
 #include "engine/platform.h"
 #include "engine/sdl/picture_cache.h"
+#include "engine/sdl/textured_quad.h"
 #include "engine/sdl/ui_painter.h"
 
 namespace engine {
@@ -35,7 +36,17 @@ class FrameRenderer {
     const SpriteRenderer* sprite;
     float depth;
   };
+  // A sprite's quad on the screen, the pixel size its picture is wanted at, and whether it is
+  // drawn from the mirrored picture.
+  struct SpriteQuad {
+    TexturedQuad quad;
+    Vec2 pixels;
+    bool mirrored = false;
+  };
   void drawSprites(Runtime& runtime, const Camera& camera, ScreenSize screen);
+  /// Rasterises the pictures of the sprites in view until the cache's count reaches `stopAt`.
+  void warmSprites(Runtime& runtime, const Camera& camera, ScreenSize screen, int stopAt);
+  SpriteQuad spriteQuad(const SpriteRenderer& sprite, const Affine2& worldToPixels) const;
   void drawSprite(Runtime& runtime, const SpriteRenderer& sprite, const Affine2& worldToPixels);
 
   SDL_Renderer* renderer_;

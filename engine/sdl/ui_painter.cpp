@@ -47,30 +47,36 @@ UiPainter::~UiPainter() {
 
 bool UiPainter::covers(const Assets& assets, const Image& image, const UiNode& node,
                        ScreenSize screen) {
-  if (image.picture.empty() || image.fillMethod != FillMethod::None ||
-      toSdl(image.color).a != 255 || !upright(node.toPixels))
+  if (image.fillMethod != FillMethod::None || toSdl(image.color).a != 255 ||
+      !upright(node.toPixels))
     return false;
   const Vec2 size = node.size();
   if (size.x <= 0 || size.y <= 0) return false;
-  const Picture picture = pictures_.get(assets, image.picture, size * node.toPixels.scale());
-  if (!picture.texture || !picture.opaque) return false;
   TexturedQuad quad;
   quad.min = node.min;
   quad.max = node.max;
   quad.toPixels = node.toPixels;
   const QuadPlacement placed = placeQuad(quad);
-  int tw = 0, th = 0;
-  SDL_QueryTexture(picture.texture, nullptr, nullptr, &tw, &th);
   Vec2 drawn = placed.size, corner = placed.centre - placed.size * 0.5f;
-  if (std::fabs(static_cast<float>(tw) - drawn.x) <= 1.5f &&
-      std::fabs(static_cast<float>(th) - drawn.y) <= 1.5f) {
-    // Copied one-to-one, snapped onto whole pixels as drawTexturedQuad does.
-    drawn = {static_cast<float>(tw), static_cast<float>(th)};
-    corner = {std::round(placed.centre.x - drawn.x * 0.5f),
-              std::round(placed.centre.y - drawn.y * 0.5f)};
+  if (image.picture.empty()) {
+    // A plain colour fills every pixel whose centre it holds: half a pixel short still covers.
+    corner = corner - Vec2{0.49f, 0.49f};
+    drawn = drawn + Vec2{0.98f, 0.98f};
   } else {
-    corner = corner + Vec2{1, 1};  // a scaled copy may round its edges inwards
-    drawn = drawn - Vec2{2, 2};
+    const Picture picture = pictures_.get(assets, image.picture, size * node.toPixels.scale());
+    if (!picture.texture || !picture.opaque) return false;
+    int tw = 0, th = 0;
+    SDL_QueryTexture(picture.texture, nullptr, nullptr, &tw, &th);
+    if (std::fabs(static_cast<float>(tw) - drawn.x) <= 1.5f &&
+        std::fabs(static_cast<float>(th) - drawn.y) <= 1.5f) {
+      // Copied one-to-one, snapped onto whole pixels as drawTexturedQuad does.
+      drawn = {static_cast<float>(tw), static_cast<float>(th)};
+      corner = {std::round(placed.centre.x - drawn.x * 0.5f),
+                std::round(placed.centre.y - drawn.y * 0.5f)};
+    } else {
+      corner = corner + Vec2{1, 1};  // a scaled copy may round its edges inwards
+      drawn = drawn - Vec2{2, 2};
+    }
   }
   return corner.x <= 0 && corner.y <= 0 && corner.x + drawn.x >= static_cast<float>(screen.width) &&
          corner.y + drawn.y >= static_cast<float>(screen.height);
@@ -83,6 +89,20 @@ std::size_t UiPainter::lastCover(const Assets& assets, const UiLayout& layout, S
       if (auto* image = dynamic_cast<const Image*>(component.get()))
         if (image->isActiveAndEnabled() && covers(assets, *image, nodes[i], screen)) return i;
   return 0;
+}
+
+void UiPainter::warm(const Assets& assets, const UiLayout& layout, std::size_t endNode,
+                     int stopAt) {
+  const std::vector<UiNode>& nodes = layout.nodes();
+  for (std::size_t i = 0; i < endNode && i < nodes.size(); ++i)
+    for (const auto& component : nodes[i].object->components()) {
+      if (pictures_.rasterisations() >= stopAt) return;
+      auto* image = dynamic_cast<const Image*>(component.get());
+      if (!image || !image->isActiveAndEnabled() || image->picture.empty()) continue;
+      const Vec2 size = nodes[i].size();
+      if (size.x > 0 && size.y > 0 && toSdl(image->color).a > 0)
+        pictures_.get(assets, image->picture, size * nodes[i].toPixels.scale());
+    }
 }
 
 void UiPainter::paint(const Assets& assets, const UiLayout& layout, SDL_Texture* frame,

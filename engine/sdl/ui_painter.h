@@ -33,9 +33,12 @@ class UiPainter {
   /// to their fill images, as a full paint would.
   void paint(const Assets& assets, const UiLayout& layout, SDL_Texture* frame, ScreenSize screen,
              std::size_t firstNode = 0);
-  /// The index of the last node whose image covers the whole screen with opaque pixels, so that
-  /// nothing drawn before it shows; 0 when there is none.
+  /// The index of the last node whose image (a picture or a plain colour) covers the whole
+  /// screen with opaque pixels, so that nothing drawn before it shows; 0 when there is none.
   std::size_t lastCover(const Assets& assets, const UiLayout& layout, ScreenSize screen);
+  /// Rasterises the pictures of the images before `endNode` (hidden under a cover) at their
+  /// drawn sizes, until the picture cache's count of rasterisations reaches `stopAt`.
+  void warm(const Assets& assets, const UiLayout& layout, std::size_t endNode, int stopAt);
   /// Frame end: drops glyph atlases of sizes no label used for a while.
   void endFrame();
 
