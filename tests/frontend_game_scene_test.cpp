@@ -472,6 +472,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "GuideCanvas/Guide/Panel/Done"}),
     [](const auto& p) { return p.param.name; });
 
+// A tap on the heads-up home control is a press and a lift: the menu it opens stays open until
+// the menu itself closes it.
+TEST_F(GameScene, ATapOnTheHomeControlLeavesTheMenuOpen) {
+  start({1280, 720});
+  world_->frames(120);
+  const engine::Button* home = find("Hud/Home")->getComponent<engine::Button>();
+  ASSERT_NE(home, nullptr);
+  home->onPress.call();
+  world_->frames(1);
+  home->onRelease.call();
+  world_->frames(30);
+  EXPECT_NE(find("Hud/HomeMenu"), nullptr);
+  EXPECT_FALSE(game::CanvaScr::isRuning);
+}
+
 // --- The victory panel on the game scene -------------------------------------------------------
 
 struct VictoryCase {

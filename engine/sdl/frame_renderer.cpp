@@ -13,7 +13,8 @@ namespace engine::sdl {
 
 namespace {
 
-// Pictures rasterised a frame under a cover: a few milliseconds each at a phone's size.
+// Pictures rasterised a frame under a cover, when they are rasterised in the frame: a few
+// milliseconds each at a phone's size. (Rasterised aside, they are all asked for at once.)
 constexpr int kWarmRastersPerFrame = 2;
 
 Uint8 byte(float v) {
@@ -33,10 +34,11 @@ void collect(const GameObject& object, const Rect& view, Out& out) {
 
 }  // namespace
 
-FrameRenderer::FrameRenderer(SDL_Renderer* renderer, std::ostream& diagnostics)
+FrameRenderer::FrameRenderer(SDL_Renderer* renderer, std::ostream& diagnostics,
+                             bool rasteriseAside)
     : renderer_(renderer),
       software_(isSoftware(renderer)),
-      pictures_(renderer, diagnostics),
+      pictures_(renderer, diagnostics, rasteriseAside),
       ui_(renderer, pictures_, diagnostics) {}
 
 void FrameRenderer::draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen) {
@@ -52,8 +54,8 @@ void FrameRenderer::draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen
   const UiLayout layout(runtime.scene(), screen);
   // Behind a full-screen opaque image (the black behind the end-of-level panels, the cover of
   // a level's start) the sea and whatever UI came before would be drawn only to be hidden.
-  // Their pictures are rasterised meanwhile, a few a frame, so that the cover lifts onto a
-  // ready scene instead of a frame that rasterises them all.
+  // Their pictures are readied meanwhile, so that the cover lifts onto a ready scene instead
+  // of a frame that rasterises them all.
   const std::size_t cover = ui_.lastCover(runtime.assets(), layout, screen);
   if (cover == 0) {
     if (camera) drawSprites(runtime, *camera, screen);
@@ -92,7 +94,8 @@ void FrameRenderer::warmSprites(Runtime& runtime, const Camera& camera, ScreenSi
   for (const Queued& q : queue_) {
     if (pictures_.rasterisations() >= stopAt) return;
     const SpriteQuad s = spriteQuad(*q.sprite, toPixels);
-    if (s.quad.tint.a > 0) pictures_.get(runtime.assets(), q.sprite->picture, s.pixels, s.mirrored);
+    if (s.quad.tint.a > 0)
+      pictures_.prepare(runtime.assets(), q.sprite->picture, s.pixels, s.mirrored);
   }
 }
 

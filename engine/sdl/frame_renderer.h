@@ -23,7 +23,8 @@ namespace engine::sdl {
 /// Inactive objects and disabled renderers draw nothing. Belongs to one renderer.
 class FrameRenderer {
  public:
-  FrameRenderer(SDL_Renderer* renderer, std::ostream& diagnostics);
+  /// `rasteriseAside`: pictures are rasterised on a thread of their own (see PictureCache).
+  FrameRenderer(SDL_Renderer* renderer, std::ostream& diagnostics, bool rasteriseAside = false);
 
   /// Draws the frame into `frame`, which is `screen` pixels and the current render target.
   void draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen);

@@ -28,6 +28,9 @@ constexpr int kSmallRasterPixels = 256 * 256;
 // stretched, because the software renderer stretches a copy every frame at several times the
 // cost of a plain one.
 constexpr float kStretchRatio = 1.02f;
+// Drawn meanwhile, a picture waiting for the worker stands in rasterised at this part of its
+// size: a sixteenth of the pixels, a sixteenth of the time.
+constexpr float kStandInScale = 0.25f;
 
 float ratioBetween(float a, float b) {
   return a > b ? a / b : b / a;
@@ -88,8 +91,9 @@ Vec2 svgNaturalSize(std::string_view svg) {
   return {values[2], values[3]};
 }
 
-PictureCache::PictureCache(SDL_Renderer* renderer, std::ostream& diagnostics)
+PictureCache::PictureCache(SDL_Renderer* renderer, std::ostream& diagnostics, bool aside)
     : renderer_(renderer), diagnostics_(diagnostics) {
+  if (aside) worker_ = std::make_unique<RasterWorker>();
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0)
     maxTextureSize_ = std::min(info.max_texture_width, info.max_texture_height);
@@ -103,10 +107,11 @@ PictureCache::Entry PictureCache::load(const Assets& assets, const std::string& 
     entry.missing = true;
     return entry;
   }
-  entry.natural = svgNaturalSize(*bytes);
+  entry.svg = std::move(*bytes);
+  entry.natural = svgNaturalSize(entry.svg);
   if (entry.natural.x <= 0 || entry.natural.y <= 0) {
     // No size in the root element: the rasteriser knows the document's own size.
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    SDL_RWops* rw = SDL_RWFromConstMem(entry.svg.data(), static_cast<int>(entry.svg.size()));
     SurfacePtr surface(IMG_LoadSVG_RW(rw));
     SDL_RWclose(rw);
     if (!surface) {
@@ -119,77 +124,37 @@ PictureCache::Entry PictureCache::load(const Assets& assets, const std::string& 
   return entry;
 }
 
-namespace {
-bool rowOpaque(const SDL_Surface* argb, int y) {
-  const auto* row =
-      reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
-  return std::all_of(row, row + argb->w, [](Uint32 pixel) { return (pixel >> 24) == 255; });
+bool PictureCache::upload(Raster& raster, SvgRaster pixels, bool mirroredToo) {
+  if (!pixels.argb) return false;
+  TexturePtr texture(SDL_CreateTextureFromSurface(renderer_, pixels.argb.get()));
+  if (!texture) return false;
+  SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+  TexturePtr mirrored;
+  if (mirroredToo) {
+    mirrorSurface(*pixels.argb);
+    mirrored.reset(SDL_CreateTextureFromSurface(renderer_, pixels.argb.get()));
+    if (mirrored) {
+      SDL_SetTextureBlendMode(mirrored.get(), SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(mirrored.get(), SDL_ScaleModeLinear);
+    }
+  }
+  raster.texture = std::move(texture);
+  raster.mirrored = std::move(mirrored);
+  raster.opaque = pixels.opaque;
+  raster.opaqueTop = pixels.opaqueTop;
+  raster.opaqueBottom = pixels.opaqueBottom;
+  return true;
 }
 
-// The longest run of rows without a transparent pixel, as [top, bottom).
-std::pair<int, int> opaqueRows(const SDL_Surface* argb) {
-  std::pair<int, int> best{0, 0};
-  for (int y = 0, start = 0; y <= argb->h; ++y) {
-    if (y < argb->h && rowOpaque(argb, y)) continue;
-    if (y - start > best.second - best.first) best = {start, y};
-    start = y + 1;
-  }
-  return best;
-}
-
-void mirror(SDL_Surface* argb) {
-  for (int y = 0; y < argb->h; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(argb->pixels) + y * argb->pitch);
-    std::reverse(row, row + argb->w);
-  }
-}
-}  // namespace
-
-PictureCache::Raster PictureCache::rasterise(const Assets& assets, const std::string& picture,
-                                             Vec2 pixelSize, float stretch, bool mirrored) {
-  Raster raster{nullptr, nullptr, false, 0, 0, 0, stretch, frame_};
-  const auto bytes = assets.read(picture);
-  if (!bytes) return raster;
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-  // Both sides given: the rasteriser keeps the aspect and fits the smaller scale, which is ours.
-  SurfacePtr surface(IMG_LoadSizedSVG_RW(rw, static_cast<int>(std::ceil(pixelSize.x)),
-                                         static_cast<int>(std::ceil(pixelSize.y))));
-  SDL_RWclose(rw);
-  ++rasterisations_;
-  if (!surface) {
-    diagnostics_ << "picture unreadable: " << picture << ": " << IMG_GetError() << "\n";
-    return raster;
-  }
-  // In the frame's own pixel format, so that copies need no conversion.
-  SurfacePtr argb(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-  if (!argb) return raster;
-  if (stretch != 1) {
-    const int w =
-        static_cast<int>(std::lround(static_cast<float>(argb->w) * std::min(1.0f, 1 / stretch)));
-    const int h =
-        static_cast<int>(std::lround(static_cast<float>(argb->h) * std::min(1.0f, stretch)));
-    SurfacePtr stretched(SDL_CreateRGBSurfaceWithFormat(0, std::max(w, 1), std::max(h, 1), 32,
-                                                        SDL_PIXELFORMAT_ARGB8888));
-    if (!stretched || SDL_SoftStretchLinear(argb.get(), nullptr, stretched.get(), nullptr) != 0)
-      return raster;
-    argb = std::move(stretched);
-  }
-  if (mirrored) mirror(argb.get());
-  raster.texture.reset(SDL_CreateTextureFromSurface(renderer_, argb.get()));
-  if (!raster.texture) return raster;
-  SDL_SetTextureBlendMode(raster.texture.get(), SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(raster.texture.get(), SDL_ScaleModeLinear);
-  std::tie(raster.opaqueTop, raster.opaqueBottom) = opaqueRows(argb.get());
-  raster.opaque = raster.opaqueTop == 0 && raster.opaqueBottom == argb->h;
-  return raster;
-}
-
-Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2 pixels,
-                          bool mirrored) {
+PictureCache::Entry* PictureCache::entryOf(const Assets& assets, const std::string& picture) {
   auto it = entries_.find(picture);
   if (it == entries_.end()) it = entries_.emplace(picture, load(assets, picture)).first;
-  Entry& entry = it->second;
-  if (entry.missing) return {};
+  return it->second.missing ? nullptr : &it->second;
+}
+
+PictureCache::Raster* PictureCache::rasterFor(const std::string& picture, Entry& entry,
+                                              Vec2 pixels) {
   // Rasterise at the larger of the two scales the drawing needs, so neither side is soft.
   const float limit =
       static_cast<float>(maxTextureSize_) / std::max(entry.natural.x, entry.natural.y);
@@ -207,32 +172,103 @@ Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2
         (!best || std::fabs(r.scale - wanted) < std::fabs(best->scale - wanted)))
       best = &r;
   }
-  if (!best) {
-    Raster raster = rasterise(assets, picture, entry.natural * wanted, stretch, false);
-    if (!raster.texture) {
+  if (best) return best;
+
+  Raster raster;
+  raster.scale = wanted;
+  raster.stretch = stretch;
+  const Vec2 size = entry.natural * wanted;
+  if (worker_) {
+    raster.job = ++lastJob_;
+    jobPictures_.emplace(raster.job, picture);
+    worker_->submit({raster.job, entry.svg, size, stretch});
+  } else {
+    SvgRaster made = rasteriseSvg(entry.svg, size, stretch, false);
+    ++rasterisations_;
+    if (!made.argb) diagnostics_ << "picture unreadable: " << picture << ": " << made.error << "\n";
+    if (!upload(raster, std::move(made), false)) {
       entry.missing = true;
-      return {};
+      return nullptr;
     }
-    raster.scale = wanted;
-    int w = 0, h = 0;
-    SDL_QueryTexture(raster.texture.get(), nullptr, nullptr, &w, &h);
-    const std::size_t keep =
-        w * h <= kSmallRasterPixels ? kSmallRastersPerPicture : kRastersPerPicture;
-    while (entry.rasters.size() >= keep) {
-      auto oldest = std::min_element(
-          entry.rasters.begin(), entry.rasters.end(),
-          [](const Raster& a, const Raster& b) { return a.lastUsed < b.lastUsed; });
-      entry.rasters.erase(oldest);
-    }
-    entry.rasters.push_back(std::move(raster));
-    best = &entry.rasters.back();
   }
-  best->lastUsed = frame_;
-  if (!mirrored) return {best->texture.get(), best->opaque, best->opaqueTop, best->opaqueBottom};
-  if (!best->mirrored)
-    best->mirrored = std::move(
-        rasterise(assets, picture, entry.natural * best->scale, best->stretch, true).texture);
-  return {best->mirrored.get(), best->opaque, best->opaqueTop, best->opaqueBottom};
+  const std::size_t keep = size.x * size.y <= static_cast<float>(kSmallRasterPixels)
+                               ? kSmallRastersPerPicture
+                               : kRastersPerPicture;
+  while (entry.rasters.size() >= keep) {
+    auto oldest = std::min_element(
+        entry.rasters.begin(), entry.rasters.end(),
+        [](const Raster& a, const Raster& b) { return a.lastUsed < b.lastUsed; });
+    entry.rasters.erase(oldest);
+  }
+  raster.lastUsed = frame_;
+  entry.rasters.push_back(std::move(raster));
+  return &entry.rasters.back();
+}
+
+Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2 pixels,
+                          bool mirrored) {
+  Entry* entry = entryOf(assets, picture);
+  Raster* raster = entry ? rasterFor(picture, *entry, pixels) : nullptr;
+  if (!raster) return {};
+  raster->lastUsed = frame_;
+  const Vec2 size = entry->natural * raster->scale;
+  if (!raster->texture) {
+    // Wanted now, still with the worker: a small stand-in, drawn stretched until it comes.
+    upload(*raster, rasteriseSvg(entry->svg, size * kStandInScale, raster->stretch, false), false);
+    if (!raster->texture) return {};
+  }
+  if (mirrored && !raster->mirrored) {
+    raster->mirrorWanted = true;
+    const float part = raster->job ? kStandInScale : 1.0f;
+    const SvgRaster flipped = rasteriseSvg(entry->svg, size * part, raster->stretch, true);
+    if (!raster->job) ++rasterisations_;
+    if (flipped.argb) {
+      raster->mirrored.reset(SDL_CreateTextureFromSurface(renderer_, flipped.argb.get()));
+      if (raster->mirrored) {
+        SDL_SetTextureBlendMode(raster->mirrored.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(raster->mirrored.get(), SDL_ScaleModeLinear);
+      }
+    }
+  }
+  SDL_Texture* texture = mirrored ? raster->mirrored.get() : raster->texture.get();
+  return {texture, raster->opaque, raster->opaqueTop, raster->opaqueBottom};
+}
+
+void PictureCache::prepare(const Assets& assets, const std::string& picture, Vec2 pixels,
+                           bool mirrored) {
+  Entry* entry = entryOf(assets, picture);
+  Raster* raster = entry ? rasterFor(picture, *entry, pixels) : nullptr;
+  if (!raster) return;
+  raster->lastUsed = frame_;
+  if (!mirrored) return;
+  if (raster->job)
+    raster->mirrorWanted = true;  // made from the worker's pixels when they come
+  else
+    get(assets, picture, pixels, true);
+}
+
+void PictureCache::collectFinished() {
+  if (!worker_) return;
+  finished_.clear();
+  worker_->collect(finished_);
+  for (RasterWorker::Done& done : finished_) {
+    const auto named = jobPictures_.find(done.id);
+    if (named == jobPictures_.end()) continue;
+    const auto entry = entries_.find(named->second);
+    jobPictures_.erase(named);
+    if (entry == entries_.end()) continue;
+    ++rasterisations_;
+    auto raster = std::find_if(entry->second.rasters.begin(), entry->second.rasters.end(),
+                               [&](const Raster& r) { return r.job == done.id; });
+    if (raster == entry->second.rasters.end()) continue;  // freed unused meanwhile
+    raster->job = 0;
+    if (!done.raster.argb) {
+      diagnostics_ << "picture unreadable: " << entry->first << ": " << done.raster.error << "\n";
+      entry->second.missing = true;
+      continue;
+    }
+    upload(*raster, std::move(done.raster), raster->mirrorWanted);
+  }
 }
 
 void PictureCache::endFrame() {
@@ -240,6 +276,7 @@ void PictureCache::endFrame() {
   for (auto& [name, entry] : entries_)
     std::erase_if(entry.rasters,
                   [&](const Raster& r) { return frame_ - r.lastUsed > kUnusedFrames; });
+  collectFinished();
 }
 
 }  // namespace engine::sdl

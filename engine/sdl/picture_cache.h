@@ -4,13 +4,16 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/sdl/raster_worker.h"
 #include "engine/sdl/sdl_handles.h"
+#include "engine/sdl/svg_raster.h"
 
 namespace engine {
 class Assets;
@@ -34,42 +37,52 @@ struct Picture {
 
 /// Textures of SVG pictures by (picture, pixel size). A picture is rasterised again only when the
 /// size it is drawn at moves more than 15% away from every texture kept for it, so that it stays
-/// sharp without being rasterised every frame; textures unused for a while are freed. Belongs to
-/// one renderer; main thread only.
+/// sharp without being rasterised every frame; textures unused for a while are freed. With
+/// `aside`, rasterisation runs on a thread of its own: a picture asked for before its pixels
+/// are ready is drawn from a quarter-size stand-in for the frame or two until they come (at a
+/// frame end). Without, every picture is ready when asked for, the same every run (screenshots,
+/// tests). Belongs to one renderer; used from the renderer's thread only.
 class PictureCache {
  public:
-  PictureCache(SDL_Renderer* renderer, std::ostream& diagnostics);
+  PictureCache(SDL_Renderer* renderer, std::ostream& diagnostics, bool aside = false);
 
   /// `picture` ("art/world/ship0.svg") rasterised for drawing at `pixels` (width, height), or
   /// its mirror image left to right; no texture when the picture is missing or unreadable (said
   /// once on the diagnostics stream).
   Picture get(const Assets& assets, const std::string& picture, Vec2 pixels, bool mirrored = false);
-  /// Frame end: frees textures not drawn for the last few seconds.
+  /// Readies what `get` would return, to be drawn later (a picture hidden for now): rasterised
+  /// at once, or asked of the thread.
+  void prepare(const Assets& assets, const std::string& picture, Vec2 pixels, bool mirrored);
+  /// Frame end: frees textures not drawn for the last few seconds, takes in finished pictures.
   void endFrame();
-  /// How many times pictures were rasterised so far (for tests and benchmarks).
+  /// How many full-size rasterisations have finished so far (for tests and benchmarks).
   int rasterisations() const { return rasterisations_; }
 
  private:
   struct Raster {
-    TexturePtr texture;
+    TexturePtr texture;   ///< null until the first pixels (stand-in or full) are there
     TexturePtr mirrored;  ///< made on first request
-    bool opaque;
-    int opaqueTop, opaqueBottom;  ///< as in Picture
-    float scale;                  ///< pixels per SVG user unit, the larger of the two sides
-    float stretch;  ///< vertical over horizontal scale: 1 for a picture kept at its own aspect
-    std::uint64_t lastUsed;
+    bool mirrorWanted = false;
+    bool opaque = false;
+    int opaqueTop = 0, opaqueBottom = 0;  ///< as in Picture
+    float scale = 0;                      ///< pixels per SVG user unit, the larger of the two sides
+    float stretch = 1;  ///< vertical over horizontal scale: 1 for a picture kept at its own aspect
+    std::uint64_t lastUsed = 0;
+    std::uint64_t job = 0;  ///< while the thread rasterises it at full size, the job's number
   };
   struct Entry {
+    std::string svg;  ///< the document, kept for each size it is rasterised at
     Vec2 natural;
     bool missing = false;
     std::vector<Raster> rasters;
   };
   Entry load(const Assets& assets, const std::string& picture);
-  /// A new raster (or its mirror image), or one without texture when the picture cannot be read.
-  /// `pixelSize` keeps the picture's aspect; a `stretch` other than 1 then squeezes the side
-  /// with the smaller scale, so that a stretched picture is copied one-to-one.
-  Raster rasterise(const Assets& assets, const std::string& picture, Vec2 pixelSize, float stretch,
-                   bool mirrored);
+  Entry* entryOf(const Assets& assets, const std::string& picture);
+  /// The raster kept for drawing at `pixels`, made (or asked for) when there is none.
+  Raster* rasterFor(const std::string& picture, Entry& entry, Vec2 pixels);
+  /// Makes `raster`'s textures from `pixels`; false when there are none.
+  bool upload(Raster& raster, SvgRaster pixels, bool mirroredToo);
+  void collectFinished();
 
   SDL_Renderer* renderer_;
   std::ostream& diagnostics_;
@@ -77,6 +90,10 @@ class PictureCache {
   std::uint64_t frame_ = 0;
   int rasterisations_ = 0;
   int maxTextureSize_ = 8192;
+  std::unique_ptr<RasterWorker> worker_;
+  std::uint64_t lastJob_ = 0;
+  std::unordered_map<std::uint64_t, std::string> jobPictures_;  // job number → picture
+  std::vector<RasterWorker::Done> finished_;                    // scratch of collectFinished
 };
 
 }  // namespace engine::sdl

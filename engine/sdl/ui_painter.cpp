@@ -101,7 +101,7 @@ void UiPainter::warm(const Assets& assets, const UiLayout& layout, std::size_t e
       if (!image || !image->isActiveAndEnabled() || image->picture.empty()) continue;
       const Vec2 size = nodes[i].size();
       if (size.x > 0 && size.y > 0 && toSdl(image->color).a > 0)
-        pictures_.get(assets, image->picture, size * nodes[i].toPixels.scale());
+        pictures_.prepare(assets, image->picture, size * nodes[i].toPixels.scale(), false);
     }
 }
 

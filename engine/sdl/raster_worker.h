@@ -1,0 +1,52 @@
+#pragma once
+// A thread that rasterises SVG pictures aside from the frame, so that a large picture (a
+// full-screen panel takes tens of milliseconds) never holds a frame up.
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/sdl/svg_raster.h"
+
+namespace engine::sdl {
+
+/// Takes rasterisations in order on its own thread and holds their results until collected.
+/// Submitting and collecting are for one thread (the renderer's); the work runs on the other.
+class RasterWorker {
+ public:
+  struct Job {
+    std::uint64_t id = 0;  ///< the caller's, handed back with the result
+    std::string svg;       ///< the document's bytes
+    Vec2 pixelSize;
+    float stretch = 1;
+  };
+  struct Done {
+    std::uint64_t id = 0;
+    SvgRaster raster;
+  };
+
+  RasterWorker();
+  /// Stops after the job in hand; jobs not begun are dropped.
+  ~RasterWorker();
+  RasterWorker(const RasterWorker&) = delete;
+  RasterWorker& operator=(const RasterWorker&) = delete;
+
+  void submit(Job job);
+  /// Moves the results finished since the last call onto the end of `out`.
+  void collect(std::vector<Done>& out);
+
+ private:
+  void run(std::stop_token stop);
+
+  std::mutex mutex_;
+  std::condition_variable_any wake_;
+  std::deque<Job> jobs_;
+  std::vector<Done> done_;
+  std::jthread thread_;  // last: started once the rest exists, joined before it goes
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,95 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "engine/assets.h"
+#include "engine/sdl/picture_cache.h"
+
+namespace {
+using engine::sdl::PictureCache;
+
+// A 200 × 100 picture, drawn at 400 × 200 by a cache that rasterises on its own thread.
+class PicturesAside : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = std::filesystem::temp_directory_path() / "ironwake-pictures-aside";
+    std::filesystem::create_directories(root_ / "art");
+    std::ofstream(root_ / "art" / "hull.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+           "<rect width=\"100\" height=\"100\" fill=\"#f00\"/></svg>";
+    // Sized for the cache, but no <svg> element for the rasteriser.
+    std::ofstream(root_ / "art" / "broken.svg") << "<svgz width=\"10\" height=\"10\"></svgz>";
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface_, nullptr);
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+    ASSERT_NE(renderer_, nullptr);
+  }
+  void TearDown() override {
+    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(surface_);
+    std::filesystem::remove_all(root_);
+  }
+  // Ends frames until `done` holds; the thread needs only milliseconds for these pictures.
+  template <class Done>
+  bool framesUntil(PictureCache& cache, Done done) {
+    for (int frame = 0; frame < 5000; ++frame) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      cache.endFrame();
+    }
+    return done();
+  }
+  static int width(SDL_Texture* texture) {
+    int w = 0;
+    SDL_QueryTexture(texture, nullptr, nullptr, &w, nullptr);
+    return w;
+  }
+
+  std::filesystem::path root_;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+};
+
+// Asked for before its pixels are ready, a picture comes as a quarter-size stand-in, its mirror
+// image too; both are full size once the thread is done, and nothing is rasterised again.
+TEST_F(PicturesAside, AStandInIsDrawnUntilTheFullPictureComes) {
+  std::ostringstream diagnostics;
+  {
+    PictureCache cache(renderer_, diagnostics, /*aside=*/true);
+    const engine::Assets assets({root_});
+    const engine::sdl::Picture first = cache.get(assets, "art/hull.svg", {400, 200});
+    ASSERT_NE(first.texture, nullptr);
+    EXPECT_EQ(width(first.texture), 100);
+    EXPECT_EQ(width(cache.get(assets, "art/hull.svg", {400, 200}, true).texture), 100);
+    EXPECT_EQ(cache.rasterisations(), 0);
+    ASSERT_TRUE(framesUntil(cache, [&] { return cache.rasterisations() == 1; }));
+    EXPECT_EQ(width(cache.get(assets, "art/hull.svg", {400, 200}).texture), 400);
+    EXPECT_EQ(width(cache.get(assets, "art/hull.svg", {400, 200}, true).texture), 400);
+
+    cache.prepare(assets, "art/hull.svg", {200, 100}, false);  // a second size, readied aside
+    ASSERT_TRUE(framesUntil(cache, [&] { return cache.rasterisations() == 2; }));
+    EXPECT_EQ(width(cache.get(assets, "art/hull.svg", {200, 100}).texture), 200);
+    EXPECT_EQ(cache.rasterisations(), 2);
+  }
+  EXPECT_EQ(diagnostics.str(), "");
+}
+
+TEST_F(PicturesAside, AnUnreadablePictureIsSaidOnceAndThenDrawsNothing) {
+  std::ostringstream diagnostics;
+  PictureCache cache(renderer_, diagnostics, /*aside=*/true);
+  const engine::Assets assets({root_});
+  cache.get(assets, "art/broken.svg", {40, 40});
+  ASSERT_TRUE(framesUntil(cache, [&] { return cache.rasterisations() == 1; }));
+  EXPECT_EQ(cache.get(assets, "art/broken.svg", {40, 40}).texture, nullptr);
+  cache.endFrame();
+  EXPECT_EQ(cache.get(assets, "art/broken.svg", {40, 40}).texture, nullptr);
+  EXPECT_EQ(diagnostics.str().find("picture unreadable: art/broken.svg"), 0u) << diagnostics.str();
+  EXPECT_EQ(diagnostics.str().find("picture unreadable", 1), std::string::npos);
+}
+
+}  // namespace
