@@ -2,7 +2,9 @@
 //
 //   game_bench level N      logic and physics of level N (60 s of play from its start)
 //   game_bench stress       200 submarines, 1,000 torpedoes and 300 depth charges at sea at once
-//   game_bench render W H   level 30 drawn by the software renderer into a W×H offscreen frame
+//   game_bench render W H   level 30 drawn by the software renderer into a W×H offscreen frame,
+//                           pictures rasterised aside as in the game's window (the CPU time of
+//                           that thread is printed apart)
 //
 // Prints the mean, 99th percentile and worst frame in microseconds of this thread's CPU time. The
 // autopilot's own planning (it plays by looking at the whole sea each frame) is measured apart
@@ -28,10 +30,13 @@
 
 namespace {
 
-double threadMicros() {
+double micros(clockid_t clock) {
   timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  clock_gettime(clock, &t);
   return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+double threadMicros() {
+  return micros(CLOCK_THREAD_CPUTIME_ID);
 }
 
 // Forwards to the real platform and keeps the CPU time of each render.
@@ -147,15 +152,19 @@ int main(int argc, char** argv) {
     o.offscreen = true;
     o.width = std::atoi(argv[2]);
     o.height = std::atoi(argv[3]);
+    o.rasteriseAside = true;  // as in the game's window: the figures are the frame's thread
     auto sdl = engine::SdlPlatform::create(o, std::cerr);
     if (!sdl) return 2;
     TimedPlatform timed(*sdl);
     Game g(timed, 30);
     g.play(600);
     timed.renders.clear();
+    const double others = micros(CLOCK_PROCESS_CPUTIME_ID) - threadMicros();
     g.play(1200);
     report(("render " + std::string(argv[2]) + "x" + argv[3]).c_str(), timed.renders,
            g.runtime.scene().objectCount());
+    std::printf("other threads (rasterising aside) cpu_ms=%.1f over the 1200 frames\n",
+                (micros(CLOCK_PROCESS_CPUTIME_ID) - threadMicros() - others) / 1e3);
     return 0;
   }
   std::fprintf(stderr, "usage: game_bench level N | stress | render W H\n");

@@ -4,14 +4,31 @@
 
 namespace engine::sdl {
 
-RasterWorker::RasterWorker() : thread_([this](std::stop_token stop) { run(stop); }) {}
+// An SDL thread rather than a std::thread: SDL frees what it keeps for a thread of its own (the
+// error text a failed rasterisation leaves) when the thread ends.
+RasterWorker::RasterWorker()
+    : thread_(SDL_CreateThread(
+          [](void* self) {
+            static_cast<RasterWorker*>(self)->run();
+            return 0;
+          },
+          "rasterise", this)) {}
 
 RasterWorker::~RasterWorker() {
-  thread_.request_stop();
-  thread_.join();
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  SDL_WaitThread(thread_, nullptr);
 }
 
 void RasterWorker::submit(Job job) {
+  if (!thread_) {
+    // No thread to be had: rasterised here and now, collected as if from the thread.
+    done_.push_back({job.id, rasteriseSvg(job.svg, job.pixelSize, job.stretch, false)});
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));
@@ -25,9 +42,11 @@ void RasterWorker::collect(std::vector<Done>& out) {
   done_.clear();
 }
 
-void RasterWorker::run(std::stop_token stop) {
+void RasterWorker::run() {
   std::unique_lock lock(mutex_);
-  while (wake_.wait(lock, stop, [this] { return !jobs_.empty(); })) {
+  for (;;) {
+    wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+    if (stopping_) return;
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     lock.unlock();

@@ -6,8 +6,9 @@
 #include <deque>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include <SDL.h>
 
 #include "engine/math.h"
 #include "engine/sdl/svg_raster.h"
@@ -40,13 +41,14 @@ class RasterWorker {
   void collect(std::vector<Done>& out);
 
  private:
-  void run(std::stop_token stop);
+  void run();
 
   std::mutex mutex_;
-  std::condition_variable_any wake_;
+  std::condition_variable wake_;
   std::deque<Job> jobs_;
   std::vector<Done> done_;
-  std::jthread thread_;  // last: started once the rest exists, joined before it goes
+  bool stopping_ = false;
+  SDL_Thread* thread_;  // last: started once the rest exists
 };
 
 }  // namespace engine::sdl

@@ -69,10 +69,8 @@ bool SdlPlatform::open() {
     diagnostics_ << "no renderer: " << SDL_GetError() << "\n";
     return false;
   }
-  // A window draws while large pictures are rasterised aside; offscreen frames (screenshots,
-  // tests) are the same every run.
-  frameRenderer_ =
-      std::make_unique<sdl::FrameRenderer>(renderer_.get(), diagnostics_, !options_.offscreen);
+  frameRenderer_ = std::make_unique<sdl::FrameRenderer>(
+      renderer_.get(), diagnostics_, options_.rasteriseAside.value_or(!options_.offscreen));
 
   if (!options_.language.empty()) {
     language_ = options_.language;

@@ -11,6 +11,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/platform.h"
@@ -31,6 +32,9 @@ struct SdlPlatformOptions {
   /// The language systemLanguage() reports ("ChineseSimplified"); empty: the system's.
   std::string language;
   std::string title = "Ironwake";
+  /// Pictures are rasterised on a thread of their own (see PictureCache); unset: in a window
+  /// only, so that offscreen frames are the same every run.
+  std::optional<bool> rasteriseAside;
 };
 
 /// The backend of a real run. Frame pacing is the caller's: each Runtime::frame polls input
