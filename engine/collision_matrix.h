@@ -16,6 +16,8 @@ class CollisionMatrix {
 
   /// True when colliders on layers `a` and `b` (0 to 31) may touch.
   bool collides(int a, int b) const { return (rows_[index(a)] >> index(b)) & 1u; }
+  /// The layers that colliders on `layer` (0 to 31) may touch: bit n for layer n.
+  std::uint32_t partnersOf(int layer) const { return rows_[index(layer)]; }
   /// Lets colliders on layers `a` and `b` (0 to 31) touch, or not; both ways round.
   void set(int a, int b, bool collide);
 

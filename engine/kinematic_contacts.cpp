@@ -14,13 +14,20 @@
 // whose fattened bounds overlap are tested each step with b2TestOverlap, as Box2D tests its own
 // sensors, and a change is a begin or an end event like Box2D's.
 //
-// The pairs come from a broadphase tree (Box2D's b2DynamicTree) holding only these fixtures, in
-// boxes that hold their fattened bounds with kTreeSlack to spare: a fixture that left its
-// fattened bounds has new ones at once, but moves in the tree, and looks for new partners there,
-// only when those leave its box, several times less often. The pairs whose boxes overlap are the
-// candidates, a few more than the pairs whose fattened bounds overlap; only those are tested.
-// Scenery that never moves costs nothing here until something comes near it.
+// The pairs come from broadphase trees (Box2D's b2DynamicTree) holding only these fixtures, one
+// tree per layer, in boxes that hold their fattened bounds with kTreeSlack to spare: a fixture
+// that left its fattened bounds has new ones at once, but moves in its tree, and looks for new
+// partners, only when those leave its box, several times less often. It looks in the trees of
+// the layers its own layer meets, and skips the rest: a crowd of torpedoes, whose layer ignores
+// itself, leaves its boxes in the same frames and would otherwise wade through itself. A fixture
+// whose layer changes moves to the tree of its new layer and looks for partners anew. The pairs
+// whose boxes overlap are the candidates, a few more than the pairs whose fattened bounds
+// overlap; only those are tested. Scenery that never moves costs nothing here until something
+// comes near it. Our own proxy numbers (stillProxies) outlive a move between trees, so the
+// candidates name fixtures by them, not by ids in a tree.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 
 #include "engine/collider.h"
 #include "engine/physics_internal.h"
@@ -68,20 +75,42 @@ bool follow(b2AABB& fattened, const b2AABB& tight) {
   return true;
 }
 
-// New partners of a fixture that moved in the tree, or joined it.
+// Puts `proxy` in the tree of `layer`, in a box that holds its fattened bounds.
+void plant(StillTrees& trees, int layer, StillProxy& proxy, b2Fixture& fixture) {
+  StillTree& home = trees.byLayer[static_cast<std::size_t>(layer)];
+  proxy.layer = layer;
+  proxy.id = home.tree.CreateProxy(grown(proxy.fattened, kTreeSlack), &fixture);
+  if (home.proxies++ == 0) trees.inUse |= 1u << layer;
+}
+
+b2Fixture& fixtureOf(const StillTrees& trees, const StillProxy& proxy) {
+  return *static_cast<b2Fixture*>(
+      trees.byLayer[static_cast<std::size_t>(proxy.layer)].tree.GetUserData(proxy.id));
+}
+
+void uproot(StillTrees& trees, StillProxy& proxy) {
+  StillTree& home = trees.byLayer[static_cast<std::size_t>(proxy.layer)];
+  home.tree.DestroyProxy(proxy.id);
+  if (--home.proxies == 0) trees.inUse &= ~(1u << proxy.layer);
+  proxy.id = -1;
+}
+
+// New partners of a fixture that moved in its tree, or joined one.
 class CandidateQuery {
  public:
-  CandidateQuery(PhysicsWorld& world, int proxy)
-      : world_(world),
-        proxy_(proxy),
-        fixture_(*static_cast<b2Fixture*>(world.stillTree.GetUserData(proxy))) {}
+  CandidateQuery(PhysicsWorld& world, int proxy, b2Fixture& fixture)
+      : world_(world), proxy_(proxy), fixture_(fixture) {}
 
-  // Called by the tree for each fixture whose fattened bounds overlap.
-  bool QueryCallback(int other) {
-    if (other == proxy_) return true;
-    b2Fixture& fixture = *static_cast<b2Fixture*>(world_.stillTree.GetUserData(other));
-    if (fixture.GetBody() != fixture_.GetBody() && !bothStatic(fixture, fixture_))
-      world_.addCandidate(fixture_, proxy_, fixture, other);
+  void searchIn(const b2DynamicTree& tree) {
+    tree_ = &tree;
+    tree.Query(this, world_.stillBox(proxy_));
+  }
+
+  // Called by the tree for each fixture whose box overlaps; the fixture itself among them.
+  bool QueryCallback(int id) {
+    b2Fixture& other = *static_cast<b2Fixture*>(tree_->GetUserData(id));
+    if (other.GetBody() != fixture_.GetBody() && !bothStatic(other, fixture_))
+      world_.addCandidate(fixture_, proxy_, other, world_.recordOf(colliderOf(other)).stillProxy);
     return true;
   }
 
@@ -89,6 +118,7 @@ class CandidateQuery {
   PhysicsWorld& world_;
   int proxy_;
   b2Fixture& fixture_;
+  const b2DynamicTree* tree_ = nullptr;
 };
 
 }  // namespace
@@ -96,21 +126,37 @@ class CandidateQuery {
 void PhysicsWorld::trackStill(ColliderRecord& record) {
   if (record.stillProxy >= 0 || !record.fixture) return;
   if (record.fixture->GetBody()->GetType() == b2_dynamicBody) return;
+  // The numbers of fixtures gone are taken again: the list grows only to the most tracked at once.
+  if (freeStillProxies.empty()) {
+    freeStillProxies.push_back(static_cast<int>(stillProxies.size()));
+    stillProxies.emplace_back();
+  }
+  const int proxy = freeStillProxies.back();
+  freeStillProxies.pop_back();
+  StillProxy& p = stillProxies[static_cast<std::size_t>(proxy)];
   // As b2DynamicTree::CreateProxy fattens them; the tree adds its own b2_aabbExtension.
-  const b2AABB fattened = grown(shapeBounds(*record.fixture), b2_aabbExtension);
-  const int proxy = stillTree.CreateProxy(grown(fattened, kTreeSlack), record.fixture);
+  p.fattened = grown(shapeBounds(*record.fixture), b2_aabbExtension);
+  plant(stillTrees, record.layer, p, *record.fixture);
   record.stillProxy = proxy;
-  if (stillBounds.size() <= static_cast<std::size_t>(proxy))
-    stillBounds.resize(static_cast<std::size_t>(proxy) + 1);
-  stillBounds[static_cast<std::size_t>(proxy)] = fattened;
   movedProxies.push_back(proxy);
 }
 
 void PhysicsWorld::untrackStill(ColliderRecord& record) {
   if (record.stillProxy < 0) return;
   std::erase(movedProxies, record.stillProxy);
-  stillTree.DestroyProxy(record.stillProxy);
+  StillProxy& p = stillProxies[static_cast<std::size_t>(record.stillProxy)];
+  uproot(stillTrees, p);
+  freeStillProxies.push_back(record.stillProxy);
   record.stillProxy = -1;
+}
+
+void PhysicsWorld::relayerStill(ColliderRecord& record) {
+  if (record.stillProxy < 0) return;
+  StillProxy& p = stillProxies[static_cast<std::size_t>(record.stillProxy)];
+  uproot(stillTrees, p);
+  plant(stillTrees, record.layer, p, *record.fixture);
+  // Its partners are those of the new layer.
+  movedProxies.push_back(record.stillProxy);
 }
 
 void PhysicsWorld::retrackStill(b2Body& body) {
@@ -128,9 +174,8 @@ void PhysicsWorld::retrackStill(b2Body& body) {
 }
 
 void PhysicsWorld::addCandidate(b2Fixture& a, int proxyA, b2Fixture& b, int proxyB) {
-  // Layers that never meet make no candidate: a crowd of torpedoes overlaps itself everywhere.
-  // (A layer changed later asks for partners anew, see refreshColliders.)
-  if (!layersMeet(colliderOf(a), colliderOf(b))) return;
+  assert(layersMeet(colliderOf(a), colliderOf(b)) &&
+         "only the trees of layers that meet are searched");
   StillCandidate candidate{pairOf(a, b), &a, &b, proxyA, proxyB, false};
   if (candidate.pair.a != &colliderOf(a)) {
     std::swap(candidate.a, candidate.b);
@@ -166,7 +211,7 @@ void PhysicsWorld::countCandidate(const StillCandidate& candidate, int change) {
 }
 
 void PhysicsWorld::findKinematicContacts() {
-  // The tree follows the bodies that moved: placed by their nodes, or kinematic with a velocity.
+  // The trees follow the bodies that moved: placed by their nodes, or kinematic with a velocity.
   for (BodyRecord& record : bodies) {
     b2Body* body = record.body;
     if (!body || body->GetType() == b2_dynamicBody) continue;
@@ -176,16 +221,19 @@ void PhysicsWorld::findKinematicContacts() {
     record.moved = false;
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
       const int proxy = recordOf(colliderOf(*f)).stillProxy;
-      b2AABB& fattened = stillBounds[static_cast<std::size_t>(proxy)];
-      if (!follow(fattened, shapeBounds(*f)) || stillTree.GetFatAABB(proxy).Contains(fattened))
-        continue;
-      stillTree.MoveProxy(proxy, grown(fattened, kTreeSlack), b2Vec2_zero);
+      StillProxy& p = stillProxies[static_cast<std::size_t>(proxy)];
+      if (!follow(p.fattened, shapeBounds(*f)) || stillBox(proxy).Contains(p.fattened)) continue;
+      stillTrees.byLayer[static_cast<std::size_t>(p.layer)].tree.MoveProxy(
+          p.id, grown(p.fattened, kTreeSlack), b2Vec2_zero);
       movedProxies.push_back(proxy);
     }
   }
   for (int proxy : movedProxies) {
-    CandidateQuery query(*this, proxy);
-    stillTree.Query(&query, stillTree.GetFatAABB(proxy));
+    const StillProxy& p = stillProxies[static_cast<std::size_t>(proxy)];
+    CandidateQuery query(*this, proxy, fixtureOf(stillTrees, p));
+    const std::uint32_t partners = matrix.partnersOf(p.layer) & stillTrees.inUse;
+    for (std::uint32_t layers = partners; layers != 0; layers &= layers - 1)
+      query.searchIn(stillTrees.byLayer[static_cast<std::size_t>(std::countr_zero(layers))].tree);
   }
   movedProxies.clear();
   // Added at once after the queries: one at a time into the list kept by key cost a move of
@@ -194,10 +242,9 @@ void PhysicsWorld::findKinematicContacts() {
 
   std::erase_if(candidates, [&](StillCandidate& c) {
     // Near: their fattened bounds overlap, and so do their boxes, which hold them.
-    const bool near = b2TestOverlap(stillBounds[static_cast<std::size_t>(c.proxyA)],
-                                    stillBounds[static_cast<std::size_t>(c.proxyB)]);
-    const bool apart =
-        !near && !b2TestOverlap(stillTree.GetFatAABB(c.proxyA), stillTree.GetFatAABB(c.proxyB));
+    const bool near = b2TestOverlap(stillProxies[static_cast<std::size_t>(c.proxyA)].fattened,
+                                    stillProxies[static_cast<std::size_t>(c.proxyB)].fattened);
+    const bool apart = !near && !b2TestOverlap(stillBox(c.proxyA), stillBox(c.proxyB));
     // A kinematic body made static since leaves static company as Box2D would, and a pair
     // whose layers no longer meet leaves too. (Looked at only for pairs near enough to touch:
     // one that is not near touches nothing either way.)

@@ -9,6 +9,7 @@
 //   kinematic_contacts.cpp  contacts between bodies Box2D does not pair (kinematic and static)
 #include <box2d/box2d.h>
 
+#include <array>
 #include <cassert>
 #include <cstdint>
 #include <vector>
@@ -100,7 +101,7 @@ struct ColliderRecord {
   const GameObject* bodyNode = nullptr;  // the node of the fixture's body, while it has one
   ShapeSource source;
   int layer = 0;
-  int stillProxy = -1;  // in the kinematic pass's tree while on a kinematic or static body
+  int stillProxy = -1;  // in the kinematic pass's stillProxies while on a kinematic or static body
   int candidates = 0;   // of the kinematic pass's candidates, those naming this collider
 };
 
@@ -112,13 +113,34 @@ struct ContactPair {
   bool trigger = false;
 };
 
-/// Two fixtures of kinematic or static bodies, not both static, whose bounds in the kinematic
-/// pass's tree overlap; `touching` while their fattened bounds and their shapes do.
+/// A fixture of a kinematic or static body in the kinematic pass: the tree of its layer holds it
+/// under `id`, and `fattened` are the bounds its contacts are judged by.
+struct StillProxy {
+  int layer = 0;
+  int id = -1;
+  b2AABB fattened;
+};
+
+/// One layer's fixtures in the kinematic pass, and how many.
+struct StillTree {
+  b2DynamicTree tree;
+  int proxies = 0;
+};
+
+/// The kinematic pass's fixtures, one tree per layer; `inUse` has bit n while layer n's tree
+/// holds any, so that empty trees are not searched.
+struct StillTrees {
+  std::array<StillTree, CollisionMatrix::kLayers> byLayer;
+  std::uint32_t inUse = 0;
+};
+
+/// Two fixtures of kinematic or static bodies, not both static, whose boxes in the kinematic
+/// pass's trees overlap; `touching` while their fattened bounds and their shapes do.
 struct StillCandidate {
   ContactPair pair;
   b2Fixture* a = nullptr;  // the fixture of pair.a
   b2Fixture* b = nullptr;
-  int proxyA = -1, proxyB = -1;
+  int proxyA = -1, proxyB = -1;  // in stillProxies
   bool touching = false;
 };
 
@@ -207,13 +229,20 @@ struct PhysicsWorld final : b2ContactListener, b2ContactFilter {
   /// A pair found by a query of the tree, added to the candidates after all the queries.
   void addCandidate(b2Fixture& a, int proxyA, b2Fixture& b, int proxyB);
   void mergeFreshCandidates();
+  /// The box that holds a proxy's fattened bounds in its layer's tree.
+  const b2AABB& stillBox(int proxy) const {
+    const StillProxy& p = stillProxies[static_cast<std::size_t>(proxy)];
+    return stillTrees.byLayer[static_cast<std::size_t>(p.layer)].tree.GetFatAABB(p.id);
+  }
   /// Keeps the colliders' counts of candidates as a candidate joins (+1) or leaves (-1).
   void countCandidate(const StillCandidate& candidate, int change);
-  /// Keeps `record`'s fixture in the pass's tree while its body is kinematic or static.
+  /// Keeps `record`'s fixture in the pass's trees while its body is kinematic or static.
   void trackStill(ColliderRecord& record);
   void untrackStill(ColliderRecord& record);
-  /// After a body's type changed: its fixtures join or leave the pass's tree.
+  /// After a body's type changed: its fixtures join or leave the pass's trees.
   void retrackStill(b2Body& body);
+  /// After `record`'s layer changed: its fixture moves to the tree of the new layer.
+  void relayerStill(ColliderRecord& record);
 
   b2World world;
   CollisionMatrix matrix;
@@ -231,12 +260,14 @@ struct PhysicsWorld final : b2ContactListener, b2ContactFilter {
   bool delivering = false;
   std::vector<StillCandidate> candidates;       // by key
   std::vector<StillCandidate> freshCandidates;  // scratch of findKinematicContacts
-  std::vector<int> movedProxies;  // tree proxies new or re-inserted since the last pass
-  // The fixtures of kinematic and static bodies only: the pass looks for partners among them
-  // without wading through every dynamic body near a sensor. Each proxy's box in the tree holds
-  // its fattened bounds with room to spare (see kinematic_contacts.cpp).
-  b2DynamicTree stillTree;
-  std::vector<b2AABB> stillBounds;  // by tree proxy: the fattened bounds contacts are judged by
+  std::vector<int> movedProxies;                // proxies new or re-inserted since the last pass
+  // The fixtures of kinematic and static bodies only, one tree per layer: the pass looks for
+  // partners without wading through every dynamic body near a sensor, nor through fixtures of
+  // layers that never meet its own. Each proxy's box in its tree holds its fattened bounds with
+  // room to spare (see kinematic_contacts.cpp).
+  StillTrees stillTrees;
+  std::vector<StillProxy> stillProxies;  // by ColliderRecord::stillProxy; the free ones too
+  std::vector<int> freeStillProxies;
 };
 
 }  // namespace engine

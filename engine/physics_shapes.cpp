@@ -202,8 +202,7 @@ void PhysicsWorld::refreshColliders() {
     if (record.fixture && layer != record.layer) {
       record.layer = layer;
       record.fixture->Refilter();
-      // Its partners in the kinematic pass are those of the new layer.
-      if (record.stillProxy >= 0) movedProxies.push_back(record.stillProxy);
+      relayerStill(record);
     }
   }
   attachPending();

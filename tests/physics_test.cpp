@@ -337,25 +337,30 @@ TEST(ContactStart, RestingCollidersMeetAtTheFirstMoveOfOne) {
   EXPECT_EQ(waterLog.lines, (Lines{"enter Ship"}));
 }
 
-// A kinematic trigger resting on a solid of a layer it ignores meets it the moment a layer
-// changes to one that collides, and leaves it when the layer changes back, without a move.
+// A kinematic trigger resting on a solid of a layer it ignores meets it the moment either one's
+// layer changes to one that collides, and leaves it when that layer changes back, without a move.
 TEST(ContactStart, ALayerChangeAloneMeetsAndLeaves) {
-  TestWorld world;
-  world.runtime.physics().setLayersCollide(3, 4, false);
-  GameObject& stand = place(world, "stand", {0, 0}, 4);
-  addBox(stand, {1, 1});
-  GameObject& sensor = place(world, "sensor", {0, 0}, 3);
-  addBox(sensor, {0.5f, 0.5f}, true);
-  addBody(sensor, BodyType::Kinematic);
-  auto& log = sensor.addComponent<ContactLog>();
-  world.frames(5);
-  EXPECT_TRUE(log.lines.empty());
-  sensor.setLayer(5);
-  world.frames(2);
-  EXPECT_EQ(log.lines, (Lines{"enter stand"}));
-  sensor.setLayer(3);
-  world.frames(2);
-  EXPECT_EQ(log.lines, (Lines{"enter stand", "exit stand"}));
+  for (const bool sensorChanges : {true, false}) {
+    SCOPED_TRACE(sensorChanges ? "the sensor changes layer" : "the stand changes layer");
+    TestWorld world;
+    world.runtime.physics().setLayersCollide(3, 4, false);
+    GameObject& stand = place(world, "stand", {0, 0}, 4);
+    addBox(stand, {1, 1});
+    GameObject& sensor = place(world, "sensor", {0, 0}, 3);
+    addBox(sensor, {0.5f, 0.5f}, true);
+    addBody(sensor, BodyType::Kinematic);
+    auto& log = sensor.addComponent<ContactLog>();
+    GameObject& changing = sensorChanges ? sensor : stand;
+    const int home = changing.layer();
+    world.frames(5);
+    EXPECT_TRUE(log.lines.empty());
+    changing.setLayer(5);
+    world.frames(2);
+    EXPECT_EQ(log.lines, (Lines{"enter stand"}));
+    changing.setLayer(home);
+    world.frames(2);
+    EXPECT_EQ(log.lines, (Lines{"enter stand", "exit stand"}));
+  }
 }
 
 enum class Ending { DisableCollider, DeactivateObject, RemoveObject };
