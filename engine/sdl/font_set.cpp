@@ -1,9 +1,7 @@
 #include "engine/sdl/font_set.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <sstream>
 
 #include "engine/assets.h"
 
@@ -53,13 +51,6 @@ std::vector<FoundFile> systemFonts() {
 }
 #endif
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return std::move(out).str();
-}
-
 }  // namespace
 
 FontSet::FontSet(const Assets& assets, std::ostream& diagnostics) {
@@ -73,33 +64,35 @@ FontSet::FontSet(const Assets& assets, std::ostream& diagnostics) {
         diagnostics << "fonts/fonts.json: cannot read " << item.dump() << "\n";
         continue;
       }
-      add(file, std::move(*bytes), 0);
+      Face face;
+      face.name = file;
+      face.bytes = std::move(*bytes);
+      if (!face.bytes.empty()) faces_.push_back(std::move(face));
     }
   }
   for (const FoundFile& f : systemFonts()) {
     bool known = false;
     for (const Face& face : faces_) known = known || (face.name == f.path && face.index == f.index);
-    if (!known) add(f.path, readFile(f.path), f.index);
+    if (known) continue;
+    // Not read into memory: a CJK font is megabytes, most of it glyphs never drawn.
+    Face face;
+    face.name = f.path;
+    face.onDisk = true;
+    face.index = f.index;
+    faces_.push_back(std::move(face));
   }
   if (faces_.empty())
     diagnostics
         << "no fonts found (neither assets/fonts/fonts.json nor fontconfig): text is not drawn\n";
 }
 
-void FontSet::add(std::string name, std::string bytes, long index) {
-  if (bytes.empty()) return;
-  Face face;
-  face.name = std::move(name);
-  face.bytes = std::move(bytes);
-  face.index = index;
-  faces_.push_back(std::move(face));
-}
-
 TTF_Font* FontSet::font(std::size_t face, int pixelSize) {
   Face& f = faces_[face];
   auto it = f.sizes.find(pixelSize);
   if (it == f.sizes.end()) {
-    SDL_RWops* rw = SDL_RWFromConstMem(f.bytes.data(), static_cast<int>(f.bytes.size()));
+    SDL_RWops* rw = f.onDisk
+                        ? SDL_RWFromFile(f.name.c_str(), "rb")
+                        : SDL_RWFromConstMem(f.bytes.data(), static_cast<int>(f.bytes.size()));
     it = f.sizes.emplace(pixelSize, FontPtr(TTF_OpenFontIndexRW(rw, 1, pixelSize, f.index))).first;
   }
   return it->second.get();

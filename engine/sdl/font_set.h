@@ -39,12 +39,12 @@ class FontSet {
 
  private:
   struct Face {
-    std::string name;
-    std::string bytes;  ///< the whole file: every size reads it through its own SDL_RWops
-    long index = 0;     ///< face within a collection (.ttc)
+    std::string name;   ///< the asset's name, or the system font's path
+    std::string bytes;  ///< an asset font's whole file; every size reads it through its own SDL_RWops
+    bool onDisk = false;  ///< a system font, read from its file as FreeType needs it
+    long index = 0;       ///< face within a collection (.ttc)
     std::map<int, FontPtr> sizes;
   };
-  void add(std::string name, std::string bytes, long index);
 
   std::vector<Face> faces_;
 };

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <filesystem>
 #include <ostream>
 #include <vector>
 
@@ -14,6 +15,24 @@
 #include "engine/scene.h"
 
 namespace engine {
+
+namespace {
+
+// Without a graphics device (no DRM node: a virtual machine, a container, a virtual X display)
+// OpenGL is Mesa's software rasteriser, whose shader compiler costs a tenth of a second and some
+// eighty megabytes to start; SDL's own software renderer draws the same frames without it. A
+// renderer named in SDL_RENDER_DRIVER is left to SDL.
+bool drawOnTheCpu() {
+#if defined(__linux__) && !defined(__ANDROID__)
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER)) return false;
+  std::error_code ignored;
+  return !std::filesystem::exists("/dev/dri", ignored);
+#else
+  return false;
+#endif
+}
+
+}  // namespace
 
 // --- Opening and closing -------------------------------------------------------------------------
 
@@ -56,8 +75,13 @@ bool SdlPlatform::open() {
       diagnostics_ << "no window: " << SDL_GetError() << "\n";
       return false;
     }
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
-                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
+    if (drawOnTheCpu()) {
+      // The window's own pixels, not a GL texture standing for them.
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    } else {
+      renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
+                                         SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
+    }
     if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
     // Controllers only matter to a player at a window; opening them costs a device scan.
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
