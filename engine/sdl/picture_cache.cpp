@@ -124,20 +124,23 @@ PictureCache::Entry PictureCache::load(const Assets& assets, const std::string& 
   return entry;
 }
 
+TexturePtr PictureCache::textureOf(SDL_Surface& pixels) {
+  TexturePtr texture(SDL_CreateTextureFromSurface(renderer_, &pixels));
+  if (texture) {
+    SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+  }
+  return texture;
+}
+
 bool PictureCache::upload(Raster& raster, SvgRaster pixels, bool mirroredToo) {
   if (!pixels.argb) return false;
-  TexturePtr texture(SDL_CreateTextureFromSurface(renderer_, pixels.argb.get()));
+  TexturePtr texture = textureOf(*pixels.argb);
   if (!texture) return false;
-  SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
-  SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
   TexturePtr mirrored;
   if (mirroredToo) {
     mirrorSurface(*pixels.argb);
-    mirrored.reset(SDL_CreateTextureFromSurface(renderer_, pixels.argb.get()));
-    if (mirrored) {
-      SDL_SetTextureBlendMode(mirrored.get(), SDL_BLENDMODE_BLEND);
-      SDL_SetTextureScaleMode(mirrored.get(), SDL_ScaleModeLinear);
-    }
+    mirrored = textureOf(*pixels.argb);
   }
   raster.texture = std::move(texture);
   raster.mirrored = std::move(mirrored);
@@ -222,13 +225,7 @@ Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2
     const float part = raster->job ? kStandInScale : 1.0f;
     const SvgRaster flipped = rasteriseSvg(entry->svg, size * part, raster->stretch, true);
     if (!raster->job) ++rasterisations_;
-    if (flipped.argb) {
-      raster->mirrored.reset(SDL_CreateTextureFromSurface(renderer_, flipped.argb.get()));
-      if (raster->mirrored) {
-        SDL_SetTextureBlendMode(raster->mirrored.get(), SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(raster->mirrored.get(), SDL_ScaleModeLinear);
-      }
-    }
+    if (flipped.argb) raster->mirrored = textureOf(*flipped.argb);
   }
   SDL_Texture* texture = mirrored ? raster->mirrored.get() : raster->texture.get();
   return {texture, raster->opaque, raster->opaqueTop, raster->opaqueBottom};

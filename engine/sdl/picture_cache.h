@@ -80,6 +80,8 @@ class PictureCache {
   Entry* entryOf(const Assets& assets, const std::string& picture);
   /// The raster kept for drawing at `pixels`, made (or asked for) when there is none.
   Raster* rasterFor(const std::string& picture, Entry& entry, Vec2 pixels);
+  /// A texture of `pixels` that blends and filters as every picture does.
+  TexturePtr textureOf(SDL_Surface& pixels);
   /// Makes `raster`'s textures from `pixels`; false when there are none.
   bool upload(Raster& raster, SvgRaster pixels, bool mirroredToo);
   void collectFinished();
