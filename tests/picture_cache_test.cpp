@@ -75,6 +75,12 @@ TEST_F(PicturesAside, AStandInIsDrawnUntilTheFullPictureComes) {
     ASSERT_TRUE(framesUntil(cache, [&] { return cache.rasterisations() == 2; }));
     EXPECT_EQ(width(cache.get(assets, "art/hull.svg", {200, 100}).texture), 200);
     EXPECT_EQ(cache.rasterisations(), 2);
+
+    // Its mirror image, asked for after the picture came, has a stand-in and a job of its own.
+    EXPECT_EQ(width(cache.get(assets, "art/hull.svg", {200, 100}, true).texture), 50);
+    ASSERT_TRUE(framesUntil(cache, [&] { return cache.rasterisations() == 3; }));
+    EXPECT_EQ(width(cache.get(assets, "art/hull.svg", {200, 100}, true).texture), 200);
+    EXPECT_EQ(cache.rasterisations(), 3);
   }
   EXPECT_EQ(diagnostics.str(), "");
 }

@@ -150,6 +150,14 @@ bool PictureCache::upload(Raster& raster, SvgRaster pixels, bool mirroredToo) {
   return true;
 }
 
+std::uint64_t PictureCache::submit(const std::string& picture, const Entry& entry,
+                                   const Raster& raster, bool mirrored) {
+  const std::uint64_t job = ++lastJob_;
+  jobPictures_.emplace(job, picture);
+  worker_->submit({job, entry.svg, entry.natural * raster.scale, raster.stretch, mirrored});
+  return job;
+}
+
 PictureCache::Entry* PictureCache::entryOf(const Assets& assets, const std::string& picture) {
   auto it = entries_.find(picture);
   if (it == entries_.end()) it = entries_.emplace(picture, load(assets, picture)).first;
@@ -182,9 +190,7 @@ PictureCache::Raster* PictureCache::rasterFor(const std::string& picture, Entry&
   raster.stretch = stretch;
   const Vec2 size = entry.natural * wanted;
   if (worker_) {
-    raster.job = ++lastJob_;
-    jobPictures_.emplace(raster.job, picture);
-    worker_->submit({raster.job, entry.svg, size, stretch});
+    raster.job = submit(picture, entry, raster, false);
   } else {
     SvgRaster made = rasteriseSvg(entry.svg, size, stretch, false);
     ++rasterisations_;
@@ -221,10 +227,14 @@ Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2
     if (!raster->texture) return {};
   }
   if (mirrored && !raster->mirrored) {
+    // Aside: a stand-in, until the full picture's pixels (or, when those came already, its
+    // own job's) bring the real one.
     raster->mirrorWanted = true;
-    const float part = raster->job ? kStandInScale : 1.0f;
-    const SvgRaster flipped = rasteriseSvg(entry->svg, size * part, raster->stretch, true);
-    if (!raster->job) ++rasterisations_;
+    const bool standIn = worker_ != nullptr;
+    if (standIn && !raster->job) raster->mirrorJob = submit(picture, *entry, *raster, true);
+    const SvgRaster flipped =
+        rasteriseSvg(entry->svg, size * (standIn ? kStandInScale : 1.0f), raster->stretch, true);
+    if (!standIn) ++rasterisations_;
     if (flipped.argb) raster->mirrored = textureOf(*flipped.argb);
   }
   SDL_Texture* texture = mirrored ? raster->mirrored.get() : raster->texture.get();
@@ -255,9 +265,15 @@ void PictureCache::collectFinished() {
     jobPictures_.erase(named);
     if (entry == entries_.end()) continue;
     ++rasterisations_;
-    auto raster = std::find_if(entry->second.rasters.begin(), entry->second.rasters.end(),
-                               [&](const Raster& r) { return r.job == done.id; });
+    auto raster = std::find_if(
+        entry->second.rasters.begin(), entry->second.rasters.end(),
+        [&](const Raster& r) { return r.job == done.id || r.mirrorJob == done.id; });
     if (raster == entry->second.rasters.end()) continue;  // freed unused meanwhile
+    if (raster->mirrorJob == done.id) {
+      raster->mirrorJob = 0;
+      if (done.raster.argb) raster->mirrored = textureOf(*done.raster.argb);
+      continue;
+    }
     raster->job = 0;
     if (!done.raster.argb) {
       diagnostics_ << "picture unreadable: " << entry->first << ": " << done.raster.error << "\n";

@@ -69,6 +69,7 @@ class PictureCache {
     float stretch = 1;  ///< vertical over horizontal scale: 1 for a picture kept at its own aspect
     std::uint64_t lastUsed = 0;
     std::uint64_t job = 0;  ///< while the thread rasterises it at full size, the job's number
+    std::uint64_t mirrorJob = 0;  ///< the same for its mirror image, asked for later
   };
   struct Entry {
     std::string svg;  ///< the document, kept for each size it is rasterised at
@@ -82,6 +83,8 @@ class PictureCache {
   Raster* rasterFor(const std::string& picture, Entry& entry, Vec2 pixels);
   /// A texture of `pixels` that blends and filters as every picture does.
   TexturePtr textureOf(SDL_Surface& pixels);
+  std::uint64_t submit(const std::string& picture, const Entry& entry, const Raster& raster,
+                       bool mirrored);
   /// Makes `raster`'s textures from `pixels`; false when there are none.
   bool upload(Raster& raster, SvgRaster pixels, bool mirroredToo);
   void collectFinished();

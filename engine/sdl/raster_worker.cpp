@@ -26,7 +26,7 @@ RasterWorker::~RasterWorker() {
 void RasterWorker::submit(Job job) {
   if (!thread_) {
     // No thread to be had: rasterised here and now, collected as if from the thread.
-    done_.push_back({job.id, rasteriseSvg(job.svg, job.pixelSize, job.stretch, false)});
+    done_.push_back({job.id, rasteriseSvg(job.svg, job.pixelSize, job.stretch, job.mirrored)});
     return;
   }
   {
@@ -50,7 +50,7 @@ void RasterWorker::run() {
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     lock.unlock();
-    Done done{job.id, rasteriseSvg(job.svg, job.pixelSize, job.stretch, false)};
+    Done done{job.id, rasteriseSvg(job.svg, job.pixelSize, job.stretch, job.mirrored)};
     lock.lock();
     done_.push_back(std::move(done));
   }

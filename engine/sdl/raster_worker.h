@@ -24,6 +24,7 @@ class RasterWorker {
     std::string svg;       ///< the document's bytes
     Vec2 pixelSize;
     float stretch = 1;
+    bool mirrored = false;
   };
   struct Done {
     std::uint64_t id = 0;
