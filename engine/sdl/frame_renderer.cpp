@@ -69,10 +69,14 @@ void FrameRenderer::draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen
   ui_.endFrame();
 }
 
-void FrameRenderer::drawSprites(Runtime& runtime, const Camera& camera, ScreenSize screen) {
+void FrameRenderer::collectInView(Runtime& runtime, const Camera& camera, ScreenSize screen) {
   queue_.clear();
   for (const GameObject* root : runtime.scene().roots())
     collect(*root, camera.view(screen.width, screen.height), queue_);
+}
+
+void FrameRenderer::drawSprites(Runtime& runtime, const Camera& camera, ScreenSize screen) {
+  collectInView(runtime, camera, screen);
   // Back to front: layer, order, then depth (larger z further away), then creation.
   std::sort(queue_.begin(), queue_.end(), [](const Queued& l, const Queued& r) {
     if (l.sprite->sortingLayer != r.sprite->sortingLayer)
@@ -87,9 +91,7 @@ void FrameRenderer::drawSprites(Runtime& runtime, const Camera& camera, ScreenSi
 
 void FrameRenderer::warmSprites(Runtime& runtime, const Camera& camera, ScreenSize screen,
                                 int stopAt) {
-  queue_.clear();
-  for (const GameObject* root : runtime.scene().roots())
-    collect(*root, camera.view(screen.width, screen.height), queue_);
+  collectInView(runtime, camera, screen);
   const Affine2 toPixels = camera.worldToPixels(screen.width, screen.height);
   for (const Queued& q : queue_) {
     if (pictures_.rasterisations() >= stopAt) return;

@@ -44,8 +44,10 @@ class FrameRenderer {
     Vec2 pixels;
     bool mirrored = false;
   };
+  /// Fills the queue with the live sprites the camera sees, in scene order.
+  void collectInView(Runtime& runtime, const Camera& camera, ScreenSize screen);
   void drawSprites(Runtime& runtime, const Camera& camera, ScreenSize screen);
-  /// Rasterises the pictures of the sprites in view until the cache's count reaches `stopAt`.
+  /// Readies the pictures of the sprites in view until the cache's count reaches `stopAt`.
   void warmSprites(Runtime& runtime, const Camera& camera, ScreenSize screen, int stopAt);
   SpriteQuad spriteQuad(const SpriteRenderer& sprite, const Affine2& worldToPixels) const;
   void drawSprite(Runtime& runtime, const SpriteRenderer& sprite, const Affine2& worldToPixels);

@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cmath>
 #include <ostream>
-#include <tuple>
 #include <utility>
 
 #include "engine/assets.h"
