@@ -17,7 +17,10 @@ using engine::sdl::PictureCache;
 class PicturesAside : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() / "ironwake-pictures-aside";
+    // Each test its own folder: ctest runs them side by side.
+    root_ = std::filesystem::temp_directory_path() /
+            (std::string("ironwake-pictures-aside-") +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(root_ / "art");
     std::ofstream(root_ / "art" / "hull.svg")
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
