@@ -90,7 +90,8 @@ TEST_F(GameProcess, ASecondGameOnTheSameSavePlaysInMemory) {
   std::ofstream(inFlight) << "the first game's write in flight";
 
   std::string messages;
-  const int code = runScript("prefs int _Level 1\nprefs int _Merit 0\nexpect prefs:_Level == 1\nwait 0.5\n", messages);
+  const int code = runScript(
+      "prefs int _Level 1\nprefs int _Merit 0\nexpect prefs:_Level == 1\nwait 0.5\n", messages);
   const std::string firstMessages = readFile(dir_ / "first.err");
   ::kill(first, SIGKILL);
   ::waitpid(first, nullptr, 0);
@@ -114,14 +115,64 @@ TEST_F(GameProcess, MeritAndLevelReachTheSaveTogether) {
   for (const Step& step : steps) {
     SCOPED_TRACE(step.secondsAfterVictory);
     std::string messages;
-    const std::string script =
-        "wait frames 2\ncall type:CanvaScr OnVictory 47\nwait " + std::to_string(step.secondsAfterVictory) + "\n";
+    const std::string script = "wait frames 2\ncall type:CanvaScr OnVictory 47\nwait " +
+                               std::to_string(step.secondsAfterVictory) + "\n";
     ASSERT_EQ(runScript(script, messages), 0) << messages;
     EXPECT_EQ(messages, "");
     const engine::Preferences store = saved();
     EXPECT_EQ(store.getInt("_Merit"), step.merit);
     EXPECT_EQ(store.getInt("_Level"), step.level);
   }
+}
+
+// A system shutting down or Ctrl-C ends the game within a second: it finishes its frame and
+// exits with the signal's code, in a plain run and in one whose picture would take minutes to
+// rasterise (such a picture is refused at load, so the frame ends).
+TEST_F(GameProcess, TermAndInterruptEndTheGameWithinASecond) {
+  const fs::path art = dir_ / "assets" / "art" / "world";
+  fs::create_directories(art);
+  {
+    std::ofstream sky(art / "sky.svg");
+    sky << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><path d=\"M0 0";
+    for (int i = 0; i < 200000; ++i) sky << " L" << i % 100 << " " << i * 37 % 100;
+    sky << "\"/></svg>";
+  }
+  const std::string assets =
+      (dir_ / "assets").string() + ":" + IRONWAKE_SOURCE_ASSETS + ":" + IRONWAKE_GENERATED_ASSETS;
+  struct Case {
+    const char* name;
+    int signal;
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> cases = {
+      {"terminated", SIGTERM, {"--scene", "1", "--autopilot", "--seconds", "100000"}},
+      {"interrupted", SIGINT, {"--scene", "1", "--autopilot", "--seconds", "100000"}},
+      {"terminated while drawing",
+       SIGTERM,
+       {"--scene", "1", "--screenshot", (dir_ / "shot.png").string(), "--at", "100000"}},
+  };
+  ::setenv("IRONWAKE_ASSETS", assets.c_str(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pid_t game = start(c.args, dir_ / "run.err");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(game, c.signal);
+    const auto sent = std::chrono::steady_clock::now();
+    int status = 0;
+    while (::waitpid(game, &status, WNOHANG) == 0 &&
+           std::chrono::steady_clock::now() - sent < std::chrono::seconds(3))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    if (seconds >= 3) {
+      ::kill(game, SIGKILL);
+      ::waitpid(game, &status, 0);
+    }
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.signal)
+        << "status " << status << ": " << readFile(dir_ / "run.err");
+  }
+  ::unsetenv("IRONWAKE_ASSETS");
 }
 
 }  // namespace
