@@ -25,6 +25,8 @@
 #include <ostream>
 #include <system_error>
 
+#include "engine/json_depth.h"
+
 namespace engine {
 namespace {
 
@@ -102,6 +104,7 @@ std::string quoted(const std::string& key) {
 // A file is taken whole or not at all: an entry of the wrong type means something other than
 // this code wrote the file, so none of it is trusted. Returns what is wrong, or empty.
 std::string decode(const std::string& text, StoredValues& values) {
+  if (jsonNesting(text) > kMostJsonNesting) return "nested too deep";
   const json document = json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (document.is_discarded()) return "not valid JSON";
   if (!document.is_object()) return "not a JSON object";

@@ -267,6 +267,12 @@ engine::Routine CanvaScr::WarEndEvent() {
   co_return;
 }
 
+std::optional<engine::DataProblem> CanvaScr::checkData() const {
+  if (BattleshipTs.empty())
+    return engine::DataProblem{"BattleshipTs", "needs at least one battleship template"};
+  return engine::emptyEntryIn("BattleshipTs", BattleshipTs);
+}
+
 IRONWAKE_COMPONENT(CanvaScr)
 
 }  // namespace game

@@ -10,6 +10,7 @@
 //
 // Sequences that span time are routines of this component, so that they run on the controller's
 // own object and outlive whatever asked for them.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,7 @@ class CanvaScr : public engine::Component {
   static void declare(engine::ClassBuilder<CanvaScr>& c);
 
   /// Scene start: screen, time scale, saved progress, the battleship, the first level start.
+  std::optional<engine::DataProblem> checkData() const override;
   void start() override;
 
   // --- Controls bound in the scene data ------------------------------------------------------
