@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -35,9 +36,10 @@ class GameProcess : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Starts the game with `args`, its error output going to `errFile`; returns its process id.
+  // Starts the game with `args` (and --prefs), its error output going to `errFile`; returns its
+  // process id.
   pid_t start(const std::vector<std::string>& args, const fs::path& errFile) {
-    std::vector<std::string> all = {IRONWAKE_EXECUTABLE, "--headless", "--prefs", save_.string()};
+    std::vector<std::string> all = {IRONWAKE_EXECUTABLE, "--prefs", save_.string()};
     all.insert(all.end(), args.begin(), args.end());
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -64,7 +66,8 @@ class GameProcess : public ::testing::Test {
   }
   int runScript(const std::string& script, std::string& messages) {
     std::ofstream(dir_ / "script.txt") << script;
-    return run({"--scene", "1", "--script", (dir_ / "script.txt").string()}, messages);
+    return run({"--headless", "--scene", "1", "--script", (dir_ / "script.txt").string()},
+               messages);
   }
   // What the save holds, read by a store of the test's own.
   engine::Preferences saved() {
@@ -80,8 +83,9 @@ class GameProcess : public ::testing::Test {
 // save nor the first game's temporary files, so the first game's progress never goes back.
 TEST_F(GameProcess, ASecondGameOnTheSameSavePlaysInMemory) {
   std::ofstream(save_) << R"({"ironwake-prefs": 1, "values": {"_Level": {"int": 2}}})";
-  const pid_t first = start({"--scene", "1", "--autopilot", "--fps", "30", "--seconds", "100000"},
-                            dir_ / "first.err");
+  const pid_t first =
+      start({"--headless", "--scene", "1", "--autopilot", "--fps", "30", "--seconds", "100000"},
+            dir_ / "first.err");
   const fs::path lock = save_.string() + ".lock";
   for (int tries = 0; tries < 500 && !fs::exists(lock); ++tries)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -145,11 +149,12 @@ TEST_F(GameProcess, TermAndInterruptEndTheGameWithinASecond) {
     std::vector<std::string> args;
   };
   const std::vector<Case> cases = {
-      {"terminated", SIGTERM, {"--scene", "1", "--autopilot", "--seconds", "100000"}},
-      {"interrupted", SIGINT, {"--scene", "1", "--autopilot", "--seconds", "100000"}},
+      {"terminated", SIGTERM, {"--headless", "--scene", "1", "--autopilot", "--seconds", "100000"}},
+      {"interrupted", SIGINT, {"--headless", "--scene", "1", "--autopilot", "--seconds", "100000"}},
       {"terminated while drawing",
        SIGTERM,
-       {"--scene", "1", "--screenshot", (dir_ / "shot.png").string(), "--at", "100000"}},
+       {"--headless", "--scene", "1", "--screenshot", (dir_ / "shot.png").string(), "--at",
+        "100000"}},
   };
   ::setenv("IRONWAKE_ASSETS", assets.c_str(), 1);
   for (const Case& c : cases) {
@@ -173,6 +178,46 @@ TEST_F(GameProcess, TermAndInterruptEndTheGameWithinASecond) {
         << "status " << status << ": " << readFile(dir_ / "run.err");
   }
   ::unsetenv("IRONWAKE_ASSETS");
+}
+
+// Where SDL finds no display it falls back to drivers that show nothing; the game says there is
+// no display and plays its headless run instead of an invisible window.
+TEST_F(GameProcess, NoDisplayMeansAHeadlessRun) {
+  const std::vector<const char*> drivers = {"offscreen", "dummy", nullptr};
+  for (const char* driver : drivers) {
+    SCOPED_TRACE(driver ? driver : "none, and no DISPLAY");
+    const char* display = std::getenv("DISPLAY");
+    const std::string savedDisplay = display ? display : "";
+    if (driver) {
+      ::setenv("SDL_VIDEODRIVER", driver, 1);
+    } else {
+      ::unsetenv("SDL_VIDEODRIVER");
+      ::unsetenv("DISPLAY");
+      ::unsetenv("WAYLAND_DISPLAY");
+    }
+    std::string messages;
+    const int code = run({"--frames", "30"}, messages);
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (display) ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+    EXPECT_EQ(code, 0) << messages;
+    EXPECT_NE(messages.find("no display"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("running headless"), std::string::npos) << messages;
+  }
+}
+
+// A screenshot that cannot be written (a full disk) fails the run.
+TEST_F(GameProcess, AScreenshotThatCannotBeWrittenFailsTheRun) {
+  std::string messages;
+  EXPECT_EQ(
+      run({"--headless", "--scene", "1", "--screenshot", "/dev/full", "--at", "0.2"}, messages), 2);
+  EXPECT_NE(messages.find("could not write the screenshot /dev/full"), std::string::npos)
+      << messages;
+  EXPECT_EQ(run({"--headless", "--scene", "1", "--screenshot", (dir_ / "shot.png").string(), "--at",
+                 "0.2"},
+                messages),
+            0)
+      << messages;
+  EXPECT_EQ(readFile(dir_ / "shot.png").substr(1, 3), "PNG");
 }
 
 }  // namespace

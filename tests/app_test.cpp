@@ -35,14 +35,17 @@ TEST_P(CommandLine, AcceptsGoodOptionsAndNamesWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLine,
-    ::testing::Values(
-        OptionCase{{"--headless", "--fps", "30", "--seconds", "2.5", "--seed", "7", "--size", "2400x1080"}, nullptr},
-        OptionCase{{"--frobnicate"}, "unknown option \"--frobnicate\""},
-        OptionCase{{"--fps"}, "--fps needs"},
-        OptionCase{{"--fps", "fast"}, "is not a number"},
-        OptionCase{{"--fps", "0"}, "between"},
-        OptionCase{{"--size", "wide"}, "WIDTHxHEIGHT"},
-        OptionCase{{"--seconds", "-1"}, "negative"}));
+    ::testing::Values(OptionCase{{"--headless", "--fps", "30", "--seconds", "2.5", "--seed", "7",
+                                  "--size", "2400x1080"},
+                                 nullptr},
+                      OptionCase{{"--frobnicate"}, "unknown option \"--frobnicate\""},
+                      OptionCase{{"--fps"}, "--fps needs"},
+                      OptionCase{{"--fps", "fast"}, "is not a number"},
+                      OptionCase{{"--fps", "0"}, "between"},
+                      OptionCase{{"--size", "wide"}, "WIDTHxHEIGHT"},
+                      OptionCase{{"--seconds", "-1"}, "negative"},
+                      OptionCase{{"--at", "2.5"}, nullptr}, OptionCase{{"--at", "nan"}, "--at"},
+                      OptionCase{{"--at", "inf"}, "--at"}, OptionCase{{"--at", "-5"}, "--at"}));
 
 TEST(Scenario, ParseErrorsNameTheLine) {
   std::string error;
