@@ -133,17 +133,14 @@ PictureCache::Entry PictureCache::load(const Assets& assets, const std::string& 
     return entry;
   }
   entry.natural = svgNaturalSize(entry.svg);
-  if (entry.natural.x <= 0 || entry.natural.y <= 0) {
-    // No size in the root element: the rasteriser knows the document's own size.
-    SDL_RWops* rw = SDL_RWFromConstMem(entry.svg.data(), static_cast<int>(entry.svg.size()));
-    SurfacePtr surface(rw ? IMG_LoadSVG_RW(rw) : nullptr);
-    if (rw) SDL_RWclose(rw);
-    if (!surface) {
-      diagnostics_ << "picture unreadable: " << picture << ": " << IMG_GetError() << "\n";
-      entry.missing = true;
-      return entry;
-    }
-    entry.natural = {static_cast<float>(surface->w), static_cast<float>(surface->h)};
+  // The size is what every raster is scaled from: without one the rasteriser would pick its own,
+  // as large as the shapes reach.
+  const auto sized = [](float side) { return side >= 1 && side <= kMostRasterSide; };
+  if (!sized(entry.natural.x) || !sized(entry.natural.y)) {
+    diagnostics_ << "picture unreadable: " << picture
+                 << ": its <svg> element gives no size (width and height, or a viewBox) from 1 to "
+                    "16384\n";
+    entry.missing = true;
   }
   return entry;
 }
