@@ -278,4 +278,17 @@ TEST(StringTableLookup, FallsBackToEnglishThenToTheKeyAndFillsTheValue) {
   EXPECT_EQ(table->text("English", "missing"), "missing");
 }
 
+TEST_F(Feedback, TheBackdropWidensToAWindowWiderThanTheArtAndStaysAsDrawnOtherwise) {
+  world.platform.screen = {1280, 720};
+  startGame();
+  engine::GameObject& backdrop = object("Background");
+  EXPECT_FLOAT_EQ(backdrop.localScale().x, 1.0f);
+  world.platform.screen = {3000, 400};  // a view of 75 world units across the 24 of the art
+  world.frames(1);
+  EXPECT_FLOAT_EQ(backdrop.localScale().x, 75.0f / 24.0f);
+  world.platform.screen = {1024, 768};
+  world.frames(1);
+  EXPECT_FLOAT_EQ(backdrop.localScale().x, 1.0f);
+}
+
 }  // namespace
