@@ -3,12 +3,17 @@
 // the portrait cover, and every text in the chosen language.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <set>
+#include <vector>
 #include <string>
 
 #include "engine/scene_data.h"
 #include "engine/ui.h"
 #include "game/Battleship.h"
+#include "game/BossSpacing.h"
 #include "game/CanvaScr.h"
 #include "game/EnemysParent.h"
 #include "game/GoalCounter.h"
@@ -175,6 +180,50 @@ TEST_F(Feedback, APortraitScreenIsCoveredAndTurningThePhoneUncoversIt) {
   world.platform.screen = {1280, 720};
   play(0.05);
   EXPECT_FALSE(cover.activeSelf());
+}
+
+class BossStart : public Feedback, public ::testing::WithParamInterface<std::uint64_t> {};
+
+TEST_P(BossStart, TheSecondBossNeverStartsOnTopOfTheFirst) {
+  world.prefs.setInt(game::keys::Level, 22);
+  world.runtime.random().reseed(GetParam());
+  startGame();
+  play(1.0);
+  sink(group().TargetKill + 1);
+  double waited = 0;
+  while (bosses() < 2 && waited < 20) {
+    play(0.05);
+    waited += 0.05;
+  }
+  ASSERT_EQ(bosses(), 2);
+  std::vector<engine::Vec3> at;
+  for (engine::GameObject* child : object("Enemys").children())
+    if (auto* sub = child->getComponent<game::Submarines>(); sub && sub->isAdvBoss)
+      at.push_back(child->position());
+  const bool apartAcross = std::abs(at[0].y - at[1].y) >= game::BossSpacing::kDepth - 1e-4f;
+  const bool apartAlong = std::abs(at[0].x - at[1].x) >= game::BossSpacing::kLength;
+  EXPECT_TRUE(apartAcross || apartAlong) << at[0].x << "," << at[0].y << " and " << at[1].x << ","
+                                         << at[1].y;
+  EXPECT_LE(std::max(at[0].y, at[1].y), game::BossSpacing::kHighest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, BossStart, ::testing::Values(1u, 2u, 3u, 7u, 11u, 23u));
+
+TEST_F(Feedback, HitNumbersThatWouldOverlapAreSetSideBySide) {
+  startGame();
+  engine::GameObject& layer = object("WorldTexts");
+  const engine::GameObject* hitText = world.scene().findTemplate("HitBatText");
+  ASSERT_NE(hitText, nullptr);
+  for (int i = 0; i < 3; ++i) world.scene().instantiate(*hitText, {2, -1, 0}, {}, &layer);
+  world.scene().instantiate(*hitText, {-6, -1, 0}, {}, &layer);  // far off: left alone
+  world.frames(1);
+  std::vector<float> xs;
+  for (engine::GameObject* text : layer.children()) xs.push_back(text->position().x);
+  ASSERT_EQ(xs.size(), 4u);
+  EXPECT_FLOAT_EQ(xs[0], 2.0f);
+  EXPECT_FLOAT_EQ(xs[1], 3.8f);
+  EXPECT_FLOAT_EQ(xs[2], 0.2f);
+  EXPECT_FLOAT_EQ(xs[3], -6.0f);
 }
 
 struct LanguageCase {
