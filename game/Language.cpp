@@ -40,11 +40,8 @@ std::string Language::current() const {
 const StringTable& Language::table() {
   if (!table_) {
     std::string error;
-    if (auto text = runtime().assets().read(StringTable::kFile))
-      table_ = StringTable::parse(*text, error);
-    else
-      error = std::string(StringTable::kFile) + ": not found in the asset folders";
-    // Without the table every text shows its key: the game stays playable, and says why once.
+    table_ = StringTable::load(runtime().assets(), error);
+    // The game checks its table before the first scene; a test world without one shows keys.
     if (!table_) {
       engine::log(engine::LogLevel::error, error);
       table_ = StringTable{};

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets.h"
+
 namespace game {
 
 namespace {
@@ -32,6 +34,21 @@ std::optional<StringTable> StringTable::parse(std::string_view text, std::string
     }
   }
   return table;
+}
+
+std::optional<StringTable> StringTable::load(const engine::Assets& assets, std::string& error) {
+  const auto text = assets.read(kFile);
+  if (!text) {
+    error = std::string(kFile) + ": not found in the asset folders";
+    return std::nullopt;
+  }
+  return parse(*text, error);
+}
+
+std::optional<std::string> StringTable::check(const engine::Assets& assets) {
+  std::string error;
+  if (load(assets, error)) return std::nullopt;
+  return error;
 }
 
 std::string StringTable::text(std::string_view language, std::string_view key) const {

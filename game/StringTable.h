@@ -7,6 +7,10 @@
 #include <string>
 #include <string_view>
 
+namespace engine {
+class Assets;
+}
+
 namespace game {
 
 class StringTable {
@@ -17,6 +21,10 @@ class StringTable {
   /// Reads a table from the file's text; on bad data nothing, with `error` naming the file, the
   /// language and the key at fault.
   static std::optional<StringTable> parse(std::string_view text, std::string& error);
+  /// Reads the game's table from the asset folders: the table, or nothing with `error` set.
+  static std::optional<StringTable> load(const engine::Assets& assets, std::string& error);
+  /// Whether the game's table reads: nothing, or the error.
+  static std::optional<std::string> check(const engine::Assets& assets);
 
   /// The text under `key` in `language`; English where that language lacks it; the key itself
   /// where English lacks it too, so that a missing text shows rather than a blank.

@@ -2,14 +2,19 @@
 // result panels' summaries and home controls, the level cover, the ship cards in the home menu,
 // the portrait cover, and every text in the chosen language.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
+#include "engine/assets.h"
 #include "engine/scene_data.h"
 #include "engine/ui.h"
 #include "game/Battleship.h"
@@ -314,6 +319,18 @@ INSTANTIATE_TEST_SUITE_P(
         BadTable{"[1]", "text/strings.json: expected an object of languages, each an object of texts by key"},
         BadTable{"{\"English\": 3}", "text/strings.json: English: expected an object of texts by key"},
         BadTable{"{\"English\": {\"a\": \"A\", \"b\": 2}}", "text/strings.json: English: b: expected a text"}));
+
+TEST(StringTableFile, AMissingOrDamagedTableIsAnErrorNamingTheFileAndKey) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("ironwake-strings-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "text");
+  const engine::Assets assets({folder});
+  EXPECT_EQ(game::StringTable::check(assets), "text/strings.json: not found in the asset folders");
+  std::ofstream(folder / "text" / "strings.json") << R"({"English": {"hud.boss": 1}})";
+  EXPECT_EQ(game::StringTable::check(assets), "text/strings.json: English: hud.boss: expected a text");
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(game::StringTable::check(engine::Assets({IRONWAKE_SOURCE_ASSETS})), std::nullopt);
+}
 
 TEST(StringTableLookup, FallsBackToEnglishThenToTheKeyAndFillsTheValue) {
   std::string error;
