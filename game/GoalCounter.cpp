@@ -23,7 +23,11 @@ void GoalCounter::update() {
   if (left == shown_ && revision == shownRevision_) return;
   shown_ = left;
   shownRevision_ = revision;
-  label->text = language_ ? language_->text("hud.toSink", left) : std::to_string(left);
+  // At 0 the boss phase has begun: the boss warning and then the bosses' hull take this place.
+  if (left == 0)
+    label->text.clear();
+  else
+    label->text = language_ ? language_->text("hud.toSink", left) : std::to_string(left);
 }
 
 IRONWAKE_COMPONENT(GoalCounter)

@@ -1,6 +1,7 @@
 #pragma once
 // The heads-up count of the submarines still to sink before the boss phase: the enemy group's
-// kill target passed by one, less the sinkings counted so far, down to 0.
+// kill target passed by one, less the sinkings counted so far. Blank from the boss phase on,
+// where the bosses' hull bar shows instead.
 #include "engine/component.h"
 #include "engine/ref.h"
 #include "engine/registry.h"

@@ -8,7 +8,7 @@
 namespace game {
 
 void LocalText::declare(engine::ClassBuilder<LocalText>& c) {
-  c.required("key", &LocalText::key);
+  c.required("textKey", &LocalText::textKey);
 }
 
 void LocalText::apply() {
@@ -16,7 +16,8 @@ void LocalText::apply() {
   Language* language = language_.get();
   if (!language || language->revision() == shownRevision_) return;
   shownRevision_ = language->revision();
-  if (auto* label = object().getComponent<engine::TextLabel>()) label->text = language->text(key);
+  if (auto* label = object().getComponent<engine::TextLabel>())
+    label->text = language->text(textKey);
 }
 
 IRONWAKE_COMPONENT(LocalText)

@@ -18,7 +18,7 @@ class LocalText : public engine::Component {
   void update() override { apply(); }
 
   /// The key in the string table.
-  std::string key;
+  std::string textKey;
 
  private:
   void apply();

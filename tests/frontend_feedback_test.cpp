@@ -90,7 +90,7 @@ TEST_F(Feedback, TheHudCountsTheSubsLeftDownAndWarnsOfTheBossThenShowsItsHull) {
 
   sink(target - 2);
   play(0.1);
-  EXPECT_EQ(text("FeedbackCanvas/ToSink"), "Subs to sink: 0");
+  EXPECT_EQ(text("FeedbackCanvas/ToSink"), "") << "the boss phase has begun";
   EXPECT_TRUE(warning.activeSelf());
   EXPECT_FALSE(bar.activeSelf()) << "no boss in the water yet";
 
