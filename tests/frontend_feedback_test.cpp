@@ -260,6 +260,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, FeedbackLanguage,
                                            LanguageCase{"ChineseSimplified", 0, "Paused"},
                                            LanguageCase{"English", 9, "Paused"}));
 
+struct VictoryLanguageCase {
+  const char* system;
+  int stored;
+  const char* kills;
+  const char* title;
+};
+class VictoryInChosenLanguage : public Feedback,
+                                public ::testing::WithParamInterface<VictoryLanguageCase> {};
+
+TEST_P(VictoryInChosenLanguage, TheVictoryPanelSpeaksTheChosenLanguage) {
+  const VictoryLanguageCase c = GetParam();
+  world.platform.language = c.system;
+  if (c.stored >= 0) world.prefs.setInt(game::keys::ChosenLanguage, c.stored);
+  startGame();
+  play(1.0);
+  hud->OnVictory(5);
+  play(0.05);
+  EXPECT_EQ(text("Hud/Victory/Kills"), c.kills);
+  EXPECT_EQ(object("Hud/Victory/Title").getComponent<engine::Image>()->picture, c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VictoryInChosenLanguage,
+    ::testing::Values(
+        VictoryLanguageCase{"English", -1, "Kills:", "art/ui/victory_title_en.svg"},
+        VictoryLanguageCase{"ChineseTraditional", -1, "杀敌数：", "art/ui/victory_title_zh.svg"},
+        VictoryLanguageCase{"English", 1, "杀敌数：", "art/ui/victory_title_zh.svg"},
+        VictoryLanguageCase{"ChineseSimplified", 0, "Kills:", "art/ui/victory_title_en.svg"}));
+
 TEST_F(Feedback, TheHomeMenusLanguageControlCyclesStoresAndRewritesTextsOnScreen) {
   startGame();
   hud->OpenAndCloseHomeUI(true);
