@@ -137,6 +137,12 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
   const engine::Assets assets(runtimeOptions.assetRoots);
   auto scenes = sceneList(assets, err);
   if (!scenes) return kBadData;
+  if (hooks.checkAssets) {
+    if (auto error = hooks.checkAssets(assets)) {
+      err << "ironwake: " << *error << "\n";
+      return kBadData;
+    }
+  }
   runtimeOptions.scenes = std::move(*scenes);
 
   engine::Runtime runtime(std::move(runtimeOptions), backend.platform(), prefs);

@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/options.h"
 #include "app/run.h"
 #include "app/scenario.h"
+#include "engine/assets.h"
 #include "engine/fields.h"
 
 namespace {
@@ -106,11 +108,13 @@ class Runner : public ::testing::Test {
     err_.str("");
     app::GameHooks hooks;
     hooks.scenarioAliases["bump"] = {"call tag:Player Counter.add"};
+    hooks.checkAssets = checkAssets_;
     return app::run(*options, hooks, out_, err_);
   }
 
   std::filesystem::path dir_;
   std::ostringstream out_, err_;
+  std::function<std::optional<std::string>(const engine::Assets&)> checkAssets_;
 };
 
 TEST_F(Runner, PlaysCallsWaitsQueriesAndPreferences) {
@@ -159,6 +163,20 @@ TEST_F(Runner, BadSceneDataExitsWithTheFileObjectAndField) {
   EXPECT_EQ(runScript("wait 1\n"), app::kBadData);
   EXPECT_NE(err_.str().find("scenes/counter.json: object \"Box\", field \"Counter.step\""), std::string::npos)
       << err_.str();
+}
+
+TEST_F(Runner, GameDataThatDoesNotReadExitsWithItsErrorBeforeTheFirstScene) {
+  write("scenes/counter.json", R"({"objects": [{"name": "Box", "components": [{"type": "Counter"}]}]})");
+  checkAssets_ = [](const engine::Assets& assets) -> std::optional<std::string> {
+    if (assets.read("text/strings.json")) return std::nullopt;
+    return "text/strings.json: not found in the asset folders";
+  };
+  EXPECT_EQ(runScript("print type:Counter count\n"), app::kBadData);
+  EXPECT_EQ(err_.str(), "ironwake: text/strings.json: not found in the asset folders\n");
+  EXPECT_EQ(out_.str(), "") << "no scene ran";
+  std::filesystem::create_directories(dir_ / "text");
+  write("text/strings.json", "{}");
+  EXPECT_EQ(runScript("print type:Counter count\n"), app::kOk) << err_.str();
 }
 
 struct DamagedSave {
