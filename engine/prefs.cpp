@@ -361,6 +361,12 @@ Preferences Preferences::open(const std::filesystem::path& file, std::ostream& d
       playInMemory("cannot be followed (" + error.message() + ")");
       return store;
     }
+    // Beside something that is no save (a device, say) not even the lock is made.
+    if (const fs::file_type type = fs::symlink_status(target, error).type();
+        type != fs::file_type::not_found && type != fs::file_type::regular) {
+      playInMemory(error ? "cannot be examined (" + error.message() + ")" : describeType(type));
+      return store;
+    }
     store.file_ = target;
     store.writable_ = true;
     std::string lockProblem;
