@@ -225,7 +225,7 @@ Loaded load(const fs::path& file, StoredValues& values) {
   if (::fstat(fd, &info) != 0) {
     result = {Loaded::untouchable, "cannot be examined: " + errorText(errno)};
   } else if (!S_ISREG(info.st_mode)) {
-    result = {Loaded::untouchable, describeType(fs::symlink_status(file).type())};
+    result = {Loaded::untouchable, describeType(fs::symlink_status(file, error).type())};
   } else if (problem = readCapped(fd, text); problem.starts_with("cannot")) {
     result = {Loaded::untouchable, problem};
   } else if (!problem.empty() || !(problem = decode(text, values)).empty()) {
