@@ -15,7 +15,7 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/collider.h"
+#include "engine/physics/collider.h"
 #include "engine/object.h"
 #include "engine/platform.h"
 #include "engine/runtime.h"

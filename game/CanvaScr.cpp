@@ -8,7 +8,7 @@
 #include "engine/object.h"
 #include "engine/platform.h"
 #include "engine/prefs.h"
-#include "engine/rigidbody.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/runtime.h"
 #include "game/Battleship.h"
 #include "game/GameCenterManager.h"

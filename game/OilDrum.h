@@ -4,7 +4,7 @@
 #include "engine/component.h"
 #include "engine/ref.h"
 #include "engine/registry.h"
-#include "engine/rigidbody.h"
+#include "engine/physics/rigidbody.h"
 
 namespace game {
 

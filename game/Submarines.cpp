@@ -7,7 +7,7 @@
 #include "engine/fields.h"
 #include "engine/object.h"
 #include "engine/random.h"
-#include "engine/rigidbody.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/ui.h"
 #include "game/Battleship.h"
 #include "game/CanvaScr.h"

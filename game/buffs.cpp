@@ -1,7 +1,7 @@
 #include "game/buffs.h"
 
 #include "engine/clock.h"
-#include "engine/collider.h"
+#include "engine/physics/collider.h"
 #include "engine/fields.h"
 #include "engine/object.h"
 #include "engine/random.h"

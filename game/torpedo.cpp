@@ -5,7 +5,7 @@
 
 #include "engine/animation.h"
 #include "engine/clock.h"
-#include "engine/collider.h"
+#include "engine/physics/collider.h"
 #include "engine/fields.h"
 #include "engine/object.h"
 #include "engine/random.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/collider.h"
+#include "engine/physics/collider.h"
 #include "engine/fields.h"
-#include "engine/rigidbody.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/scene_data.h"
 #include "test_world.h"
 

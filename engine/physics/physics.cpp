@@ -1,14 +1,14 @@
 // The physics world: the step in its order, the circle query, and the records that follow the
 // components as they become live and stop being live.
-#include "engine/physics.h"
+#include "engine/physics/physics.h"
 
 #include <algorithm>
 #include <cassert>
 
-#include "engine/collider.h"
+#include "engine/physics/collider.h"
 #include "engine/object.h"
-#include "engine/physics_internal.h"
-#include "engine/rigidbody.h"
+#include "engine/physics/world.h"
+#include "engine/physics/rigidbody.h"
 
 namespace engine {
 

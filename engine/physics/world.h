@@ -2,11 +2,11 @@
 // Inside the physics world: the records that tie Box2D's bodies and fixtures to the scene's
 // components, and the contact bookkeeping. Only the physics sources include this.
 //
-//   physics.cpp             records: made when components become live, taken down when not
-//   physics_bodies.cpp      body fields and placements, node to body before a step and back after
-//   physics_shapes.cpp      fixture shapes from collider fields and node scales
-//   physics_contacts.cpp    Box2D's contact callbacks, contacts carried over a rebuild, delivery
-//   kinematic_contacts.cpp  contacts between bodies Box2D does not pair (kinematic and static)
+//   physics.cpp          records: made when components become live, taken down when not
+//   bodies.cpp           body fields and placements, node to body before a step and back after
+//   shapes.cpp           fixture shapes from collider fields and node scales
+//   contacts.cpp         Box2D's contact callbacks, contacts carried over a rebuild, delivery
+//   kinematic_pairs.cpp  contacts between bodies Box2D does not pair (kinematic and static)
 #include <box2d/box2d.h>
 
 #include <array>
@@ -14,12 +14,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/collider.h"
-#include "engine/collision_matrix.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision_matrix.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/ref.h"
-#include "engine/rigidbody.h"
+#include "engine/physics/rigidbody.h"
 
 namespace engine {
 
@@ -189,7 +189,7 @@ struct PhysicsWorld final : b2ContactListener, b2ContactFilter {
     return colliders[static_cast<std::size_t>(collider.physicsIndex_)];
   }
 
-  // --- Bodies (physics_bodies.cpp) --------------------------------------------------------
+  // --- Bodies (bodies.cpp) ---------------------------------------------------------------
   void createBody(BodyRecord& record, int index);
   /// Moves every body whose node game code moved since the last step to its node.
   void followNodes();
@@ -200,14 +200,14 @@ struct PhysicsWorld final : b2ContactListener, b2ContactFilter {
   void changeType(BodyRecord& record, b2BodyType type);
   void applyMass(BodyRecord& record);
 
-  // --- Shapes (physics_shapes.cpp) --------------------------------------------------------
+  // --- Shapes (shapes.cpp) ---------------------------------------------------------------
   /// Rebuilds fixtures whose collider fields or node scale changed, refilters changed layers.
   void refreshColliders();
   /// Makes the fixture of `record` on `owner`'s body (null: a static body of the collider's own
   /// node); false when the shape has no area.
   bool buildFixture(ColliderRecord& record, BodyRecord* owner);
 
-  // --- Contacts (physics_contacts.cpp) ----------------------------------------------------
+  // --- Contacts (contacts.cpp) -----------------------------------------------------------
   void BeginContact(b2Contact* contact) override;
   void EndContact(b2Contact* contact) override;
   bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
@@ -224,7 +224,7 @@ struct PhysicsWorld final : b2ContactListener, b2ContactFilter {
   /// Tells every waiting contact to the components, in order; contacts added meanwhile too.
   void deliver();
 
-  // --- Contacts Box2D does not make (kinematic_contacts.cpp) ------------------------------
+  // --- Contacts Box2D does not make (kinematic_pairs.cpp) ---------------------------------
   void findKinematicContacts();
   /// A pair found by a query of the tree, added to the candidates after all the queries.
   void addCandidate(b2Fixture& a, int proxyA, b2Fixture& b, int proxyB);
@@ -264,7 +264,7 @@ struct PhysicsWorld final : b2ContactListener, b2ContactFilter {
   // The fixtures of kinematic and static bodies only, one tree per layer: the pass looks for
   // partners without wading through every dynamic body near a sensor, nor through fixtures of
   // layers that never meet its own. Each proxy's box in its tree holds its fattened bounds with
-  // room to spare (see kinematic_contacts.cpp).
+  // room to spare (see kinematic_pairs.cpp).
   StillTrees stillTrees;
   std::vector<StillProxy> stillProxies;  // by ColliderRecord::stillProxy; the free ones too
   std::vector<int> freeStillProxies;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/collider.h"
+#include "engine/physics/collider.h"
 #include "engine/object.h"
-#include "engine/physics_internal.h"
+#include "engine/physics/world.h"
 
 namespace engine {
 

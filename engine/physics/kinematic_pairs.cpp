@@ -29,8 +29,8 @@
 #include <bit>
 #include <cstdint>
 
-#include "engine/collider.h"
-#include "engine/physics_internal.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/world.h"
 
 namespace engine {
 

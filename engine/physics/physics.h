@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/collision_matrix.h"
+#include "engine/physics/collision_matrix.h"
 #include "engine/math.h"
 
 namespace engine {
