@@ -15,12 +15,12 @@
 
 #include <cmath>
 
-#include "engine/physics/collider.h"
 #include "engine/fields.h"
 #include "engine/object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/platform.h"
 #include "engine/prefs.h"
-#include "engine/physics/rigidbody.h"
 #include "engine/runtime.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/animation.h"
-#include "engine/physics/collider.h"
 #include "engine/object.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/sprite.h"
 #include "engine/ui.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/physics/collider.h"
 #include "engine/fields.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene_data.h"
 #include "test_world.h"

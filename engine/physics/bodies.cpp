@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/object.h"
-#include "engine/physics/world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/world.h"
 
 namespace engine {
 

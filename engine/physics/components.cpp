@@ -1,7 +1,7 @@
 // Registration of the physics components; the physics world gives them their behaviour.
-#include "engine/physics/collider.h"
 #include "engine/fields.h"
 #include "engine/object.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/runtime.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/physics/collider.h"
 #include "engine/object.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/world.h"
 
 namespace engine {

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cassert>
 
-#include "engine/physics/collider.h"
 #include "engine/object.h"
-#include "engine/physics/world.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/world.h"
 
 namespace engine {
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/physics/collision_matrix.h"
 #include "engine/math.h"
+#include "engine/physics/collision_matrix.h"
 
 namespace engine {
 

@@ -14,12 +14,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/physics/collider.h"
-#include "engine/physics/collision_matrix.h"
 #include "engine/math.h"
 #include "engine/object.h"
-#include "engine/ref.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision_matrix.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/ref.h"
 
 namespace engine {
 
