@@ -56,13 +56,13 @@ void PhysicsWorld::createBody(BodyRecord& record, int index) {
     record.gravityScale = rigidbody->gravityScale;
     record.constraints = rigidbody->constraints;
   }
-  record.body = world.CreateBody(&def);
+  record.body = world_.CreateBody(&def);
   record.placement = at;
   record.massStale = true;
 }
 
 void PhysicsWorld::followNodes() {
-  for (BodyRecord& record : bodies) {
+  for (BodyRecord& record : bodies_) {
     b2Body* body = record.body;
     if (!body) continue;
     const Placement now = placementOf(*record.object);
@@ -84,16 +84,16 @@ void PhysicsWorld::changeType(BodyRecord& record, b2BodyType type) {
   // A body that turns dynamic leaves the kinematic pass for Box2D's own contacts.
   if (type == b2_dynamicBody)
     for (b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext())
-      forgetContactsOf(colliderOf(*f), true);
-  carrying = true;
+      forgetContactsOf(recordOf(colliderOf(*f)), true);
+  rebuilding_ = true;
   body.SetType(type);
-  carrying = false;
-  retrackStill(body);
+  rebuilding_ = false;
+  retrackKinematic(body);
   record.massStale = true;
 }
 
 void PhysicsWorld::applyBodyFields() {
-  for (BodyRecord& record : bodies) {
+  for (BodyRecord& record : bodies_) {
     Rigidbody2D* rigidbody = record.rigidbody;
     if (!rigidbody || !record.body) continue;
     b2Body& body = *record.body;
@@ -167,7 +167,7 @@ void PhysicsWorld::applyMass(BodyRecord& record) {
 }
 
 void PhysicsWorld::writeBackToNodes() {
-  for (BodyRecord& record : bodies) {
+  for (BodyRecord& record : bodies_) {
     b2Body* body = record.body;
     if (!body || body->GetType() == b2_staticBody) continue;
     if (body->GetType() == b2_kinematicBody && body->GetLinearVelocity() == b2Vec2_zero &&

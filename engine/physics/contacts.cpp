@@ -1,5 +1,6 @@
-// Contacts: Box2D's begin and end callbacks collected during a step, contacts carried over our
-// own rebuilding, and the delivery to components once Box2D is done.
+// Contacts: Box2D's begin and end callbacks collected during a step, the kinematic pass's after
+// it, contacts interrupted by our own rebuilding, and the delivery to components once Box2D is
+// done.
 #include <algorithm>
 #include <utility>
 
@@ -46,15 +47,7 @@ void tell(const ContactEvent& e) {
 }  // namespace
 
 bool PhysicsWorld::layersMeet(const Collider2D& a, const Collider2D& b) const {
-  return matrix.collides(a.object().layer(), b.object().layer());
-}
-
-ContactPair PhysicsWorld::pairOf(b2Fixture& fa, b2Fixture& fb) {
-  Collider2D* a = &colliderOf(fa);
-  Collider2D* b = &colliderOf(fb);
-  if (a->serial() > b->serial()) std::swap(a, b);
-  const std::uint64_t key = (std::uint64_t{a->serial()} << 32) | b->serial();
-  return {key, a, b, fa.IsSensor() || fb.IsSensor()};
+  return matrix_.collides(a.object().layer(), b.object().layer());
 }
 
 ContactEvent PhysicsWorld::eventFor(b2Fixture& fa, b2Fixture& fb, bool begin) {
@@ -69,46 +62,45 @@ ContactEvent PhysicsWorld::eventFor(b2Fixture& fa, b2Fixture& fb, bool begin) {
 }
 
 void PhysicsWorld::BeginContact(b2Contact* contact) {
-  events.push_back(eventFor(*contact->GetFixtureA(), *contact->GetFixtureB(), true));
+  events_.push_back(eventFor(*contact->GetFixtureA(), *contact->GetFixtureB(), true));
 }
 
 void PhysicsWorld::EndContact(b2Contact* contact) {
   const ContactEvent e = eventFor(*contact->GetFixtureA(), *contact->GetFixtureB(), false);
-  if (carrying)
-    carried.push_back(e.pair);
+  if (rebuilding_)
+    interrupted_.push_back(e.pair);
   else if (e.pair.trigger)
-    events.push_back(e);  // solid contacts have no end to tell
+    events_.push_back(e);  // solid contacts have no end to tell
 }
 
 bool PhysicsWorld::ShouldCollide(b2Fixture* a, b2Fixture* b) {
   return layersMeet(colliderOf(*a), colliderOf(*b));
 }
 
-void PhysicsWorld::forgetContactsOf(const Collider2D& collider, bool carry) {
-  // A crowd leaving at once would otherwise look through every candidate once per member.
-  if (recordOf(collider).candidates > 0) {
-    std::erase_if(candidates, [&](const StillCandidate& c) {
-      if (!involves(c.pair, collider)) return false;
-      countCandidate(c, -1);
-      if (!c.touching) return true;
-      if (carry)
-        carried.push_back(c.pair);
-      else if (c.pair.trigger)
-        events.push_back(endOf(c.pair));
-      return true;
-    });
+void PhysicsWorld::forgetContactsOf(ColliderRecord& record, bool rebuild) {
+  if (record.kinematicProxy >= 0) {
+    dropped_.clear();
+    kinematic_.untrack(record.kinematicProxy, dropped_);
+    record.kinematicProxy = -1;
+    for (const ContactPair& pair : dropped_) {
+      if (rebuild)
+        interrupted_.push_back(pair);
+      else if (pair.trigger)
+        events_.push_back(endOf(pair));
+    }
   }
-  if (carry) return;
-  std::erase_if(carried, [&](const ContactPair& pair) {
+  if (rebuild) return;
+  const Collider2D& collider = *record.collider;
+  std::erase_if(interrupted_, [&](const ContactPair& pair) {
     if (!involves(pair, collider)) return false;
-    if (pair.trigger) events.push_back(endOf(pair));
+    if (pair.trigger) events_.push_back(endOf(pair));
     return true;
   });
 }
 
-void PhysicsWorld::wakeCarried() {
-  // A carried contact comes back only if Box2D looks at it: it skips pairs of sleeping bodies.
-  for (const ContactPair& pair : carried)
+void PhysicsWorld::wakeInterrupted() {
+  // An interrupted contact comes back only if Box2D looks at it: it skips pairs of sleeping bodies.
+  for (const ContactPair& pair : interrupted_)
     for (const Collider2D* c : {pair.a, pair.b}) {
       if (c->physicsIndex_ < 0) continue;
       if (b2Fixture* f = recordOf(*c).fixture; f && f->GetBody()->GetType() != b2_staticBody)
@@ -116,32 +108,74 @@ void PhysicsWorld::wakeCarried() {
     }
 }
 
-void PhysicsWorld::settleCarried() {
-  if (carried.empty()) return;
-  std::erase_if(events, [&](const ContactEvent& e) {
+void PhysicsWorld::settleInterrupted() {
+  if (interrupted_.empty()) return;
+  std::erase_if(events_, [&](const ContactEvent& e) {
     if (!e.begin) return false;
-    auto it = std::find_if(carried.begin(), carried.end(),
+    auto it = std::find_if(interrupted_.begin(), interrupted_.end(),
                            [&](const ContactPair& p) { return p.key == e.pair.key; });
-    if (it == carried.end()) return false;
-    *it = carried.back();
-    carried.pop_back();
+    if (it == interrupted_.end()) return false;
+    *it = interrupted_.back();
+    interrupted_.pop_back();
     return true;
   });
-  for (const ContactPair& pair : carried)
-    if (pair.trigger) events.push_back(endOf(pair));
-  carried.clear();
+  for (const ContactPair& pair : interrupted_)
+    if (pair.trigger) events_.push_back(endOf(pair));
+  interrupted_.clear();
 }
 
 void PhysicsWorld::deliver() {
   // A callback that takes a collider down adds its ends here; the loop below tells them in turn.
-  if (delivering) return;
-  delivering = true;
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    const ContactEvent e = events[i];
+  if (delivering_) return;
+  delivering_ = true;
+  for (std::size_t i = 0; i < events_.size(); ++i) {
+    const ContactEvent e = events_[i];
     tell(e);
   }
-  events.clear();
-  delivering = false;
+  events_.clear();
+  delivering_ = false;
+}
+
+void PhysicsWorld::trackKinematic(ColliderRecord& record) {
+  if (record.kinematicProxy >= 0 || !record.fixture) return;
+  if (record.fixture->GetBody()->GetType() == b2_dynamicBody) return;
+  record.kinematicProxy = kinematic_.track(*record.fixture, record.layer);
+}
+
+void PhysicsWorld::retrackKinematic(b2Body& body) {
+  for (b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext()) {
+    ColliderRecord& record = recordOf(colliderOf(*f));
+    if (body.GetType() == b2_dynamicBody) {
+      assert(record.kinematicProxy < 0 && "a body leaves the pass before it turns dynamic");
+    } else if (record.kinematicProxy >= 0) {
+      // A static body turned kinematic has partners among the static bodies it overlaps.
+      kinematic_.retrack(record.kinematicProxy);
+    } else {
+      trackKinematic(record);
+    }
+  }
+}
+
+void PhysicsWorld::findKinematicContacts() {
+  // The pass follows the bodies that moved: placed by their nodes, or kinematic with a velocity.
+  for (BodyRecord& record : bodies_) {
+    b2Body* body = record.body;
+    if (!body || body->GetType() == b2_dynamicBody) continue;
+    if (!record.moved && body->GetLinearVelocity() == b2Vec2_zero &&
+        body->GetAngularVelocity() == 0)
+      continue;
+    record.moved = false;
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
+      kinematic_.follow(recordOf(colliderOf(*f)).kinematicProxy);
+  }
+  kinematicChanges_.clear();
+  kinematic_.find(kinematicChanges_);
+  for (const KinematicPairs::Change& change : kinematicChanges_) {
+    if (change.begin)
+      events_.push_back(eventFor(*change.a, *change.b, true));
+    else if (change.pair.trigger)
+      events_.push_back(endOf(change.pair));  // solid contacts have no end to tell
+  }
 }
 
 }  // namespace engine

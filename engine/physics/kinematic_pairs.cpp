@@ -23,14 +23,13 @@
 // whose layer changes moves to the tree of its new layer and looks for partners anew. The pairs
 // whose boxes overlap are the candidates, a few more than the pairs whose fattened bounds
 // overlap; only those are tested. Scenery that never moves costs nothing here until something
-// comes near it. Our own proxy numbers (stillProxies) outlive a move between trees, so the
-// candidates name fixtures by them, not by ids in a tree.
+// comes near it. Our own proxy numbers outlive a move between trees, so the candidates name
+// fixtures by them, and the trees hold them, not the ids in a tree.
+#include "engine/physics/kinematic_pairs.h"
+
 #include <algorithm>
 #include <bit>
-#include <cstdint>
-
-#include "engine/physics/collider.h"
-#include "engine/physics/world.h"
+#include <cassert>
 
 namespace engine {
 
@@ -38,13 +37,6 @@ namespace {
 
 bool bothStatic(const b2Fixture& a, const b2Fixture& b) {
   return a.GetBody()->GetType() == b2_staticBody && b.GetBody()->GetType() == b2_staticBody;
-}
-
-bool byKey(const StillCandidate& x, const StillCandidate& y) {
-  return x.pair.key < y.pair.key;
-}
-bool sameKey(const StillCandidate& x, const StillCandidate& y) {
-  return x.pair.key == y.pair.key;
 }
 
 // How much further than its fattened bounds a fixture's box in the tree reaches.
@@ -67,7 +59,7 @@ b2AABB shapeBounds(const b2Fixture& fixture) {
 // b2DynamicTree::MoveProxy's rule for fattened bounds moved without a displacement: kept while
 // they hold the shape's `tight` bounds and are not too large for them, else made anew from them.
 // True when they changed.
-bool follow(b2AABB& fattened, const b2AABB& tight) {
+bool followBounds(b2AABB& fattened, const b2AABB& tight) {
   const b2AABB fresh = grown(tight, b2_aabbExtension);
   if (fattened.Contains(tight) && grown(fresh, 4 * b2_aabbExtension).Contains(fattened))
     return false;
@@ -75,193 +67,189 @@ bool follow(b2AABB& fattened, const b2AABB& tight) {
   return true;
 }
 
-// Puts `proxy` in the tree of `layer`, in a box that holds its fattened bounds.
-void plant(StillTrees& trees, int layer, StillProxy& proxy, b2Fixture& fixture) {
-  StillTree& home = trees.byLayer[static_cast<std::size_t>(layer)];
-  proxy.layer = layer;
-  proxy.id = home.tree.CreateProxy(grown(proxy.fattened, kTreeSlack), &fixture);
-  if (home.proxies++ == 0) trees.inUse |= 1u << layer;
+// The trees hold our proxy numbers as their user data.
+void* asUserData(int number) {
+  return reinterpret_cast<void*>(static_cast<std::intptr_t>(number));
+}
+int numberOf(const b2DynamicTree& tree, int id) {
+  return static_cast<int>(reinterpret_cast<std::intptr_t>(tree.GetUserData(id)));
 }
 
-b2Fixture& fixtureOf(const StillTrees& trees, const StillProxy& proxy) {
-  return *static_cast<b2Fixture*>(
-      trees.byLayer[static_cast<std::size_t>(proxy.layer)].tree.GetUserData(proxy.id));
-}
+constexpr auto byKey = [](const auto& x, const auto& y) { return x.pair.key < y.pair.key; };
+constexpr auto sameKey = [](const auto& x, const auto& y) { return x.pair.key == y.pair.key; };
 
-void uproot(StillTrees& trees, StillProxy& proxy) {
-  StillTree& home = trees.byLayer[static_cast<std::size_t>(proxy.layer)];
-  home.tree.DestroyProxy(proxy.id);
-  if (--home.proxies == 0) trees.inUse &= ~(1u << proxy.layer);
-  proxy.id = -1;
-}
+}  // namespace
 
-// New partners of a fixture that moved in its tree, or joined one.
-class CandidateQuery {
+// New partners of a proxy that moved in its tree, or joined one.
+class KinematicPairs::PartnerQuery {
  public:
-  CandidateQuery(PhysicsWorld& world, int proxy, b2Fixture& fixture)
-      : world_(world), proxy_(proxy), fixture_(fixture) {}
+  PartnerQuery(KinematicPairs& pairs, int number) : pairs_(pairs), number_(number) {}
 
   void searchIn(const b2DynamicTree& tree) {
     tree_ = &tree;
-    tree.Query(this, world_.stillBox(proxy_));
+    tree.Query(this, pairs_.boxOf(number_));
   }
 
-  // Called by the tree for each fixture whose box overlaps; the fixture itself among them.
+  // Called by the tree for each proxy whose box overlaps; the proxy itself among them.
   bool QueryCallback(int id) {
-    b2Fixture& other = *static_cast<b2Fixture*>(tree_->GetUserData(id));
-    if (other.GetBody() != fixture_.GetBody() && !bothStatic(other, fixture_))
-      world_.addCandidate(fixture_, proxy_, other, world_.recordOf(colliderOf(other)).stillProxy);
+    const int other = numberOf(*tree_, id);
+    const b2Fixture& a = pairs_.fixture(number_);
+    const b2Fixture& b = pairs_.fixture(other);
+    if (a.GetBody() != b.GetBody() && !bothStatic(a, b)) pairs_.propose(number_, other);
     return true;
   }
 
  private:
-  PhysicsWorld& world_;
-  int proxy_;
-  b2Fixture& fixture_;
+  KinematicPairs& pairs_;
+  int number_;
   const b2DynamicTree* tree_ = nullptr;
 };
 
-}  // namespace
+const b2AABB& KinematicPairs::boxOf(int number) const {
+  const Proxy& p = proxies_[static_cast<std::size_t>(number)];
+  return trees_[static_cast<std::size_t>(p.layer)].tree.GetFatAABB(p.id);
+}
 
-void PhysicsWorld::trackStill(ColliderRecord& record) {
-  if (record.stillProxy >= 0 || !record.fixture) return;
-  if (record.fixture->GetBody()->GetType() == b2_dynamicBody) return;
+// Puts a proxy in the tree of `layer`, in a box that holds its fattened bounds.
+void KinematicPairs::plant(int number, int layer) {
+  Proxy& p = proxy(number);
+  LayerTree& home = trees_[static_cast<std::size_t>(layer)];
+  p.layer = layer;
+  p.id = home.tree.CreateProxy(grown(p.fattened, kTreeSlack), asUserData(number));
+  if (home.proxies++ == 0) layersInUse_ |= 1u << layer;
+}
+
+void KinematicPairs::uproot(int number) {
+  Proxy& p = proxy(number);
+  LayerTree& home = trees_[static_cast<std::size_t>(p.layer)];
+  home.tree.DestroyProxy(p.id);
+  if (--home.proxies == 0) layersInUse_ &= ~(1u << p.layer);
+  p.id = -1;
+}
+
+int KinematicPairs::track(b2Fixture& fixture, int layer) {
+  assert(fixture.GetBody()->GetType() != b2_dynamicBody && "Box2D pairs dynamic bodies itself");
   // The numbers of fixtures gone are taken again: the list grows only to the most tracked at once.
-  if (freeStillProxies.empty()) {
-    freeStillProxies.push_back(static_cast<int>(stillProxies.size()));
-    stillProxies.emplace_back();
+  if (freeProxies_.empty()) {
+    freeProxies_.push_back(static_cast<int>(proxies_.size()));
+    proxies_.emplace_back();
   }
-  const int proxy = freeStillProxies.back();
-  freeStillProxies.pop_back();
-  StillProxy& p = stillProxies[static_cast<std::size_t>(proxy)];
+  const int number = freeProxies_.back();
+  freeProxies_.pop_back();
+  Proxy& p = proxy(number);
+  p.fixture = &fixture;
+  p.candidates = 0;
   // As b2DynamicTree::CreateProxy fattens them; the tree adds its own b2_aabbExtension.
-  p.fattened = grown(shapeBounds(*record.fixture), b2_aabbExtension);
-  plant(stillTrees, record.layer, p, *record.fixture);
-  record.stillProxy = proxy;
-  movedProxies.push_back(proxy);
+  p.fattened = grown(shapeBounds(fixture), b2_aabbExtension);
+  plant(number, layer);
+  seeking_.push_back(number);
+  return number;
 }
 
-void PhysicsWorld::untrackStill(ColliderRecord& record) {
-  if (record.stillProxy < 0) return;
-  std::erase(movedProxies, record.stillProxy);
-  StillProxy& p = stillProxies[static_cast<std::size_t>(record.stillProxy)];
-  uproot(stillTrees, p);
-  freeStillProxies.push_back(record.stillProxy);
-  record.stillProxy = -1;
+void KinematicPairs::untrack(int number, std::vector<ContactPair>& touching) {
+  // A crowd leaving at once would otherwise look through every candidate once per member.
+  if (proxy(number).candidates > 0) {
+    std::erase_if(candidates_, [&](const Candidate& c) {
+      if (c.proxyA != number && c.proxyB != number) return false;
+      count(c, -1);
+      if (c.touching) touching.push_back(c.pair);
+      return true;
+    });
+  }
+  std::erase(seeking_, number);
+  uproot(number);
+  proxy(number).fixture = nullptr;
+  freeProxies_.push_back(number);
 }
 
-void PhysicsWorld::relayerStill(ColliderRecord& record) {
-  if (record.stillProxy < 0) return;
-  StillProxy& p = stillProxies[static_cast<std::size_t>(record.stillProxy)];
-  uproot(stillTrees, p);
-  plant(stillTrees, record.layer, p, *record.fixture);
+void KinematicPairs::retrack(int number) {
+  seeking_.push_back(number);
+}
+
+void KinematicPairs::relayer(int number, int layer) {
+  uproot(number);
+  plant(number, layer);
   // Its partners are those of the new layer.
-  movedProxies.push_back(record.stillProxy);
+  seeking_.push_back(number);
 }
 
-void PhysicsWorld::retrackStill(b2Body& body) {
-  for (b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext()) {
-    ColliderRecord& record = recordOf(colliderOf(*f));
-    if (body.GetType() == b2_dynamicBody) {
-      untrackStill(record);
-    } else if (record.stillProxy >= 0) {
-      // A static body turned kinematic has partners among the static bodies it overlaps.
-      movedProxies.push_back(record.stillProxy);
-    } else {
-      trackStill(record);
-    }
-  }
+void KinematicPairs::follow(int number) {
+  Proxy& p = proxy(number);
+  if (!followBounds(p.fattened, shapeBounds(*p.fixture)) || boxOf(number).Contains(p.fattened))
+    return;
+  trees_[static_cast<std::size_t>(p.layer)].tree.MoveProxy(p.id, grown(p.fattened, kTreeSlack),
+                                                           b2Vec2_zero);
+  seeking_.push_back(number);
 }
 
-void PhysicsWorld::addCandidate(b2Fixture& a, int proxyA, b2Fixture& b, int proxyB) {
-  assert(layersMeet(colliderOf(a), colliderOf(b)) &&
+void KinematicPairs::propose(int proxyA, int proxyB) {
+  assert(matrix_.collides(proxy(proxyA).layer, proxy(proxyB).layer) &&
          "only the trees of layers that meet are searched");
-  StillCandidate candidate{pairOf(a, b), &a, &b, proxyA, proxyB, false};
-  if (candidate.pair.a != &colliderOf(a)) {
-    std::swap(candidate.a, candidate.b);
+  Candidate candidate{pairOf(fixture(proxyA), fixture(proxyB)), proxyA, proxyB, false};
+  if (candidate.pair.a != &colliderOf(fixture(proxyA)))
     std::swap(candidate.proxyA, candidate.proxyB);
-  }
   // Most pairs a query finds are candidates already.
-  if (!std::binary_search(candidates.begin(), candidates.end(), candidate, byKey))
-    freshCandidates.push_back(candidate);
+  if (!std::binary_search(candidates_.begin(), candidates_.end(), candidate, byKey))
+    proposals_.push_back(candidate);
 }
 
-void PhysicsWorld::mergeFreshCandidates() {
-  // A pair found from both its fixtures is there twice.
-  std::sort(freshCandidates.begin(), freshCandidates.end(), byKey);
-  freshCandidates.erase(std::unique(freshCandidates.begin(), freshCandidates.end(), sameKey),
-                        freshCandidates.end());
+void KinematicPairs::mergeProposals() {
+  // A pair found from both its proxies is there twice.
+  std::sort(proposals_.begin(), proposals_.end(), byKey);
+  proposals_.erase(std::unique(proposals_.begin(), proposals_.end(), sameKey), proposals_.end());
   // From the back, in place: one pass however many are new, and no allocation once the list
   // has grown to its size.
-  std::size_t from = candidates.size(), fresh = freshCandidates.size();
-  candidates.resize(from + fresh);
-  for (std::size_t to = candidates.size(); fresh > 0;) {
-    if (from > 0 && byKey(freshCandidates[fresh - 1], candidates[from - 1]))
-      candidates[--to] = candidates[--from];
+  std::size_t from = candidates_.size(), fresh = proposals_.size();
+  candidates_.resize(from + fresh);
+  for (std::size_t to = candidates_.size(); fresh > 0;) {
+    if (from > 0 && byKey(proposals_[fresh - 1], candidates_[from - 1]))
+      candidates_[--to] = candidates_[--from];
     else
-      candidates[--to] = freshCandidates[--fresh];
+      candidates_[--to] = proposals_[--fresh];
   }
-  for (const StillCandidate& c : freshCandidates) countCandidate(c, +1);
-  freshCandidates.clear();
+  for (const Candidate& c : proposals_) count(c, +1);
+  proposals_.clear();
 }
 
-void PhysicsWorld::countCandidate(const StillCandidate& candidate, int change) {
-  recordOf(*candidate.pair.a).candidates += change;
-  recordOf(*candidate.pair.b).candidates += change;
+void KinematicPairs::count(const Candidate& candidate, int change) {
+  proxy(candidate.proxyA).candidates += change;
+  proxy(candidate.proxyB).candidates += change;
 }
 
-void PhysicsWorld::findKinematicContacts() {
-  // The trees follow the bodies that moved: placed by their nodes, or kinematic with a velocity.
-  for (BodyRecord& record : bodies) {
-    b2Body* body = record.body;
-    if (!body || body->GetType() == b2_dynamicBody) continue;
-    if (!record.moved && body->GetLinearVelocity() == b2Vec2_zero &&
-        body->GetAngularVelocity() == 0)
-      continue;
-    record.moved = false;
-    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
-      const int proxy = recordOf(colliderOf(*f)).stillProxy;
-      StillProxy& p = stillProxies[static_cast<std::size_t>(proxy)];
-      if (!follow(p.fattened, shapeBounds(*f)) || stillBox(proxy).Contains(p.fattened)) continue;
-      stillTrees.byLayer[static_cast<std::size_t>(p.layer)].tree.MoveProxy(
-          p.id, grown(p.fattened, kTreeSlack), b2Vec2_zero);
-      movedProxies.push_back(proxy);
-    }
-  }
-  for (int proxy : movedProxies) {
-    const StillProxy& p = stillProxies[static_cast<std::size_t>(proxy)];
-    CandidateQuery query(*this, proxy, fixtureOf(stillTrees, p));
-    const std::uint32_t partners = matrix.partnersOf(p.layer) & stillTrees.inUse;
+void KinematicPairs::find(std::vector<Change>& changes) {
+  for (int number : seeking_) {
+    PartnerQuery query(*this, number);
+    const std::uint32_t partners = matrix_.partnersOf(proxy(number).layer) & layersInUse_;
     for (std::uint32_t layers = partners; layers != 0; layers &= layers - 1)
-      query.searchIn(stillTrees.byLayer[static_cast<std::size_t>(std::countr_zero(layers))].tree);
+      query.searchIn(trees_[static_cast<std::size_t>(std::countr_zero(layers))].tree);
   }
-  movedProxies.clear();
+  seeking_.clear();
   // Added at once after the queries: one at a time into the list kept by key cost a move of
   // the whole list for each.
-  if (!freshCandidates.empty()) mergeFreshCandidates();
+  if (!proposals_.empty()) mergeProposals();
 
-  std::erase_if(candidates, [&](StillCandidate& c) {
+  std::erase_if(candidates_, [&](Candidate& c) {
+    const Proxy& pa = proxy(c.proxyA);
+    const Proxy& pb = proxy(c.proxyB);
+    b2Fixture& a = *pa.fixture;
+    b2Fixture& b = *pb.fixture;
     // Near: their fattened bounds overlap, and so do their boxes, which hold them.
-    const bool near = b2TestOverlap(stillProxies[static_cast<std::size_t>(c.proxyA)].fattened,
-                                    stillProxies[static_cast<std::size_t>(c.proxyB)].fattened);
-    const bool apart = !near && !b2TestOverlap(stillBox(c.proxyA), stillBox(c.proxyB));
+    const bool near = b2TestOverlap(pa.fattened, pb.fattened);
+    const bool apart = !near && !b2TestOverlap(boxOf(c.proxyA), boxOf(c.proxyB));
     // A kinematic body made static since leaves static company as Box2D would, and a pair
     // whose layers no longer meet leaves too. (Looked at only for pairs near enough to touch:
     // one that is not near touches nothing either way.)
-    if (apart || (near && (bothStatic(*c.a, *c.b) || !layersMeet(*c.pair.a, *c.pair.b)))) {
-      if (c.touching && c.pair.trigger) events.push_back(endOf(c.pair));
-      countCandidate(c, -1);
+    if (apart || (near && (bothStatic(a, b) || !matrix_.collides(pa.layer, pb.layer)))) {
+      if (c.touching) changes.push_back({c.pair, &a, &b, false});
+      count(c, -1);
       return true;
     }
     const bool touching =
-        near && b2TestOverlap(c.a->GetShape(), 0, c.b->GetShape(), 0, c.a->GetBody()->GetTransform(),
-                      c.b->GetBody()->GetTransform());
+        near && b2TestOverlap(a.GetShape(), 0, b.GetShape(), 0, a.GetBody()->GetTransform(),
+                              b.GetBody()->GetTransform());
     if (touching != c.touching) {
       c.touching = touching;
-      if (touching)
-        events.push_back(eventFor(*c.a, *c.b, true));
-      else if (c.pair.trigger)
-        events.push_back(endOf(c.pair));
+      changes.push_back({c.pair, &a, &b, touching});
     }
     return false;
   });

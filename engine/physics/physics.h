@@ -14,7 +14,7 @@ namespace engine {
 class Collider2D;
 class Rigidbody2D;
 class Runtime;
-struct PhysicsWorld;
+class PhysicsWorld;
 
 /// The physics world of the running scene. Owned by the runtime; main thread only.
 ///
