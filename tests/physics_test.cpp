@@ -321,6 +321,121 @@ INSTANTIATE_TEST_SUITE_P(Pairs, Contacts,
                                             ::testing::Values(60, 30)),
                          contactCaseName);
 
+// --- Dynamic partners ---------------------------------------------------------------------------
+
+// Kinematic and static bodies far from any dynamic one are left to the kinematic pass: a dynamic
+// body that comes near meets them in the step their shapes first touch, however fast it comes,
+// and a fast one does not pass through.
+struct ReachCase {
+  const char* name;
+  std::function<void(TestWorld&, std::vector<GameObject*>&)> setUp;  // the watched object first
+  int frame;         // the frame of the watched object's first contact
+  const char* line;  // and what it heard
+};
+
+engine::Rigidbody2D& addResting(GameObject& o) {
+  auto& body = addBody(o, BodyType::Dynamic, 0);
+  body.constraints = engine::constraints::FreezeAll;
+  return body;
+}
+
+const ReachCase kReachCases[] = {
+    {"AKinematicSolidDriftsIntoARestingDynamicBody",
+     [](TestWorld& world, std::vector<GameObject*>& watched) {
+       GameObject& mover = place(world, "mover", {-3, 0});
+       addBox(mover, {0.5f, 0.5f});
+       addBody(mover, BodyType::Kinematic);
+       mover.addComponent<Drifter>().velocity = {3, 0};
+       GameObject& stand = place(world, "stand", {0, 0});
+       addBox(stand, {1, 1});
+       addResting(stand);
+       watched = {&mover};
+     },
+     46, "collide stand/stand"},
+    {"AStaticTriggerMeetsADynamicBodyDrivenIntoIt",
+     [](TestWorld& world, std::vector<GameObject*>& watched) {
+       GameObject& area = place(world, "area", {0, 0});
+       addBox(area, {1, 1}, true);
+       GameObject& sub = place(world, "sub", {4, 0});
+       addBox(sub, {0.5f, 0.5f});
+       addResting(sub);
+       sub.addComponent<Drifter>().velocity = {-3, 0};
+       watched = {&area};
+     },
+     66, "enter sub"},
+    {"AFastBodyLandsOnAThinStaticLedge",
+     [](TestWorld& world, std::vector<GameObject*>& watched) {
+       GameObject& ledge = place(world, "ledge", {0, 0});
+       addBox(ledge, {4, 0.1f});
+       GameObject& ball = place(world, "ball", {0, 6});
+       addBox(ball, {0.2f, 0.2f});
+       addBody(ball, BodyType::Dynamic).setVelocity({0, -150});
+       watched = {&ledge, &ball};
+     },
+     4, "collide ball/ball"},
+    {"ABodyFallsOntoAKinematicTriggerFarBelow",
+     [](TestWorld& world, std::vector<GameObject*>& watched) {
+       GameObject& net = place(world, "net", {0, -3});
+       addBox(net, {2, 0.5f}, true);
+       addBody(net, BodyType::Kinematic);
+       GameObject& ball = place(world, "ball", {0, 0});
+       addBox(ball, {0.2f, 0.2f});
+       addBody(ball, BodyType::Dynamic);
+       watched = {&net};
+     },
+     46, "enter ball"},
+    {"ABodySpawnedAcrossAStaticColliderMeetsItInItsFirstStep",
+     [](TestWorld& world, std::vector<GameObject*>& watched) {
+       GameObject& ledge = place(world, "ledge", {0, 0});
+       addBox(ledge, {4, 0.1f});
+       world.frames(10);
+       GameObject& ball = place(world, "ball", {0, 0});
+       addBox(ball, {0.2f, 0.2f});
+       addBody(ball, BodyType::Dynamic);
+       watched = {&ledge};
+     },
+     1, "collide ball/ball"},
+    {"ADynamicTriggerMeetsAStaticSolidWhenItsLayerTurnsToOneThatMeets",
+     [](TestWorld& world, std::vector<GameObject*>& watched) {
+       world.runtime.physics().setLayersCollide(3, 4, false);
+       GameObject& stand = place(world, "stand", {0, 0}, 4);
+       addBox(stand, {1, 1});
+       GameObject& sensor = place(world, "sensor", {0, 0}, 3);
+       addBox(sensor, {0.5f, 0.5f}, true);
+       addResting(sensor);
+       world.frames(10);
+       sensor.setLayer(5);
+       watched = {&stand};
+     },
+     1, "enter sensor"},
+};
+
+void PrintTo(const ReachCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class DynamicPartners : public ::testing::TestWithParam<ReachCase> {};
+
+TEST_P(DynamicPartners, MeetInTheFrameTheyTouch) {
+  const ReachCase& c = GetParam();
+  TestWorld world;
+  std::vector<GameObject*> watched;
+  c.setUp(world, watched);
+  auto& log = watched.front()->addComponent<ContactLog>();
+  int frame = 0;
+  for (; frame < 120 && log.lines.empty(); ++frame) world.frames(1);
+  EXPECT_EQ(frame, c.frame);
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_EQ(log.lines.front(), c.line);
+  if (watched.size() > 1) {
+    world.frames(60);
+    EXPECT_GT(watched[1]->position().y, 0) << "came to rest on the ledge";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DynamicPartners, ::testing::ValuesIn(kReachCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 // Colliders without a body that rest where they overlap are static and do not meet; the first
 // move of one of them is enough.
 TEST(ContactStart, RestingCollidersMeetAtTheFirstMoveOfOne) {
@@ -515,6 +630,35 @@ TEST(OverlapCircle, FindsExactlyTheShapesThatReachIntoTheCircle) {
   world.scene().findByName("outside")->getComponent<engine::BoxCollider2D>()->size = {0.8f, 0.5f};
   world.scene().findByName("edge")->setLocalPosition({3, 0, 0});
   EXPECT_EQ(query(), (Lines{"outside", "corner", "scaled", "trigger"}));
+}
+
+// Colliders that Box2D pairs (near a dynamic body) and those it leaves to the kinematic pass are
+// found alike, each once, also when moved since the last step.
+TEST(OverlapCircle, FindsCollidersNearAndFarFromDynamicBodiesOnce) {
+  TestWorld world;
+  GameObject& ball = place(world, "ball", {0, 0});
+  addBox(ball, {0.5f, 0.5f});
+  addResting(ball);
+  GameObject& ledge = place(world, "ledge", {0, -0.3f});
+  addBox(ledge, {2, 0.1f});
+  GameObject& torpedo = place(world, "torpedo", {30, 0});
+  addBox(torpedo, {0.5f, 0.1f});
+  addBody(torpedo, BodyType::Kinematic);
+  world.frames(2);
+  auto query = [&](Vec2 at) {
+    Lines names;
+    for (engine::Collider2D* collider : world.runtime.physics().overlapCircle(at, 1))
+      names.push_back(collider->object().name());
+    return names;
+  };
+  EXPECT_EQ(query({0, 0}), (Lines{"ball", "ledge"}));
+  EXPECT_EQ(query({30, 0}), (Lines{"torpedo"}));
+  torpedo.setLocalPosition({0.5f, 0.5f, 0});
+  EXPECT_EQ(query({0, 0}), (Lines{"ball", "ledge", "torpedo"}));
+  torpedo.setLocalPosition({-30, 0, 0});
+  EXPECT_EQ(query({-30, 0}), (Lines{"torpedo"}));
+  world.frames(1);
+  EXPECT_EQ(query({0, 0}), (Lines{"ball", "ledge"}));
 }
 
 // --- Scene data ----------------------------------------------------------------------------------

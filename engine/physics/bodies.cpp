@@ -1,5 +1,7 @@
 // Bodies: Rigidbody2D fields handed to Box2D, node placements into the bodies before a step and
 // the placements Box2D worked out back into the nodes after it.
+#include <array>
+#include <bit>
 #include <cmath>
 
 #include "engine/object.h"
@@ -56,6 +58,9 @@ void PhysicsWorld::createBody(BodyRecord& record, int index) {
     record.gravityScale = rigidbody->gravityScale;
     record.constraints = rigidbody->constraints;
   }
+  // Only dynamic bodies are sure to be paired by Box2D; the others join its broad phase when
+  // they can be (see admitToBroadPhase).
+  def.enabled = def.type == b2_dynamicBody;
   record.body = world_.CreateBody(&def);
   record.placement = at;
   record.massStale = true;
@@ -164,6 +169,71 @@ void PhysicsWorld::applyMass(BodyRecord& record) {
   if (data.mass > 0) data.I *= record.mass / data.mass;
   data.mass = record.mass;
   body.SetMassData(&data);
+}
+
+// Box2D pairs a kinematic or static body only with dynamic ones, yet looks for partners for
+// every fixture in its broad phase. A crowd of kinematic torpedoes leaving their boxes in the
+// same frames would wade through each other there, only to be turned away pair by pair; kept out,
+// they cost Box2D nothing, and the kinematic pass (which tracks every fixture of such bodies)
+// still gives them their contacts with static and kinematic bodies, and the circle query.
+//
+// A body is in Box2D's broad phase while it is dynamic, or moves by a velocity (Box2D moves only
+// the bodies in it), or has a fixture within reach of a dynamic body's fixture on a layer its
+// own meets. The reach is where that fixture may get to in the coming step, with room to spare:
+// its bounds now grown by kReachSteps steps of its speed (and of its turn, at its far end) and by
+// kReachMargin. A body let in before the step has its contacts found by Box2D at the start of
+// that step, so they begin in the same step as they would have with the body in all along, and
+// a fast body's sweep (Box2D's time of impact) meets everything in its way.
+namespace {
+
+constexpr float kReachSteps = 4;  // as Box2D's b2_aabbMultiplier looks ahead
+constexpr float kReachMargin = 2 * b2_aabbExtension;
+
+b2AABB reachOf(const b2Fixture& fixture, float seconds) {
+  const b2Body& body = *fixture.GetBody();
+  b2AABB box;
+  fixture.GetShape()->ComputeAABB(&box, body.GetTransform(), 0);
+  const float arm = (box.GetCenter() - body.GetWorldCenter()).Length() + box.GetExtents().Length();
+  const float speed = body.GetLinearVelocity().Length() + std::abs(body.GetAngularVelocity()) * arm;
+  const float margin = kReachSteps * speed * seconds + kReachMargin;
+  box.lowerBound -= b2Vec2(margin, margin);
+  box.upperBound += b2Vec2(margin, margin);
+  return box;
+}
+
+}  // namespace
+
+void PhysicsWorld::admitToBroadPhase(float seconds) {
+  // The reach of each layer's dynamic fixtures together.
+  std::array<b2AABB, CollisionMatrix::kLayers> reach;
+  std::uint32_t dynamicLayers = 0;
+  for (const BodyRecord& record : bodies_) {
+    if (!record.body || record.body->GetType() != b2_dynamicBody) continue;
+    for (const b2Fixture* f = record.body->GetFixtureList(); f; f = f->GetNext()) {
+      const int layer = recordOf(colliderOf(*f)).layer;
+      const b2AABB box = reachOf(*f, seconds);
+      b2AABB& layerReach = reach[static_cast<std::size_t>(layer)];
+      if (dynamicLayers & (1u << layer))
+        layerReach.Combine(box);
+      else
+        layerReach = box;
+      dynamicLayers |= 1u << layer;
+    }
+  }
+  for (const BodyRecord& record : bodies_) {
+    b2Body* body = record.body;
+    if (!body) continue;
+    bool admit = body->GetType() == b2_dynamicBody || body->GetLinearVelocity() != b2Vec2_zero ||
+                 body->GetAngularVelocity() != 0;
+    for (const b2Fixture* f = body->GetFixtureList(); f && !admit; f = f->GetNext()) {
+      const ColliderRecord& c = recordOf(colliderOf(*f));
+      const b2AABB& bounds = kinematic_.boundsOf(c.kinematicProxy);
+      for (std::uint32_t layers = matrix_.partnersOf(c.layer) & dynamicLayers; layers && !admit;
+           layers &= layers - 1)
+        admit = b2TestOverlap(bounds, reach[static_cast<std::size_t>(std::countr_zero(layers))]);
+    }
+    if (admit != body->IsEnabled()) body->SetEnabled(admit);
+  }
 }
 
 void PhysicsWorld::writeBackToNodes() {

@@ -156,8 +156,8 @@ void PhysicsWorld::retrackKinematic(b2Body& body) {
   }
 }
 
-void PhysicsWorld::findKinematicContacts() {
-  // The pass follows the bodies that moved: placed by their nodes, or kinematic with a velocity.
+void PhysicsWorld::followMovedBodies() {
+  // Placed by their nodes, or kinematic with a velocity.
   for (BodyRecord& record : bodies_) {
     b2Body* body = record.body;
     if (!body || body->GetType() == b2_dynamicBody) continue;
@@ -168,6 +168,10 @@ void PhysicsWorld::findKinematicContacts() {
     for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext())
       kinematic_.follow(recordOf(colliderOf(*f)).kinematicProxy);
   }
+}
+
+void PhysicsWorld::findKinematicContacts() {
+  followMovedBodies();
   kinematicChanges_.clear();
   kinematic_.find(kinematicChanges_);
   for (const KinematicPairs::Change& change : kinematicChanges_) {

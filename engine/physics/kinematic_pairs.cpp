@@ -255,4 +255,21 @@ void KinematicPairs::find(std::vector<Change>& changes) {
   });
 }
 
+void KinematicPairs::overlapping(const b2AABB& box, std::vector<b2Fixture*>& out) const {
+  struct Collect {
+    const KinematicPairs& pairs;
+    const b2DynamicTree& tree;
+    std::vector<b2Fixture*>& out;
+    bool QueryCallback(int id) {
+      out.push_back(pairs.proxies_[static_cast<std::size_t>(numberOf(tree, id))].fixture);
+      return true;
+    }
+  };
+  for (std::uint32_t layers = layersInUse_; layers != 0; layers &= layers - 1) {
+    const b2DynamicTree& tree = trees_[static_cast<std::size_t>(std::countr_zero(layers))].tree;
+    Collect collect{*this, tree, out};
+    tree.Query(&collect, box);
+  }
+}
+
 }  // namespace engine

@@ -46,9 +46,16 @@ class KinematicPairs {
   void relayer(int proxy, int layer);
   /// Follows `proxy` to where its body is now; call it for every fixture of a body that moved.
   void follow(int proxy);
+  /// Bounds that hold `proxy`'s shape as of its last follow.
+  const b2AABB& boundsOf(int proxy) const {
+    return proxies_[static_cast<std::size_t>(proxy)].fattened;
+  }
   /// Finds the pairs near enough to touch, tests them and adds the contacts that began or ended
   /// since the last find to `changes`, in the order of their pairs' keys.
   void find(std::vector<Change>& changes);
+  /// Adds to `out` every tracked fixture whose box in the trees overlaps `box` (a few more than
+  /// those whose shapes do), as of the last follow of each.
+  void overlapping(const b2AABB& box, std::vector<b2Fixture*>& out) const;
 
  private:
   // A fixture in its layer's tree under `id`; `fattened` are the bounds its contacts are judged

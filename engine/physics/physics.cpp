@@ -107,12 +107,16 @@ std::size_t PhysicsWorld::bodyCount() const {
 }
 
 // Box2D's callbacks only collect contacts; they are told once Box2D is done, the kinematic
-// pass has added its own and the nodes show where the bodies went.
+// pass has added its own and the nodes show where the bodies went. The kinematic pass follows
+// the bodies placed by their nodes before the step, so that the bodies near a dynamic one can be
+// let into Box2D's broad phase in time, and those moved by a velocity after it.
 void PhysicsWorld::step(float seconds) {
   attachPending();
   refreshColliders();
   followNodes();
   applyBodyFields();
+  followMovedBodies();
+  admitToBroadPhase(seconds);
   wakeInterrupted();
   world_.Step(seconds, kVelocityIterations, kPositionIterations);
   findKinematicContacts();
@@ -133,10 +137,13 @@ class CircleQuery final : public b2QueryCallback {
     const b2Vec2 r(circle_.m_radius, circle_.m_radius);
     return {transform_.p - r, transform_.p + r};
   }
+  void test(const b2Fixture& fixture) {
+    if (b2TestOverlap(&circle_, 0, fixture.GetShape(), 0, transform_,
+                      fixture.GetBody()->GetTransform()))
+      out_.push_back(&colliderOf(fixture));
+  }
   bool ReportFixture(b2Fixture* fixture) override {
-    if (b2TestOverlap(&circle_, 0, fixture->GetShape(), 0, transform_,
-                      fixture->GetBody()->GetTransform()))
-      out_.push_back(&colliderOf(*fixture));
+    test(*fixture);
     return true;
   }
 
@@ -156,8 +163,14 @@ void PhysicsWorld::overlapCircle(Vec2 center, float radius, std::vector<Collider
   attachPending();
   refreshColliders();
   followNodes();
+  followMovedBodies();
   CircleQuery query(center, radius, out);
   world_.QueryAABB(&query, query.bounds());
+  // The bodies kept out of Box2D's broad phase are found in the kinematic pass's trees.
+  nearby_.clear();
+  kinematic_.overlapping(query.bounds(), nearby_);
+  for (const b2Fixture* fixture : nearby_)
+    if (!fixture->GetBody()->IsEnabled()) query.test(*fixture);
   std::sort(out.begin(), out.end(),
             [](const Collider2D* a, const Collider2D* b) { return a->serial() < b->serial(); });
 }

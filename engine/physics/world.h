@@ -166,6 +166,8 @@ class PhysicsWorld final : b2ContactListener, b2ContactFilter {
   void followNodes();
   /// Hands changed Rigidbody2D fields to Box2D and readies the frozen axes.
   void applyBodyFields();
+  /// Gives Box2D's broad phase the bodies it can pair and keeps the others out of it.
+  void admitToBroadPhase(float seconds);
   /// Writes the placements of the bodies Box2D moved back to their nodes.
   void writeBackToNodes();
   void changeType(BodyRecord& record, b2BodyType type);
@@ -201,6 +203,8 @@ class PhysicsWorld final : b2ContactListener, b2ContactFilter {
   /// After a body turned kinematic or static: its fixtures join the kinematic pass or look for
   /// partners anew. (A body leaves the pass before it turns dynamic.)
   void retrackKinematic(b2Body& body);
+  /// The kinematic pass follows the kinematic and static bodies that moved.
+  void followMovedBodies();
   /// The kinematic pass after Box2D's step: follows the bodies that moved, queues the contacts.
   void findKinematicContacts();
 
@@ -216,6 +220,7 @@ class PhysicsWorld final : b2ContactListener, b2ContactFilter {
   KinematicPairs kinematic_{matrix_};
   std::vector<KinematicPairs::Change> kinematicChanges_;  // scratch of findKinematicContacts
   std::vector<ContactPair> dropped_;                      // scratch of forgetContactsOf
+  std::vector<b2Fixture*> nearby_;                        // scratch of overlapCircle
 
   std::vector<ContactEvent> events_;
   // Contacts ended by our own rebuilding (a body added or removed, a shape changed, a static
