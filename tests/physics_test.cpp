@@ -518,6 +518,43 @@ TEST(ContactEnds, TheOtherSideHearsTheExitWhenOneSideGoes) {
   }
 }
 
+// A crowd of torpedoes inside the water's trigger: half of them go at once, the area hears each
+// exit in the order they were made; a rebuilt shape is no news; the rest leave by moving out.
+TEST(ContactEnds, ACrowdLeavingAtOnceEndsEachContactOnce) {
+  TestWorld world;
+  GameObject& water = place(world, "water", {0, -5});
+  addBox(water, {40, 10}, true);
+  auto& waterLog = water.addComponent<ContactLog>();
+  std::vector<GameObject*> crowd;
+  for (int i = 0; i < 40; ++i) {
+    GameObject& torpedo = place(world, "t" + std::to_string(i), {-10 + 0.5f * i, -1});
+    addBox(torpedo, {0.5f, 0.1f});
+    addBody(torpedo, BodyType::Kinematic);
+    crowd.push_back(&torpedo);
+  }
+  world.frames(2);
+  ASSERT_EQ(waterLog.lines.size(), crowd.size());
+  waterLog.lines.clear();
+  Lines expected;
+  for (std::size_t i = 0; i < crowd.size(); i += 2) {
+    world.scene().destroy(crowd[i]->ref());
+    expected.push_back("exit " + crowd[i]->name());
+  }
+  world.frames(1);
+  EXPECT_EQ(waterLog.lines, expected);
+  crowd[1]->getComponent<engine::BoxCollider2D>()->size = {0.6f, 0.1f};
+  world.frames(2);
+  EXPECT_EQ(waterLog.lines, expected) << "a rebuilt shape stays in";
+  expected.clear();
+  for (std::size_t i = 1; i < crowd.size(); i += 2) {
+    crowd[i]->setLocalPosition({crowd[i]->localPosition().x, 5, 0});
+    expected.push_back("exit " + crowd[i]->name());
+  }
+  waterLog.lines.clear();
+  world.frames(2);
+  EXPECT_EQ(waterLog.lines, expected);
+}
+
 // A depth charge lands where two submarines overlap and removes itself at the first contact:
 // the second contact of the same step still reaches both sides.
 TEST(ContactDelivery, EveryContactOfAStepArrivesAfterAnEarlierOneRemovedItsObject) {

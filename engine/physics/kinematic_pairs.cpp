@@ -147,16 +147,21 @@ int KinematicPairs::track(b2Fixture& fixture, int layer) {
 }
 
 void KinematicPairs::untrack(int number, std::vector<ContactPair>& touching) {
-  // A crowd leaving at once would otherwise look through every candidate once per member.
-  if (proxy(number).candidates > 0) {
-    std::erase_if(candidates_, [&](const Candidate& c) {
-      if (c.proxyA != number && c.proxyB != number) return false;
-      count(c, -1);
-      if (c.touching) touching.push_back(c.pair);
-      return true;
-    });
+  // Through its partners rather than the whole list: a crowd leaving at once would otherwise look
+  // through every candidate once per member. Its candidates are marked gone, and dropped at the
+  // next find in one pass.
+  const auto first = static_cast<std::ptrdiff_t>(touching.size());
+  for (int partner : proxy(number).partners) {
+    Candidate* c = candidateOf(number, partner);
+    if (!c) continue;
+    count(*c, -1);
+    if (c->touching) touching.push_back(c->pair);
+    c->proxyA = c->proxyB = -1;
   }
-  std::erase(seeking_, number);
+  // In the order of their keys, as a find would have ended them.
+  std::sort(touching.begin() + first, touching.end(),
+            [](const ContactPair& x, const ContactPair& y) { return x.key < y.key; });
+  proxy(number).partners.clear();
   uproot(number);
   proxy(number).fixture = nullptr;
   freeProxies_.push_back(number);
@@ -188,9 +193,15 @@ void KinematicPairs::propose(int proxyA, int proxyB) {
   Candidate candidate{pairOf(fixture(proxyA), fixture(proxyB)), proxyA, proxyB, false};
   if (candidate.pair.a != &colliderOf(fixture(proxyA)))
     std::swap(candidate.proxyA, candidate.proxyB);
-  // Most pairs a query finds are candidates already.
-  if (!std::binary_search(candidates_.begin(), candidates_.end(), candidate, byKey))
+  // Most pairs a query finds are candidates already; one gone since the last find (its
+  // collider's fixture was rebuilt) takes its place again.
+  const auto at = std::lower_bound(candidates_.begin(), candidates_.end(), candidate, byKey);
+  if (at == candidates_.end() || at->pair.key != candidate.pair.key) {
     proposals_.push_back(candidate);
+  } else if (at->gone()) {
+    *at = candidate;
+    join(*at);
+  }
 }
 
 void KinematicPairs::mergeProposals() {
@@ -207,7 +218,7 @@ void KinematicPairs::mergeProposals() {
     else
       candidates_[--to] = proposals_[--fresh];
   }
-  for (const Candidate& c : proposals_) count(c, +1);
+  for (const Candidate& c : proposals_) join(c);
   proposals_.clear();
 }
 
@@ -216,8 +227,39 @@ void KinematicPairs::count(const Candidate& candidate, int change) {
   proxy(candidate.proxyB).candidates += change;
 }
 
+void KinematicPairs::join(const Candidate& candidate) {
+  count(candidate, +1);
+  notePartner(candidate.proxyA, candidate.proxyB);
+  notePartner(candidate.proxyB, candidate.proxyA);
+}
+
+void KinematicPairs::notePartner(int number, int partner) {
+  std::vector<int>& partners = proxy(number).partners;
+  // Partners it parted from stay listed until the list is twice as long as it need be.
+  if (partners.size() >= 2 * static_cast<std::size_t>(proxy(number).candidates) + 8) {
+    std::sort(partners.begin(), partners.end());
+    partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
+    std::erase_if(partners, [&](int other) { return !candidateOf(number, other); });
+  }
+  partners.push_back(partner);
+}
+
+KinematicPairs::Candidate* KinematicPairs::candidateOf(int number, int partner) {
+  if (!proxy(number).fixture || !proxy(partner).fixture) return nullptr;
+  const std::uint64_t key = pairOf(fixture(number), fixture(partner)).key;
+  const auto at =
+      std::lower_bound(candidates_.begin(), candidates_.end(), key,
+                       [](const Candidate& c, std::uint64_t k) { return c.pair.key < k; });
+  if (at == candidates_.end() || at->pair.key != key || at->gone()) return nullptr;
+  // The numbers of proxies gone are taken again: the pair must be of these two.
+  const bool ours = (at->proxyA == number && at->proxyB == partner) ||
+                    (at->proxyA == partner && at->proxyB == number);
+  return ours ? &*at : nullptr;
+}
+
 void KinematicPairs::find(std::vector<Change>& changes) {
   for (int number : seeking_) {
+    if (!proxy(number).fixture) continue;  // untracked since
     PartnerQuery query(*this, number);
     const std::uint32_t partners = matrix_.partnersOf(proxy(number).layer) & layersInUse_;
     for (std::uint32_t layers = partners; layers != 0; layers &= layers - 1)
@@ -229,6 +271,7 @@ void KinematicPairs::find(std::vector<Change>& changes) {
   if (!proposals_.empty()) mergeProposals();
 
   std::erase_if(candidates_, [&](Candidate& c) {
+    if (c.gone()) return true;
     const Proxy& pa = proxy(c.proxyA);
     const Proxy& pb = proxy(c.proxyB);
     b2Fixture& a = *pa.fixture;

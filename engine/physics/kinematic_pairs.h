@@ -59,13 +59,15 @@ class KinematicPairs {
 
  private:
   // A fixture in its layer's tree under `id`; `fattened` are the bounds its contacts are judged
-  // by, and `candidates` counts the candidates that name it.
+  // by, and `candidates` counts the candidates that name it. `partners` holds the proxies it
+  // joined a candidate with: those of its candidates, and some since parted or gone.
   struct Proxy {
     b2Fixture* fixture = nullptr;
     int layer = 0;
     int id = -1;
     b2AABB fattened;
     int candidates = 0;
+    std::vector<int> partners;
   };
   // One layer's tree, and how many proxies it holds.
   struct LayerTree {
@@ -74,10 +76,12 @@ class KinematicPairs {
   };
   // Two fixtures, not both static, whose boxes in the trees overlap; `touching` while their
   // fattened bounds and their shapes do.
+  // A candidate whose proxy was untracked stays in the list, gone, until the next find.
   struct Candidate {
     ContactPair pair;
-    int proxyA = -1, proxyB = -1;  // the proxies of pair.a and pair.b
+    int proxyA = -1, proxyB = -1;  // the proxies of pair.a and pair.b; -1 once gone
     bool touching = false;
+    bool gone() const { return proxyA < 0; }
   };
   class PartnerQuery;
 
@@ -92,13 +96,18 @@ class KinematicPairs {
   void mergeProposals();
   /// Keeps the proxies' counts of candidates as a candidate joins (+1) or leaves (-1).
   void count(const Candidate& candidate, int change);
+  /// Counts a candidate that joined and notes its proxies as partners.
+  void join(const Candidate& candidate);
+  void notePartner(int number, int partner);
+  /// The candidate of two live proxies, or null.
+  Candidate* candidateOf(int number, int partner);
 
   const CollisionMatrix& matrix_;
   std::array<LayerTree, CollisionMatrix::kLayers> trees_;
   std::uint32_t layersInUse_ = 0;  // bit n while layer n's tree holds any proxy
   std::vector<Proxy> proxies_;     // by proxy number; the free ones too
   std::vector<int> freeProxies_;
-  std::vector<int> seeking_;           // proxies that look for partners at the next find
+  std::vector<int> seeking_;           // proxies that look for partners at the next find; some gone
   std::vector<Candidate> candidates_;  // by key
   std::vector<Candidate> proposals_;   // scratch of find
 };
