@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "engine/object.h"
 #include "engine/physics/collider.h"
@@ -255,7 +256,7 @@ void PhysicsWorld::eraseBodyRecord(int index) {
 int PhysicsWorld::nearestBody(const GameObject& node) const {
   for (const GameObject* o = &node; o; o = o->parent())
     for (const auto& component : o->components())
-      if (auto* rigidbody = dynamic_cast<const Rigidbody2D*>(component.get());
+      if (auto* rigidbody = asRigidbody(std::as_const(*component));
           rigidbody && rigidbody->physicsIndex_ >= 0)
         return rigidbody->physicsIndex_;
   return -1;
@@ -263,7 +264,7 @@ int PhysicsWorld::nearestBody(const GameObject& node) const {
 
 int PhysicsWorld::colliderBodyFor(GameObject& node) {
   for (const auto& component : node.components()) {
-    auto* collider = dynamic_cast<const Collider2D*>(component.get());
+    auto* collider = asCollider(std::as_const(*component));
     if (!collider || collider->physicsIndex_ < 0) continue;
     const ColliderRecord& c = recordOf(*collider);
     if (!c.fixture) continue;
@@ -297,7 +298,7 @@ void PhysicsWorld::attachPending() {
       GameObject* node = walk_.back();
       walk_.pop_back();
       for (const auto& component : node->components()) {
-        auto* collider = dynamic_cast<Collider2D*>(component.get());
+        auto* collider = asCollider(*component);
         if (!collider || collider->physicsIndex_ < 0) continue;
         ColliderRecord& c = recordOf(*collider);
         // (Re-read the index each time: taking a fixture down may renumber the records.)

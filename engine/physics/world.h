@@ -12,6 +12,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "engine/math.h"
@@ -32,6 +33,24 @@ class GameObject;
 // colliderOf). Box2D 2.4 reads user data only through non-const objects.
 inline std::size_t recordIndexOf(const b2Body& body) {
   return const_cast<b2Body&>(body).GetUserData().pointer;
+}
+
+/// The component as a collider or a rigid body, or null. By its registered class rather than a
+/// dynamic_cast: the records' walks look at every component of the nodes they pass.
+template <class C>
+auto* asCollider(C& component) {
+  using Result = std::conditional_t<std::is_const_v<C>, const Collider2D, Collider2D>;
+  const ClassInfo* info = &component.classInfo();
+  const bool collider = info == &classInfoOf<BoxCollider2D>() ||
+                        info == &classInfoOf<CircleCollider2D>() ||
+                        info == &classInfoOf<PolygonCollider2D>();
+  return collider ? static_cast<Result*>(&component) : nullptr;
+}
+template <class C>
+auto* asRigidbody(C& component) {
+  using Result = std::conditional_t<std::is_const_v<C>, const Rigidbody2D, Rigidbody2D>;
+  return &component.classInfo() == &classInfoOf<Rigidbody2D>() ? static_cast<Result*>(&component)
+                                                                : nullptr;
 }
 
 /// A node's placement as Box2D sees it: world x and y, and the turn about z in degrees.
