@@ -323,9 +323,9 @@ INSTANTIATE_TEST_SUITE_P(Pairs, Contacts,
 
 // --- Dynamic partners ---------------------------------------------------------------------------
 
-// Kinematic and static bodies far from any dynamic one are left to the kinematic pass: a dynamic
-// body that comes near meets them in the step their shapes first touch, however fast it comes,
-// and a fast one does not pass through.
+// Kinematic bodies far from any dynamic one are left to the kinematic pass: a dynamic body that
+// comes near meets them in the step their shapes first touch, however fast it comes, and a fast
+// one does not pass through.
 struct ReachCase {
   const char* name;
   std::function<void(TestWorld&, std::vector<GameObject*>&)> setUp;  // the watched object first
@@ -352,10 +352,11 @@ const ReachCase kReachCases[] = {
        watched = {&mover};
      },
      46, "collide stand/stand"},
-    {"AStaticTriggerMeetsADynamicBodyDrivenIntoIt",
+    {"AKinematicTriggerMeetsADynamicBodyDrivenIntoIt",
      [](TestWorld& world, std::vector<GameObject*>& watched) {
        GameObject& area = place(world, "area", {0, 0});
        addBox(area, {1, 1}, true);
+       addBody(area, BodyType::Kinematic);
        GameObject& sub = place(world, "sub", {4, 0});
        addBox(sub, {0.5f, 0.5f});
        addResting(sub);
@@ -363,10 +364,11 @@ const ReachCase kReachCases[] = {
        watched = {&area};
      },
      66, "enter sub"},
-    {"AFastBodyLandsOnAThinStaticLedge",
+    {"AFastBodyLandsOnAThinKinematicLedge",
      [](TestWorld& world, std::vector<GameObject*>& watched) {
        GameObject& ledge = place(world, "ledge", {0, 0});
        addBox(ledge, {4, 0.1f});
+       addBody(ledge, BodyType::Kinematic);
        GameObject& ball = place(world, "ball", {0, 6});
        addBox(ball, {0.2f, 0.2f});
        addBody(ball, BodyType::Dynamic).setVelocity({0, -150});
@@ -384,10 +386,11 @@ const ReachCase kReachCases[] = {
        watched = {&net};
      },
      46, "enter ball"},
-    {"ABodySpawnedAcrossAStaticColliderMeetsItInItsFirstStep",
+    {"ABodySpawnedAcrossAKinematicColliderMeetsItInItsFirstStep",
      [](TestWorld& world, std::vector<GameObject*>& watched) {
        GameObject& ledge = place(world, "ledge", {0, 0});
        addBox(ledge, {4, 0.1f});
+       addBody(ledge, BodyType::Kinematic);
        world.frames(10);
        GameObject& ball = place(world, "ball", {0, 0});
        addBox(ball, {0.2f, 0.2f});
@@ -395,11 +398,23 @@ const ReachCase kReachCases[] = {
        watched = {&ledge};
      },
      1, "collide ball/ball"},
-    {"ADynamicTriggerMeetsAStaticSolidWhenItsLayerTurnsToOneThatMeets",
+    {"ABodySpawnedAcrossStaticSceneryMeetsItInItsFirstStep",
+     [](TestWorld& world, std::vector<GameObject*>& watched) {
+       GameObject& seabed = place(world, "seabed", {0, 0});
+       addBox(seabed, {40, 1});
+       world.frames(10);  // no dynamic body anywhere yet
+       GameObject& charge = place(world, "charge", {0, 0.5f});
+       addBox(charge, {0.3f, 0.3f});
+       addBody(charge, BodyType::Dynamic);
+       watched = {&seabed};
+     },
+     1, "collide charge/charge"},
+    {"ADynamicTriggerMeetsAKinematicSolidWhenItsLayerTurnsToOneThatMeets",
      [](TestWorld& world, std::vector<GameObject*>& watched) {
        world.runtime.physics().setLayersCollide(3, 4, false);
        GameObject& stand = place(world, "stand", {0, 0}, 4);
        addBox(stand, {1, 1});
+       addBody(stand, BodyType::Kinematic);
        GameObject& sensor = place(world, "sensor", {0, 0}, 3);
        addBox(sensor, {0.5f, 0.5f}, true);
        addResting(sensor);
@@ -669,8 +684,8 @@ TEST(OverlapCircle, FindsExactlyTheShapesThatReachIntoTheCircle) {
   EXPECT_EQ(query(), (Lines{"outside", "corner", "scaled", "trigger"}));
 }
 
-// Colliders that Box2D pairs (near a dynamic body) and those it leaves to the kinematic pass are
-// found alike, each once, also when moved since the last step.
+// Kinematic colliders that Box2D pairs (near a dynamic body) and those it leaves to the kinematic
+// pass are found alike, each once, also when moved since the last step.
 TEST(OverlapCircle, FindsCollidersNearAndFarFromDynamicBodiesOnce) {
   TestWorld world;
   GameObject& ball = place(world, "ball", {0, 0});
@@ -678,6 +693,7 @@ TEST(OverlapCircle, FindsCollidersNearAndFarFromDynamicBodiesOnce) {
   addResting(ball);
   GameObject& ledge = place(world, "ledge", {0, -0.3f});
   addBox(ledge, {2, 0.1f});
+  addBody(ledge, BodyType::Kinematic);
   GameObject& torpedo = place(world, "torpedo", {30, 0});
   addBox(torpedo, {0.5f, 0.1f});
   addBody(torpedo, BodyType::Kinematic);

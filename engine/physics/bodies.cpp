@@ -58,9 +58,9 @@ void PhysicsWorld::createBody(BodyRecord& record, int index) {
     record.gravityScale = rigidbody->gravityScale;
     record.constraints = rigidbody->constraints;
   }
-  // Only dynamic bodies are sure to be paired by Box2D; the others join its broad phase when
-  // they can be (see admitToBroadPhase).
-  def.enabled = def.type == b2_dynamicBody;
+  // A kinematic body joins Box2D's broad phase when it can be paired, a static one is in unless it
+  // cannot be (see admitToBroadPhase).
+  def.enabled = def.type != b2_kinematicBody;
   record.body = world_.CreateBody(&def);
   record.placement = at;
   record.massStale = true;
@@ -171,19 +171,24 @@ void PhysicsWorld::applyMass(BodyRecord& record) {
   body.SetMassData(&data);
 }
 
-// Box2D pairs a kinematic or static body only with dynamic ones, yet looks for partners for
-// every fixture in its broad phase. A crowd of kinematic torpedoes leaving their boxes in the
-// same frames would wade through each other there, only to be turned away pair by pair; kept out,
-// they cost Box2D nothing, and the kinematic pass (which tracks every fixture of such bodies)
-// still gives them their contacts with static and kinematic bodies, and the circle query.
+// Box2D pairs kinematic and static bodies only with dynamic ones, yet looks for partners for each
+// kinematic fixture that leaves its box in the broad phase, and for every fixture that joins it:
+// a crowd of torpedoes leaving their boxes in the same frames would wade through each other
+// there, only to be turned away pair by pair. And a large static trigger (the water) in Box2D's
+// tree puts every small body near it into the tree's big boxes, where every query looks. Kept
+// out, such bodies cost Box2D nothing, and the kinematic pass (which tracks every fixture of
+// kinematic and static bodies) still gives them their contacts with each other, and the circle
+// query.
 //
-// A body is in Box2D's broad phase while it is dynamic, or moves by a velocity (Box2D moves only
-// the bodies in it), or has a fixture within reach of a dynamic body's fixture on a layer its
-// own meets. The reach is where that fixture may get to in the coming step, with room to spare:
-// its bounds now grown by kReachSteps steps of its speed (and of its turn, at its far end) and by
+// A kinematic body is in Box2D's broad phase while it moves by a velocity (Box2D moves only the
+// bodies in it) or has a fixture within reach of a dynamic body's fixture on a layer its own
+// meets. The reach is where that fixture may get to in the coming step, with room to spare: its
+// bounds now grown by kReachSteps steps of its speed (and of its turn, at its far end) and by
 // kReachMargin. A body let in before the step has its contacts found by Box2D at the start of
-// that step, so they begin in the same step as they would have with the body in all along, and
-// a fast body's sweep (Box2D's time of impact) meets everything in its way.
+// that step, so they begin no later than they would have with the body in all along, and a fast
+// body's sweep (Box2D's time of impact) meets everything in its way. A static body, which never
+// moves, is in from its start while a layer its own meets holds a dynamic body's fixture
+// anywhere, so that Box2D sees the scenery as it always did.
 namespace {
 
 constexpr float kReachSteps = 4;  // as Box2D's b2_aabbMultiplier looks ahead
@@ -222,14 +227,19 @@ void PhysicsWorld::admitToBroadPhase(float seconds) {
   }
   for (const BodyRecord& record : bodies_) {
     b2Body* body = record.body;
-    if (!body) continue;
-    bool admit = body->GetType() == b2_dynamicBody || body->GetLinearVelocity() != b2Vec2_zero ||
-                 body->GetAngularVelocity() != 0;
+    if (!body || body->GetType() == b2_dynamicBody) continue;
+    const bool kinematic = body->GetType() == b2_kinematicBody;
+    bool admit =
+        kinematic && (body->GetLinearVelocity() != b2Vec2_zero || body->GetAngularVelocity() != 0);
     for (const b2Fixture* f = body->GetFixtureList(); f && !admit; f = f->GetNext()) {
       const ColliderRecord& c = recordOf(colliderOf(*f));
+      const std::uint32_t partners = matrix_.partnersOf(c.layer) & dynamicLayers;
+      if (!kinematic) {
+        admit = partners != 0;
+        continue;
+      }
       const b2AABB& bounds = kinematic_.boundsOf(c.kinematicProxy);
-      for (std::uint32_t layers = matrix_.partnersOf(c.layer) & dynamicLayers; layers && !admit;
-           layers &= layers - 1)
+      for (std::uint32_t layers = partners; layers && !admit; layers &= layers - 1)
         admit = b2TestOverlap(bounds, reach[static_cast<std::size_t>(std::countr_zero(layers))]);
     }
     if (admit != body->IsEnabled()) body->SetEnabled(admit);

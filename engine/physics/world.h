@@ -50,7 +50,7 @@ template <class C>
 auto* asRigidbody(C& component) {
   using Result = std::conditional_t<std::is_const_v<C>, const Rigidbody2D, Rigidbody2D>;
   return &component.classInfo() == &classInfoOf<Rigidbody2D>() ? static_cast<Result*>(&component)
-                                                                : nullptr;
+                                                               : nullptr;
 }
 
 /// A node's placement as Box2D sees it: world x and y, and the turn about z in degrees.
@@ -185,7 +185,8 @@ class PhysicsWorld final : b2ContactListener, b2ContactFilter {
   void followNodes();
   /// Hands changed Rigidbody2D fields to Box2D and readies the frozen axes.
   void applyBodyFields();
-  /// Gives Box2D's broad phase the bodies it can pair and keeps the others out of it.
+  /// Gives Box2D's broad phase the kinematic and static bodies it can pair and keeps the others
+  /// out of it.
   void admitToBroadPhase(float seconds);
   /// Writes the placements of the bodies Box2D moved back to their nodes.
   void writeBackToNodes();
