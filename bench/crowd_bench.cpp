@@ -4,12 +4,14 @@
 // spread over the sea and moved right by their nodes at 1.2 units per second, as the game moves
 // its weapons, inside the water's trigger (a static 40 × 7 box) and under a static ceiling. One
 // frame of 1/60 s is one physics step of 1/60 s; each benchmark iteration makes the crowd and
-// plays 300 frames, the first one with the crowd's arrival. Ours runs whole frames of the
+// plays 300 frames, the first one with the crowd's arrival and the last one with all of it
+// taken away at once (as a war end clears the sea). Ours runs whole frames of the
 // runtime and tells the torpedoes of the water. Bare Box2D only steps, with the torpedoes placed
 // by SetTransform: it makes no contacts for them at all (kinematic with static), but its broad
 // phase looks for their pairs all the same, which is the spike this compares against.
 //
-//   crowd_bench                               mean and worst frame of both, and their ratios
+//   crowd_bench                               mean and worst frame of both, the frame the crowd
+//                                             leaves in, and the ratios
 //   crowd_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 //                                             the same from medians of interleaved runs
 #include <benchmark/benchmark.h>
@@ -85,7 +87,11 @@ struct OurScene {
           placeBox(runtime.scene(), "torpedo", kTorpedoLayer, at, {0.5f, 0.1f}, false);
       torpedo.addComponent<engine::Rigidbody2D>().bodyType = engine::BodyType::Kinematic;
       torpedo.addComponent<Cruise>();
+      torpedoes.push_back(torpedo.ref());
     }
+  }
+  void leave() {
+    for (const engine::ObjectRef& torpedo : torpedoes) runtime.scene().destroy(torpedo);
   }
   static engine::GameObject& placeBox(engine::Scene& scene, const char* name, int layer,
                                       engine::Vec2 at, engine::Vec2 size, bool trigger) {
@@ -107,6 +113,7 @@ struct OurScene {
   engine::HeadlessPlatform platform;
   engine::Preferences prefs;
   engine::Runtime runtime;
+  std::vector<engine::ObjectRef> torpedoes;
 };
 
 // --- Bare Box2D --------------------------------------------------------------------------------
@@ -139,6 +146,10 @@ struct BareScene {
       torpedoes.push_back(body);
     }
   }
+  void leave() {
+    for (b2Body* body : torpedoes) world.DestroyBody(body);
+    torpedoes.clear();
+  }
   void frame(int index) {
     const float dx = kSpeed * static_cast<float>(kFrameSeconds);
     if (index > 0)
@@ -153,10 +164,11 @@ struct BareScene {
   std::vector<b2Body*> torpedoes;
 };
 
-// Plays the crowd's arrival and 300 frames; the worst frame of every iteration is kept.
+// Plays the crowd's arrival, 300 frames and its leaving; the worst frame and the leaving frame
+// of every iteration are kept.
 template <class Scene>
 void crowd(benchmark::State& state) {
-  double worst = 0;
+  double worst = 0, leaving = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto scene = std::make_unique<Scene>();
@@ -164,8 +176,11 @@ void crowd(benchmark::State& state) {
     state.ResumeTiming();
     for (int f = 0; f < kFrames; ++f) {
       const double start = threadMilliseconds();
+      if (f + 1 == kFrames) scene->leave();
       scene->frame(f);
-      worst = std::max(worst, threadMilliseconds() - start);
+      const double ms = threadMilliseconds() - start;
+      worst = std::max(worst, ms);
+      if (f + 1 == kFrames) leaving = std::max(leaving, ms);
     }
     state.PauseTiming();
     scene.reset();
@@ -175,6 +190,7 @@ void crowd(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * kFrames,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["worst_ms"] = worst;
+  state.counters["leave_ms"] = leaving;
 }
 
 BENCHMARK_TEMPLATE(crowd, OurScene)->Name("crowd/runtime")->Unit(benchmark::kMillisecond);
@@ -193,22 +209,26 @@ class RatioReporter final : public benchmark::ConsoleReporter {
         f.meanMs = run.GetAdjustedCPUTime() / kFrames;
         if (auto worst = run.counters.find("worst_ms"); worst != run.counters.end())
           f.worstMs = worst->second;
+        if (auto leave = run.counters.find("leave_ms"); leave != run.counters.end())
+          f.leaveMs = leave->second;
       }
   }
   void printRatios() const {
     const auto ours = figures_.find("crowd/runtime");
     const auto bare = figures_.find("crowd/bare_box2d");
     if (ours == figures_.end() || bare == figures_.end()) return;
+    const Figures& o = ours->second;
+    const Figures& b = bare->second;
     std::printf(
-        "ms per frame (CPU): runtime mean %.4f worst %.3f, bare Box2D mean %.4f worst %.3f, "
-        "ratios mean %.3f worst %.3f\n",
-        ours->second.meanMs, ours->second.worstMs, bare->second.meanMs, bare->second.worstMs,
-        ours->second.meanMs / bare->second.meanMs, ours->second.worstMs / bare->second.worstMs);
+        "\nms per frame (CPU): runtime mean %.4f worst %.3f leave %.3f, bare Box2D mean %.4f "
+        "worst %.3f leave %.3f; ratios mean %.3f worst %.3f leave %.3f\n",
+        o.meanMs, o.worstMs, o.leaveMs, b.meanMs, b.worstMs, b.leaveMs, o.meanMs / b.meanMs,
+        o.worstMs / b.worstMs, o.leaveMs / b.leaveMs);
   }
 
  private:
   struct Figures {
-    double meanMs = 0, worstMs = 0;
+    double meanMs = 0, worstMs = 0, leaveMs = 0;
   };
   std::map<std::string, Figures> figures_;
 };
