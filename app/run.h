@@ -20,6 +20,9 @@ struct GameHooks {
   std::function<std::function<void(engine::Runtime&)>(std::uint64_t seed)> makeAutopilot;
   /// Scenario words that stand for lines of their own ("fire" → a call of the fire operation).
   std::map<std::string, std::vector<std::string>> scenarioAliases;
+  /// Called each frame among the input handlers, after the others (the browser page's look at
+  /// the scene); may be empty.
+  std::function<void(engine::Runtime&)> everyFrame;
 };
 
 /// Exit codes of the executable.
