@@ -6,6 +6,9 @@
 #include "app/options.h"
 #include "app/run.h"
 #include "game/Autopilot.h"
+#ifdef __EMSCRIPTEN__
+#include "app/web/bridge.h"
+#endif
 
 namespace {
 
@@ -23,6 +26,9 @@ app::GameHooks gameHooks() {
       {"fire", {"call type:CanvaScr Fireing"}},
       {"bomb", {"call type:CanvaScr FireNuclearBomb"}},
   };
+#ifdef __EMSCRIPTEN__
+  hooks.everyFrame = app::web::answerDumpRequest;
+#endif
   return hooks;
 }
 
