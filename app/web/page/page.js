@@ -18,16 +18,26 @@
   }
 
   // --- 2. Saves ----------------------------------------------------------------------------------
-  // One write-through at a time; flushes meanwhile are folded into one more after it.
-  let writing = false, again = false, written = 0;
+  // One write-through at a time; flushes meanwhile are folded into one more after it. It starts
+  // once the frame that flushed is over: a store's save flushes its temporary file before it
+  // renames it, and only the frame's end sees the files whole.
+  let scheduled = false, writing = false, again = false, written = 0;
   const settledWaiters = [];
   function writeThrough() {
-    if (writing) { again = true; return; }
+    if (scheduled) return;
+    scheduled = true;
+    queueMicrotask(() => {
+      scheduled = false;
+      if (writing) again = true;
+      else writeNow();
+    });
+  }
+  function writeNow() {
     writing = true;
     FS.syncfs(false, function (error) {
-      writing = false;
       if (error) console.warn('saves: cannot write IndexedDB: ' + error);
-      if (again) { again = false; writeThrough(); return; }
+      writing = false;
+      if (again) { again = false; writeNow(); return; }
       ++written;
       settledWaiters.splice(0).forEach(resolve => resolve(written));
     });
@@ -93,7 +103,8 @@
     /// The scene as --dump prints it, from the next frame.
     dump: () => new Promise(resolve => { dumpWaiters.push(resolve); Module.ironwakeDumpWanted = true; }),
     /// Resolves once every save written so far is in IndexedDB.
-    saved: () => writing ? new Promise(resolve => settledWaiters.push(resolve)) : Promise.resolve(written),
+    saved: () => writing || scheduled ? new Promise(resolve => settledWaiters.push(resolve))
+                                      : Promise.resolve(written),
     /// Milliseconds from the page's start to the first drawn frame, and each frame's work.
     timing: timing,
     renderer: () => {
