@@ -12,4 +12,9 @@ std::from_chars_result readNumber(const char* first, const char* last, double& v
 /// As above, for a float.
 std::from_chars_result readNumber(const char* first, const char* last, float& value);
 
+/// The reader readNumber falls back on without a floating-point std::from_chars (the C library's
+/// strtod on the number's own characters). Built everywhere, so that tests can hold it to
+/// std::from_chars where both exist.
+std::from_chars_result readNumberWithStrtod(const char* first, const char* last, double& value);
+
 }  // namespace engine

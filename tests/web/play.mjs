@@ -8,7 +8,7 @@
 // 3. Two fingers: the right helm held while fire is tapped; the ship moves right and charges sink.
 // 4. Another tab in front: the game stands still.
 // 5. The autopilot (?autopilot=1&seed=7) wins level 1; the page reloads in the middle of level 2
-//    and starts at the saved level, 2.
+//    and starts at the saved level, 2; with no network it starts again, from the worker's cache.
 // 6. Portrait: the page asks to turn the phone.
 // 7. Level 30's frames, from a store that holds level 30.
 // Screenshots of each step go to SHOTS-FOLDER. Any failed check ends the run with exit code 1.
@@ -113,9 +113,14 @@ async function main() {
     await sleep(500);
     await page.screenshot({path: join(shots, 'guide.png')});
     const done = control(state, 'GuideCanvas/Guide/Panel/Done');
+    // Headless chromium lets sound start without a gesture, so this is only reported.
+    report.soundBeforeFirstTouch = await page.evaluate(() => Module.SDL2.audioContext.state);
     await page.touchscreen.tap(done.x, done.y);
     state = await until(page, 'the guide closed', s => !('GuideCanvas/Guide/Panel/Done' in s.controls));
     check((await savedValues(page))._guidesDone, 'the finished guide is saved');
+    check(await page.evaluate(() => Module.SDL2.audioContext.state) === 'running',
+          'the first touch starts the sound');
+    report.fullscreenAfterFirstTap = await page.evaluate(() => !!document.fullscreenElement);
 
     // 3. Two fingers.
     const right = control(state, 'Hud/Right'), fire = control(state, 'Hud/Fire');
@@ -159,7 +164,7 @@ async function main() {
     const won = Date.now();
     await until(page, 'level 1 won', s => objects(s.scene).some(
       o => o.name === 'Victory' && o.activeInHierarchy), 300);
-    await sleep(1500);
+    await sleep(600);  // the panel's entrance
     await page.screenshot({path: join(shots, 'victory.png')});
     const wonSeconds = (Date.now() - won) / 1000;
     await page.evaluate(() => ironwake.saved());
@@ -172,6 +177,11 @@ async function main() {
     state = await until(page, 'the spawner at the saved level', s => objects(s.scene).some(
       o => o.components.some(c => c.type === 'InstantiateEnemys' && c.fields.Level === 2)), 10);
     check(true, 'after a reload the game goes on at level 2');
+    await page.setOfflineMode(true);
+    await page.reload();
+    await until(page, 'the game scene with no network', s => has(s, 'CanvaScr'));
+    check(true, 'with no network the game starts from the service worker\'s cache');
+    await page.setOfflineMode(false);
 
     // 6. Portrait.
     await page.setViewport({...phone, width: phone.height, height: phone.width});
