@@ -5,7 +5,8 @@
 // 1. A first visit at 915x412 CSS pixels, pixel ratio 2.625: the loading screen, then the game
 //    scene; the first frame's time, the game scene's time and the bytes sent are reported.
 // 2. The guide: GOT IT is tapped.
-// 3. Two fingers: the right helm held while fire is tapped; the ship moves right and charges sink.
+// 3. Two fingers: the right helm held while fire is tapped; the ship moves right and charges sink;
+//    the page neither scrolls, zooms nor selects.
 // 4. Another tab in front: the game stands still.
 // 5. The autopilot (?autopilot=1&seed=7) wins level 1; the page reloads in the middle of level 2
 //    and starts at the saved level, 2; with no network it starts again, from the worker's cache.
@@ -145,6 +146,10 @@ async function main() {
     const later = charges(state);
     check(later.length > 0 && Math.max(...height(later)) < Math.min(...height(dropped)),
           `the charges sink (y ${Math.min(...height(dropped)).toFixed(2)} → ${Math.max(...height(later)).toFixed(2)})`);
+
+    check(await page.evaluate(() => scrollX === 0 && scrollY === 0 && visualViewport.scale === 1 &&
+                                    getSelection().toString() === ''),
+          'the touches neither scrolled, zoomed nor selected');
 
     // 4. Another tab in front.
     const before = (await look(page)).scene.time;
