@@ -113,6 +113,12 @@ async function main() {
     state = await until(page, 'the guide', s => 'GuideCanvas/Guide/Panel/Done' in s.controls);
     await sleep(500);
     await page.screenshot({path: join(shots, 'guide.png')});
+    // Up to here every picture has been rasterised, on the main thread, two a frame at most.
+    report.startFrames = await page.evaluate(() => {
+      const work = [...ironwake.timing.frames].sort((a, b) => a - b);
+      return {count: work.length, p95Ms: +work[Math.floor(work.length * 0.95)].toFixed(1),
+              maxMs: +work[work.length - 1].toFixed(1)};
+    });
     const done = control(state, 'GuideCanvas/Guide/Panel/Done');
     // Headless chromium lets sound start without a gesture, so this is only reported.
     report.soundBeforeFirstTouch = await page.evaluate(() => Module.SDL2.audioContext.state);
