@@ -16,9 +16,9 @@ RasterWorker::Job square(std::uint64_t id) {
           {8, 8}};
 }
 
-// Without a thread (a browser page) the frame that collects does the work: a few jobs each
-// time, in the order they came, never all of a crowd in one frame.
-TEST(RasterWorkerTest, WithoutAThreadEachCollectRasterisesAFewJobsInOrder) {
+// Without a thread (a browser page) the frame that collects does the work: one job each
+// time, in the order they came, never a crowd in one frame.
+TEST(RasterWorkerTest, WithoutAThreadEachCollectRasterisesOneJobInOrder) {
   RasterWorker worker(false);
   ASSERT_FALSE(worker.threaded());
   for (std::uint64_t id = 1; id <= 5; ++id) worker.submit(square(id));
@@ -34,8 +34,8 @@ TEST(RasterWorkerTest, WithoutAThreadEachCollectRasterisesAFewJobsInOrder) {
     }
     perCollect.push_back(ids);
   }
-  static_assert(RasterWorker::kJobsPerCollect == 2);
-  EXPECT_EQ(perCollect, (std::vector<std::vector<std::uint64_t>>{{1, 2}, {3, 4}, {5}, {}}));
+  static_assert(RasterWorker::kJobsPerCollect == 1);
+  EXPECT_EQ(perCollect, (std::vector<std::vector<std::uint64_t>>{{1}, {2}, {3}, {4}}));
 }
 
 }  // namespace

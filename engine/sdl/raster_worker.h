@@ -18,7 +18,7 @@ namespace engine::sdl {
 /// Takes rasterisations in order on its own thread and holds their results until collected.
 /// Submitting and collecting are for one thread (the renderer's); the work runs on the other.
 /// Where no thread can be had (a browser page without shared memory), the jobs wait for
-/// collect(), which rasterises a few of them on the caller's thread each time.
+/// collect(), which rasterises one of them on the caller's thread each time.
 class RasterWorker {
  public:
   struct Job {
@@ -49,7 +49,7 @@ class RasterWorker {
 
   /// Jobs done per collect() without a thread: a full-screen picture takes tens of milliseconds
   /// at a phone's size, so more would hold the frame up.
-  static constexpr int kJobsPerCollect = 2;
+  static constexpr int kJobsPerCollect = 1;
 
  private:
   void run();

@@ -113,7 +113,7 @@ async function main() {
     state = await until(page, 'the guide', s => 'GuideCanvas/Guide/Panel/Done' in s.controls);
     await sleep(500);
     await page.screenshot({path: join(shots, 'guide.png')});
-    // Up to here every picture has been rasterised, on the main thread, two a frame at most.
+    // Up to here every picture has been rasterised, on the main thread, one a frame at most.
     report.startFrames = await page.evaluate(() => {
       const work = [...ironwake.timing.frames].sort((a, b) => a - b);
       return {count: work.length, p95Ms: +work[Math.floor(work.length * 0.95)].toFixed(1),
@@ -138,10 +138,12 @@ async function main() {
     await touch(page, 'touchStart', [helm, trigger]);
     await sleep(100);
     await touch(page, 'touchMove', [helm]);  // the fire finger lifts, the helm stays held
-    await sleep(400);
+    await sleep(300);
     const fired = await look(page);
+    await sleep(300);
+    const sinking = await look(page);  // soon: a charge that meets a submarine is gone
     await page.screenshot({path: join(shots, 'level1.png')});
-    await sleep(800);
+    await sleep(600);
     await touch(page, 'touchEnd', []);
     state = await look(page);
     check(ship(state).position[0] > startX + 0.1,
@@ -149,7 +151,7 @@ async function main() {
     const dropped = charges(fired);
     check(dropped.length > 0, `the fire tap drops charges (${dropped.length})`);
     const height = list => list.map(c => c.position[1]);
-    const later = charges(state);
+    const later = charges(sinking);
     check(later.length > 0 && Math.max(...height(later)) < Math.min(...height(dropped)),
           `the charges sink (y ${Math.min(...height(dropped)).toFixed(2)} → ${Math.max(...height(later)).toFixed(2)})`);
 
