@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/scenario.h"
+#include "app/stop_signals.h"
 #include "app/window_loop.h"
 #include "engine/dump.h"
 #include "engine/language.h"
@@ -111,6 +112,7 @@ void openBackend(const Options& options, Backend& backend, std::ostream& err) {
 // has returned.
 struct Session {
   Session(const Options& o, std::ostream& o1, std::ostream& e) : options(o), out(o1), err(e) {}
+  const StopSignals stop;
   Options options;
   std::ostream& out;
   std::ostream& err;
@@ -153,6 +155,12 @@ std::optional<int> start(Session& session, const GameHooks& hooks) {
   const engine::Assets assets(runtimeOptions.assetRoots);
   auto scenes = sceneList(assets, err);
   if (!scenes) return kBadData;
+  if (hooks.checkAssets) {
+    if (auto error = hooks.checkAssets(assets)) {
+      err << "ironwake: " << *error << "\n";
+      return kBadData;
+    }
+  }
   runtimeOptions.scenes = std::move(*scenes);
 
   session.runtime =
@@ -200,6 +208,7 @@ std::optional<int> Session::frame(double seconds) {
     }
     over = true;
   }
+  if (!over && stop.requested()) return 128 + stop.requested();
   over = over || runtime->quitRequested() || (backend.sdl && backend.sdl->shouldClose());
   over = over || (player && (player->finished() || player->quitRequested()));
   over = over || (options.frames && clock.frame() >= *options.frames);
