@@ -218,7 +218,8 @@ PictureCache::Raster* PictureCache::rasterFor(const std::string& picture, Entry&
     if (!made.argb) diagnostics_ << "picture unreadable: " << picture << ": " << made.error << "\n";
     const bool rasterised = made.argb != nullptr;
     if (!upload(raster, std::move(made), false)) {
-      if (rasterised) diagnostics_ << "picture not drawn: " << picture << ": " << SDL_GetError() << "\n";
+      if (rasterised)
+        diagnostics_ << "picture not drawn: " << picture << ": " << SDL_GetError() << "\n";
       entry.missing = true;
       return nullptr;
     }
