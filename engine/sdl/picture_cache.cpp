@@ -34,7 +34,7 @@ constexpr float kStandInScale = 0.25f;
 
 // Pictures are read whole and rasterised on the CPU, so what one may hold is capped at load: the
 // game's largest is about 10 KiB with some 1,500 numbers, and a path of 10,000 segments already
-// takes a fifth of a second to rasterise at full screen.
+// takes an eighth of a second to rasterise at full screen (render_bench).
 constexpr std::size_t kMostPictureBytes = 256 << 10;
 constexpr std::size_t kMostPictureNumbers = 20000;
 
