@@ -33,7 +33,7 @@ constexpr float kStretchRatio = 1.02f;
 constexpr float kStandInScale = 0.25f;
 
 // Pictures are read whole and rasterised on the CPU, so what one may hold is capped at load: the
-// game's largest is about 10 KiB with at most some 3,000 numbers, and a path of 10,000 segments already
+// game's largest is about 10 KiB with some 3,000 numbers, and a path of 10,000 segments already
 // takes an eighth of a second to rasterise at full screen (render_bench).
 constexpr std::size_t kMostPictureBytes = 256 << 10;
 constexpr std::size_t kMostPictureNumbers = 20000;
