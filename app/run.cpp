@@ -58,15 +58,8 @@ std::optional<std::vector<std::string>> sceneList(const engine::Assets& assets, 
 }
 
 std::optional<Scenario> readScenario(const Options& options, const GameHooks& hooks, std::ostream& err) {
-  std::ifstream in(*options.script, std::ios::binary);
-  if (!in) {
-    err << "ironwake: cannot read the script " << *options.script << "\n";
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
   std::string error;
-  auto scenario = Scenario::parse(text.str(), hooks.scenarioAliases, error);
+  auto scenario = Scenario::read(*options.script, hooks.scenarioAliases, error);
   if (!scenario) err << "ironwake: " << *options.script << ": " << error << "\n";
   return scenario;
 }
@@ -108,26 +101,40 @@ void openBackend(const Options& options, Backend& backend, std::ostream& err) {
   }
 }
 
-}  // namespace
+// What one run holds. Set up once in this order (the runtime refers to the preferences and the
+// platform), then never moved.
+struct Session {
+  std::optional<engine::Preferences> prefs;
+  Backend backend;
+  std::unique_ptr<engine::Runtime> runtime;
+  std::unique_ptr<ScenarioPlayer> player;
+  bool windowed = false;
+  /// Without a window and without anything to bound the run: the autopilot shows the game.
+  bool demo = false;
+};
 
-int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::ostream& err) {
+constexpr double kDemoSeconds = 60;
+
+// Reads the script and the save, opens the platform, loads the first scene and adds the input
+// handlers. Returns the exit code when the run cannot start.
+std::optional<int> setUp(Session& s, const Options& options, const GameHooks& hooks, std::ostream& out,
+                         std::ostream& err) {
   std::optional<Scenario> scenario;
   if (options.script && !(scenario = readScenario(options, hooks, err))) return kBadData;
 
   const std::filesystem::path prefsFile =
       options.prefsFile ? std::filesystem::path(*options.prefsFile) : engine::defaultPreferencesFile();
-  engine::Preferences prefs = engine::Preferences::open(prefsFile, err);
+  s.prefs = engine::Preferences::open(prefsFile, err);
   if (scenario) {
     std::string error;
-    if (!scenario->applyPreferences(prefs, error)) {
+    if (!scenario->applyPreferences(*s.prefs, error)) {
       err << "ironwake: " << *options.script << ": " << error << "\n";
       return kBadData;
     }
   }
 
-  Backend backend;
-  openBackend(options, backend, err);
-  const bool windowed = backend.sdl && !options.headless;
+  openBackend(options, s.backend, err);
+  s.windowed = s.backend.sdl && !options.headless;
 
   engine::RuntimeOptions runtimeOptions;
   runtimeOptions.seed = options.seed;
@@ -137,26 +144,61 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
   if (!scenes) return kBadData;
   runtimeOptions.scenes = std::move(*scenes);
 
-  engine::Runtime runtime(std::move(runtimeOptions), backend.platform(), prefs);
-  if (auto error = runtime.loadScene(options.scene)) {
+  s.runtime = std::make_unique<engine::Runtime>(std::move(runtimeOptions), s.backend.platform(), *s.prefs);
+  if (auto error = s.runtime->loadScene(options.scene)) {
     err << "ironwake: " << error->describe() << "\n";
     return kBadData;
   }
 
-  std::unique_ptr<ScenarioPlayer> player;
   if (scenario) {
-    player = std::make_unique<ScenarioPlayer>(std::move(*scenario), out);
-    runtime.addInputHandler([&player](engine::Runtime& rt) { player->step(rt); });
+    s.player = std::make_unique<ScenarioPlayer>(std::move(*scenario), out);
+    s.runtime->addInputHandler([player = s.player.get()](engine::Runtime& rt) { player->step(rt); });
   }
-  // Without a window and without anything to bound the run, show the autopilot for a minute.
-  const bool demo = !windowed && !options.script && !options.frames && !options.seconds && !options.screenshot;
-  if (options.autopilot || (demo && hooks.makeAutopilot)) {
+  s.demo = !s.windowed && !options.script && !options.frames && !options.seconds && !options.screenshot;
+  if (options.autopilot || (s.demo && hooks.makeAutopilot)) {
     if (!hooks.makeAutopilot) {
       err << "ironwake: this build has no autopilot\n";
       return kUsage;
     }
-    runtime.addInputHandler(hooks.makeAutopilot(options.seed));
+    s.runtime->addInputHandler(hooks.makeAutopilot(options.seed));
   }
+  return std::nullopt;
+}
+
+// After each frame: whether the run is over, and with which exit code. The screenshot is taken
+// here, at the frame it was asked for.
+std::optional<int> stopAfterFrame(Session& s, const Options& options, std::ostream& err) {
+  engine::Runtime& runtime = *s.runtime;
+  if (runtime.fatalError()) {
+    err << "ironwake: " << *runtime.fatalError() << "\n";
+    return kBadData;
+  }
+  if (s.player && s.player->failed()) {
+    err << "ironwake: " << *options.script << ": " << s.player->error() << "\n";
+    return kScenarioFailed;
+  }
+  const auto& clock = runtime.clock();
+  if (options.screenshot && clock.timeExact() + engine::kTimeSlack >= options.screenshotAt) {
+    if (!s.backend.sdl || !s.backend.sdl->saveScreenshot(*options.screenshot)) {
+      err << "ironwake: could not write the screenshot " << *options.screenshot << "\n";
+      return kBadData;
+    }
+    return kOk;
+  }
+  const bool ended = runtime.quitRequested() || (s.backend.sdl && s.backend.sdl->shouldClose()) ||
+                     (s.player && (s.player->finished() || s.player->quitRequested())) ||
+                     (options.frames && clock.frame() >= *options.frames) ||
+                     (options.seconds && clock.timeExact() + engine::kTimeSlack >= *options.seconds) ||
+                     (s.demo && clock.timeExact() >= kDemoSeconds);
+  return ended ? std::optional<int>(kOk) : std::nullopt;
+}
+
+}  // namespace
+
+int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::ostream& err) {
+  Session session;
+  if (auto failed = setUp(session, options, hooks, out, err)) return *failed;
+  engine::Runtime& runtime = *session.runtime;
 
   // Headless runs step a fixed frame time; a window runs at the real time each frame took,
   // paced to the display's usual 60 Hz.
@@ -165,8 +207,9 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
   const auto pace = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
   // The first frame goes at once: nothing has been drawn yet to pace against.
   auto last = Clock::now() - pace;
-  for (;;) {
-    if (windowed) {
+  std::optional<int> code;
+  while (!code) {
+    if (session.windowed) {
       std::this_thread::sleep_until(last + pace);
       const auto now = Clock::now();
       runtime.frame(std::chrono::duration<double>(now - last).count());
@@ -174,33 +217,11 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
     } else {
       runtime.frame(frameSeconds);
     }
-    if (runtime.fatalError()) {
-      err << "ironwake: " << *runtime.fatalError() << "\n";
-      return kBadData;
-    }
-    if (player && player->failed()) {
-      err << "ironwake: " << *options.script << ": " << player->error() << "\n";
-      return kScenarioFailed;
-    }
-    const auto& clock = runtime.clock();
-    if (options.screenshot && clock.timeExact() + engine::kTimeSlack >= options.screenshotAt) {
-      if (!backend.sdl || !backend.sdl->saveScreenshot(*options.screenshot)) {
-        err << "ironwake: could not write the screenshot " << *options.screenshot << "\n";
-        return kBadData;
-      }
-      break;
-    }
-    if (runtime.quitRequested() || (backend.sdl && backend.sdl->shouldClose())) break;
-    if (player && (player->finished() || player->quitRequested())) break;
-    if (options.frames && clock.frame() >= *options.frames) break;
-    if (options.seconds && clock.timeExact() + engine::kTimeSlack >= *options.seconds) break;
-    if (demo && clock.timeExact() >= 60) break;
-    if (!windowed && !demo && !options.script && !options.frames && !options.seconds && !options.autopilot &&
-        !options.screenshot)
-      break;
+    code = stopAfterFrame(session, options, err);
   }
-  if (options.dump) out << engine::dumpScene(runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
-  return kOk;
+  if (*code == kOk && options.dump)
+    out << engine::dumpScene(runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  return *code;
 }
 
 }  // namespace app

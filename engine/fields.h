@@ -149,4 +149,14 @@ nlohmann::json detail::MemberField<C, M>::dump(const Component& source) const {
   return FieldTraits<M>::dump(static_cast<const C&>(source).*member_);
 }
 
+template <class C, class M>
+nlohmann::json detail::MemberState<C, M>::dump(const Component& source) const {
+  return FieldTraits<M>::dump(static_cast<const C&>(source).*member_);
+}
+
+template <class M>
+nlohmann::json detail::SharedState<M>::dump(const Component&) const {
+  return FieldTraits<M>::dump(*value_);
+}
+
 }  // namespace engine

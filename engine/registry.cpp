@@ -28,6 +28,12 @@ const FieldInfo* ClassInfo::field(std::string_view fieldName) const {
   return nullptr;
 }
 
+const StateInfo* ClassInfo::stateOf(std::string_view stateName) const {
+  for (const auto& s : state)
+    if (s->name() == stateName) return s.get();
+  return nullptr;
+}
+
 const MethodInfo* ClassInfo::method(std::string_view methodName) const {
   for (const auto& m : methods)
     if (m.name == methodName) return &m;

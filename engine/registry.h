@@ -1,10 +1,12 @@
 #pragma once
 // The component registry: each component class declares its fields and operations once, and the
-// same declaration serves scene-data loading, template copying, the state dump, deferred calls by
-// name and buttons bound in the scene data.
+// same declaration serves scene-data loading, template copying, the state dump, scenarios,
+// deferred calls by name and buttons bound in the scene data. Fields come from scene data; state
+// is what the component keeps while it plays, shown but never loaded.
 //
 //   void Battleship::declare(engine::ClassBuilder<Battleship>& c) {
-//     c.field("IniHP", &Battleship::IniHP).method("intervalReset", &Battleship::intervalReset);
+//     c.field("IniHP", &Battleship::IniHP).state("HP", &Battleship::HP)
+//         .method("intervalReset", &Battleship::intervalReset);
 //   }
 //   IRONWAKE_COMPONENT(Battleship)   // in Battleship.cpp
 //
@@ -73,6 +75,20 @@ class FieldInfo {
   bool required_;
 };
 
+/// One declared piece of a component's run-time state: what the game keeps while it plays
+/// (counters, timers, flags). Dumped and readable by scenarios; never read from scene data or
+/// copied with a template, since a copy starts afresh.
+class StateInfo {
+ public:
+  explicit StateInfo(std::string name) : name_(std::move(name)) {}
+  virtual ~StateInfo() = default;
+  const std::string& name() const { return name_; }
+  virtual nlohmann::json dump(const Component& source) const = 0;
+
+ private:
+  std::string name_;
+};
+
 /// The argument of an operation called by name (at most one: none, bool, int, float, string or
 /// object).
 using MethodArg = std::variant<std::monostate, bool, int, float, std::string, ObjectRef>;
@@ -92,10 +108,12 @@ class ClassInfo {
   std::string name;
   std::function<std::unique_ptr<Component>()> create;
   std::vector<std::unique_ptr<FieldInfo>> fields;
+  std::vector<std::unique_ptr<StateInfo>> state;
   std::vector<MethodInfo> methods;
   bool hasUpdate = false;
 
   const FieldInfo* field(std::string_view fieldName) const;
+  const StateInfo* stateOf(std::string_view stateName) const;
   const MethodInfo* method(std::string_view methodName) const;
 };
 
@@ -120,6 +138,27 @@ const ClassInfo*& classInfoSlot() {
   static const ClassInfo* info = nullptr;
   return info;
 }
+
+template <class C, class M>
+class MemberState final : public StateInfo {
+ public:
+  MemberState(std::string name, M C::*member) : StateInfo(std::move(name)), member_(member) {}
+  nlohmann::json dump(const Component& source) const override;
+
+ private:
+  M C::*member_;
+};
+
+/// State the class keeps for the whole process (a static member).
+template <class M>
+class SharedState final : public StateInfo {
+ public:
+  SharedState(std::string name, const M* value) : StateInfo(std::move(name)), value_(value) {}
+  nlohmann::json dump(const Component& source) const override;
+
+ private:
+  const M* value_;
+};
 
 template <class C, class M>
 class MemberField final : public FieldInfo {
@@ -169,6 +208,21 @@ class ClassBuilder {
   ClassBuilder& required(std::string name, M B::*member) {
     M C::*own = member;
     info_.fields.push_back(std::make_unique<detail::MemberField<C, M>>(std::move(name), true, own));
+    return *this;
+  }
+
+  /// Run-time state: dumped and readable by scenarios, never loaded or copied.
+  template <class M, class B>
+    requires std::is_base_of_v<B, C>
+  ClassBuilder& state(std::string name, M B::*member) {
+    M C::*own = member;
+    info_.state.push_back(std::make_unique<detail::MemberState<C, M>>(std::move(name), own));
+    return *this;
+  }
+  /// Run-time state held by the class for the whole process.
+  template <class M>
+  ClassBuilder& state(std::string name, const M* shared) {
+    info_.state.push_back(std::make_unique<detail::SharedState<M>>(std::move(name), shared));
     return *this;
   }
 

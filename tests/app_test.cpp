@@ -60,6 +60,39 @@ TEST(Scenario, ParseErrorsNameTheLine) {
   EXPECT_NE(error.find("unclosed quote"), std::string::npos);
 }
 
+struct BadLine {
+  std::string text;
+  const char* error;  // the whole message
+};
+
+TEST(Scenario, EveryLineIsCheckedAgainstItsCommandWhenTheFileIsRead) {
+  const std::string deep = std::string(90000, '[') + std::string(90000, ']');
+  const std::vector<BadLine> cases = {
+      {"set type:Counter count " + deep, "line 1: a value nests deeper than 64 levels"},
+      {"expect type:Counter count == " + deep, "line 1: a value nests deeper than 64 levels"},
+      {"repeat 999999999999\nend", "line 1: repeat counts go up to 1000000"},
+      {"repeat 1000001\nend", "line 1: repeat counts go up to 1000000"},
+      {"repeat -1\nend", "line 1: expected repeat N"},
+      {"print type:Counter count extra", "line 1: too many words for \"print TARGET MEMBER\""},
+      {"quit now", "line 1: too many words for \"quit\""},
+      {"call Box Counter.add", "line 1: unknown target \"Box\" (tag:, name:, path:, type: or id:)"},
+      {"expect type:Counter count ~ 3", "line 1: unknown comparison \"~\""},
+      {"wait until type:Counter count", "line 1: expected TARGET MEMBER OP VALUE, TARGET exists|missing, "
+                                        "prefs:KEY OP VALUE or prefs:KEY present|absent"},
+      {"wait until path:A exists timeout soon", "line 1: bad timeout \"soon\""},
+      {"wait soon", "line 1: expected wait SECONDS, wait frames N or wait until CONDITION"},
+      {"prefs int _Level 4.5", "line 1: \"4.5\" is not a int"},
+      {"prefs float _Speed 1e300", "line 1: \"1e300\" is not a float"},
+      {"move path:Box 1 far", "line 1: \"far\" is not a number"},
+  };
+  for (const BadLine& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    std::string error;
+    EXPECT_FALSE(app::Scenario::parse(c.text, {}, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 // A counter to drive from scripts.
 class Counter : public engine::Component {
  public:
@@ -194,6 +227,28 @@ TEST_F(Runner, ADamagedSaveIsSetAsideOnceAndTheGamePlaysFromDefaults) {
       EXPECT_TRUE(messages.empty()) << messages;
     }
   }
+}
+
+TEST_F(Runner, AScriptThatIsNoTextFileIsBadDataNamingIt) {
+  const std::filesystem::path scenes = dir_ / "scenes";
+  for (const auto& [path, message] : {std::pair{scenes.string(), ": is a folder, not a script"},
+                                      std::pair{std::string("/dev/zero"), ": is longer than 4 MiB"}}) {
+    std::string error;
+    auto options = app::parseOptions({"--headless", "--script", path, "--prefs", (dir_ / "prefs.json").string()}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(app::run(*options, {}, out_, err_), app::kBadData);
+    EXPECT_NE(err_.str().find(path + message), std::string::npos) << err_.str();
+    err_.str("");
+  }
+}
+
+TEST_F(Runner, RunLimitsHoldInsideRepeats) {
+  // A million million calls without a wait: the run still ends at its frame or time limit, the
+  // lines spread over the frames it had.
+  const std::string loop = "repeat 1000000\nrepeat 1000000\nbump\nend\nend\n";
+  EXPECT_EQ(runScript(loop, {"--frames", "3", "--dump"}), app::kOk) << err_.str();
+  EXPECT_NE(out_.str().find("\"frame\": 3"), std::string::npos) << out_.str().substr(0, 80);
+  EXPECT_EQ(runScript(loop, {"--seconds", "0.05", "--fps", "60"}), app::kOk) << err_.str();
 }
 
 TEST_F(Runner, WaitsCountGameSecondsAtTheFixedFrameRate) {
