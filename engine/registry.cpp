@@ -1,5 +1,7 @@
 #include "engine/registry.h"
 
+#include <algorithm>
+
 #include "engine/component.h"
 #include "engine/object.h"
 
@@ -52,6 +54,39 @@ ComponentRef CloneMap::map(ComponentRef from) const {
   for (const auto& [original, copy] : components_)
     if (original == source) return ComponentRef(copy);
   return from;
+}
+
+namespace {
+
+const char* argumentWord(ArgKind kind) {
+  switch (kind) {
+    case ArgKind::None: return "";
+    case ArgKind::Bool: return "bool";
+    case ArgKind::Int: return "int";
+    case ArgKind::Float: return "number";
+    case ArgKind::String: return "text";
+    case ArgKind::Object: return "object";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string componentReference() {
+  std::vector<const ClassInfo*> sorted;
+  for (const auto& info : ComponentRegistry::instance().classes()) sorted.push_back(info.get());
+  std::sort(sorted.begin(), sorted.end(), [](const ClassInfo* a, const ClassInfo* b) { return a->name < b->name; });
+  std::string out;
+  for (const ClassInfo* info : sorted) {
+    out += "### " + info->name + "\n\n";
+    if (info->fields.empty() && info->state.empty() && info->methods.empty()) out += "Nothing to set.\n";
+    for (const auto& field : info->fields)
+      out += "- `" + field->name() + "`: " + field->kind() + (field->required() ? ", required" : "") + "\n";
+    for (const auto& part : info->state) out += "- `" + part->name() + "`: " + part->kind() + ", state (read only)\n";
+    for (const MethodInfo& m : info->methods) out += "- `" + m.name + "(" + argumentWord(m.arg) + ")`: operation\n";
+    out += "\n";
+  }
+  return out;
 }
 
 bool coerceArgument(ArgKind kind, MethodArg& arg) {

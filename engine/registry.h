@@ -68,6 +68,8 @@ class FieldInfo {
   bool required() const { return required_; }
   virtual void load(Component& target, const nlohmann::json& value, LoadContext& ctx) const = 0;
   virtual nlohmann::json dump(const Component& source) const = 0;
+  /// What the field holds, in words ("int", "list of object").
+  virtual std::string kind() const = 0;
   virtual void copy(const Component& source, Component& target, const CloneMap& map) const = 0;
 
  private:
@@ -84,6 +86,7 @@ class StateInfo {
   virtual ~StateInfo() = default;
   const std::string& name() const { return name_; }
   virtual nlohmann::json dump(const Component& source) const = 0;
+  virtual std::string kind() const = 0;
 
  private:
   std::string name_;
@@ -133,6 +136,10 @@ template <class T>
 struct FieldTraits;  // defined in engine/fields.h for every supported field type
 
 namespace detail {
+/// What a value of type M is, in words, for the component reference; defined in engine/fields.h.
+template <class M>
+std::string kindOf();
+
 template <class T>
 const ClassInfo*& classInfoSlot() {
   static const ClassInfo* info = nullptr;
@@ -144,9 +151,22 @@ class MemberState final : public StateInfo {
  public:
   MemberState(std::string name, M C::*member) : StateInfo(std::move(name)), member_(member) {}
   nlohmann::json dump(const Component& source) const override;
+  std::string kind() const override { return kindOf<M>(); }
 
  private:
   M C::*member_;
+};
+
+/// State worked out by a function of the component (what it holds in a form of its own).
+template <class C, class M>
+class ReadState final : public StateInfo {
+ public:
+  ReadState(std::string name, M (*read)(const C&)) : StateInfo(std::move(name)), read_(read) {}
+  nlohmann::json dump(const Component& source) const override;
+  std::string kind() const override { return kindOf<M>(); }
+
+ private:
+  M (*read_)(const C&);
 };
 
 /// State the class keeps for the whole process (a static member).
@@ -155,6 +175,7 @@ class SharedState final : public StateInfo {
  public:
   SharedState(std::string name, const M* value) : StateInfo(std::move(name)), value_(value) {}
   nlohmann::json dump(const Component& source) const override;
+  std::string kind() const override { return kindOf<M>() + ", one for the whole game"; }
 
  private:
   const M* value_;
@@ -169,6 +190,7 @@ class MemberField final : public FieldInfo {
     FieldTraits<M>::load(value, static_cast<C&>(target).*member_, ctx);
   }
   nlohmann::json dump(const Component& source) const override;
+  std::string kind() const override { return kindOf<M>(); }
   void copy(const Component& source, Component& target, const CloneMap& map) const override {
     FieldTraits<M>::copy(static_cast<const C&>(source).*member_, static_cast<C&>(target).*member_,
                          map);
@@ -217,6 +239,12 @@ class ClassBuilder {
   ClassBuilder& state(std::string name, M B::*member) {
     M C::*own = member;
     info_.state.push_back(std::make_unique<detail::MemberState<C, M>>(std::move(name), own));
+    return *this;
+  }
+  /// Run-time state that `read` works out (a captureless lambda will do).
+  template <class M>
+  ClassBuilder& state(std::string name, M (*read)(const C&)) {
+    info_.state.push_back(std::make_unique<detail::ReadState<C, M>>(std::move(name), read));
     return *this;
   }
   /// Run-time state held by the class for the whole process.
@@ -280,6 +308,10 @@ const ClassInfo& registerComponent(const char* name) {
   detail::classInfoSlot<C>() = &stored;
   return stored;
 }
+
+/// Every registered class with its fields, state and operations, as Markdown, by class name:
+/// the component reference of the scene-data documentation.
+std::string componentReference();
 
 /// Checks a method argument against the kind an operation takes, converting ints to floats and
 /// bytes; returns false when it does not fit.

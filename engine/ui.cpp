@@ -13,6 +13,7 @@ namespace engine {
 
 template <>
 struct FieldTraits<TextAlign> : PlainFieldTraits<TextAlign> {
+  static std::string kind() { return "\"left\", \"center\" or \"right\""; }
   static void load(const nlohmann::json& v, TextAlign& out, LoadContext&) {
     if (v == "left")
       out = TextAlign::Left;
@@ -30,6 +31,7 @@ struct FieldTraits<TextAlign> : PlainFieldTraits<TextAlign> {
 
 template <>
 struct FieldTraits<FillMethod> : PlainFieldTraits<FillMethod> {
+  static std::string kind() { return "\"none\", \"horizontal\" or \"radial\""; }
   static void load(const nlohmann::json& v, FillMethod& out, LoadContext&) {
     if (v == "none")
       out = FillMethod::None;
@@ -144,6 +146,12 @@ void TextLabel::declare(ClassBuilder<TextLabel>& c) {
       .field("color", &TextLabel::color)
       .field("fontSize", &TextLabel::fontSize)
       .field("align", &TextLabel::align);
+  // The colours as drawn, after every mesh effect on the object (a gradient, for one).
+  c.state("vertexColors", +[](const TextLabel& label) {
+    nlohmann::json colors = nlohmann::json::array();
+    for (const UiVertex& v : label.buildMesh()) colors.push_back(FieldTraits<Color32>::dump(v.color));
+    return colors;
+  });
 }
 
 // --- Text ----------------------------------------------------------------------------------------
@@ -304,7 +312,13 @@ void Button::declare(ClassBuilder<Button>& c) {
       .field("interactable", &Button::interactable);
 }
 
-void Material::declare(ClassBuilder<Material>&) {}
+void Material::declare(ClassBuilder<Material>& c) {
+  c.state("floats", +[](const Material& m) {
+    nlohmann::json floats = nlohmann::json::object();
+    for (const auto& [name, value] : m.floats_) floats[name] = value;
+    return floats;
+  });
+}
 
 void Material::setFloat(const std::string& name, float value) {
   for (auto& [key, v] : floats_)

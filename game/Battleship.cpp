@@ -55,6 +55,22 @@ void Battleship::declare(engine::ClassBuilder<Battleship>& c) {
       .method("FireNuclearBomb", &Battleship::FireNuclearBomb)
       .method("hurt", &Battleship::hurt)
       .method("AddBuffs", &Battleship::AddBuffs);
+  c.state("isRightInvisible", &Battleship::isRightInvisible)
+      .state("isLeftInvisible", &Battleship::isLeftInvisible)
+      .state("AdvBossT", &Battleship::AdvBossT)
+      .state("canScr", &Battleship::canScr)
+      .state("timingAcc", &Battleship::timingAcc)
+      .state("timingShield", &Battleship::timingShield)
+      .state("buffDuration", &Battleship::buffDuration)
+      .state("isBuffShield", &Battleship::isBuffShield)
+      .state("isHitPause", &Battleship::isHitPause)
+      .state("isDisRight", &Battleship::isDisRight)
+      .state("isDisLeft", &Battleship::isDisLeft)
+      .state("nextFire", &Battleship::nextFire)
+      .state("FireIntervalTmp", &Battleship::FireIntervalTmp)
+      .state("nextCount", &Battleship::nextCount)
+      .state("FirePosL", &Battleship::FirePosL)
+      .state("OilDrumPreL", &Battleship::OilDrumPreL);
 }
 
 void Battleship::awake() {

@@ -26,6 +26,8 @@ void EnemysParent::declare(engine::ClassBuilder<EnemysParent>& c) {
       .required("gameOverUIG", &EnemysParent::gameOverUIG)
       .required("canScr", &EnemysParent::canScr)
       .method("OnEnemysDeath", &EnemysParent::OnEnemysDeath);
+  c.state("deathCount", &EnemysParent::deathCount)
+      .state("mannedCount", &EnemysParent::mannedCount);
 }
 
 void EnemysParent::onEnable() {

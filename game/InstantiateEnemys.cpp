@@ -17,6 +17,11 @@ void InstantiateEnemys::declare(engine::ClassBuilder<InstantiateEnemys>& c) {
       .required("EnemysParentT", &InstantiateEnemys::EnemysParentT)
       .required("levelText", &InstantiateEnemys::levelText)
       .required("SubmarineTs", &InstantiateEnemys::SubmarineTs);
+  c.state("isStart", &InstantiateEnemys::isStart)
+      .state("maxRange", &InstantiateEnemys::maxRange)
+      .state("maxInx", &InstantiateEnemys::maxInx)
+      .state("maxAdv", &InstantiateEnemys::maxAdv)
+      .state("minAdvInx", &InstantiateEnemys::minAdvInx);
 }
 
 void InstantiateEnemys::onEnable() {

@@ -18,6 +18,7 @@ constexpr float kExplosionSeconds = 3;
 
 void OilDrum::declare(engine::ClassBuilder<OilDrum>& c) {
   c.field("power", &OilDrum::power).required("explPreT", &OilDrum::explPreT);
+  c.state("time", &OilDrum::time);
 }
 
 void OilDrum::awake() {

@@ -34,6 +34,7 @@ void Submarines::declare(engine::ClassBuilder<Submarines>& c) {
       .required("buffTs", &Submarines::buffTs)
       .method("hurt", &Submarines::hurt)
       .method("Fireing", &Submarines::Fireing);
+  c.state("nextFire", &Submarines::nextFire);
 }
 
 void Submarines::start() {
