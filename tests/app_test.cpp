@@ -11,6 +11,7 @@
 #include "app/run.h"
 #include "app/scenario.h"
 #include "engine/fields.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -110,18 +111,13 @@ IRONWAKE_COMPONENT(Counter)
 class Runner : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("ironwake-runner-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::create_directories(dir_ / "scenes");
     write("scenes/scenes.json", R"(["scenes/counter.json"])");
     write("scenes/counter.json", R"({"objects": [{"name": "Box", "tag": "Player",
         "components": [{"type": "Counter", "step": 2}]}]})");
-    setenv("IRONWAKE_ASSETS", dir_.c_str(), 1);
+    setenv("IRONWAKE_ASSETS", dir_.path().c_str(), 1);
   }
-  void TearDown() override {
-    unsetenv("IRONWAKE_ASSETS");
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { unsetenv("IRONWAKE_ASSETS"); }
   void write(const std::string& relative, const std::string& text) { std::ofstream(dir_ / relative) << text; }
 
   int runScript(const std::string& script, std::vector<std::string> extra = {}) {
@@ -139,7 +135,7 @@ class Runner : public ::testing::Test {
     return app::run(*options, hooks, out_, err_);
   }
 
-  std::filesystem::path dir_;
+  testing_support::TempFolder dir_;
   std::ostringstream out_, err_;
 };
 

@@ -23,6 +23,7 @@
 #include "engine/prefs.h"
 #include "engine/runtime.h"
 #include "engine/sdl/audio_mixer.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -307,11 +308,10 @@ int loudestSample(const fs::path& file) {
 }
 
 TEST(MixerAudio, SourceIsHeardOnTheDiskDriverUnlessMuted) {
+  const testing_support::TempFolder folder;
   for (bool muted : {false, true}) {
     SCOPED_TRACE(muted ? "muted" : "heard");
-    const fs::path file =
-        fs::temp_directory_path() /
-        ("ironwake-audio-" + std::to_string(::getpid()) + (muted ? "-muted" : "-heard") + ".raw");
+    const fs::path file = folder / (muted ? "muted.raw" : "heard.raw");
     ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     std::ostringstream diagnostics;
     auto audio = openWith("disk", diagnostics);

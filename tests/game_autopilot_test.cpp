@@ -15,6 +15,7 @@
 #include "game/Submarines.h"
 #include "game_scene.h"
 #include "test_world.h"
+#include "game_test.h"
 
 namespace {
 using game::CanvaScr;
@@ -22,10 +23,9 @@ using testing_support::gameOptions;
 using testing_support::startGameScene;
 using testing_support::TestWorld;
 
-class Pilot : public ::testing::Test {
+class Pilot : public testing_support::GameTest {
  protected:
   void SetUp() override {
-    CanvaScr::isRuning = true;
     world.runtime.addInputHandler(game::Autopilot(1));
     ASSERT_NO_FATAL_FAILURE(startGameScene(world, hud));
     hud->insEnemys->object().setActive(false);

@@ -18,6 +18,7 @@
 #include "game/InstantiateEnemys.h"
 #include "game_scene.h"
 #include "test_world.h"
+#include "game_test.h"
 
 namespace {
 using game::CanvaScr;
@@ -25,9 +26,8 @@ using testing_support::gameOptions;
 using testing_support::startGameScene;
 using testing_support::TestWorld;
 
-class Defeat : public ::testing::Test {
+class Defeat : public testing_support::GameTest {
  protected:
-  void SetUp() override { CanvaScr::isRuning = true; }
   void startGame() {
     ASSERT_NO_FATAL_FAILURE(startGameScene(world, hud));
   }

@@ -19,6 +19,7 @@
 #include "game/WarEndEvent.h"
 #include "game_scene.h"
 #include "test_world.h"
+#include "game_test.h"
 
 namespace {
 using game::CanvaScr;
@@ -26,9 +27,8 @@ using testing_support::gameOptions;
 using testing_support::startGameScene;
 using testing_support::TestWorld;
 
-class GameFlow : public ::testing::Test {
+class GameFlow : public testing_support::GameTest {
  protected:
-  void SetUp() override { CanvaScr::isRuning = true; }
 
   /// Loads the game scene and runs its first frame (the scene start).
   void startGame() {

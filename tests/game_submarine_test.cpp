@@ -20,6 +20,7 @@
 #include "game/SubmarineInvisible.h"
 #include "game/Submarines.h"
 #include "test_world.h"
+#include "game_test.h"
 
 namespace {
 using testing_support::TestWorld;
@@ -30,10 +31,9 @@ engine::RuntimeOptions withAssets() {
   return options;
 }
 
-class SubmarineTest : public ::testing::Test {
+class SubmarineTest : public testing_support::GameTest {
  protected:
   void SetUp() override {
-    game::CanvaScr::isRuning = true;
     engine::Scene& scene = world.scene();
     texts = &scene.createObject("Texts");
     texts->setPosition({0, 0, -1});
