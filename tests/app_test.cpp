@@ -100,11 +100,17 @@ class Counter : public engine::Component {
   static void declare(engine::ClassBuilder<Counter>& c) {
     c.field("count", &Counter::count).field("step", &Counter::step).method("add", &Counter::add)
         .method("addTimes", &Counter::addTimes);
+    c.field("original", &Counter::original).state("calls", &Counter::calls);
   }
-  void add() { count += step; }
+  void add() {
+    count += step;
+    ++calls;
+  }
   void addTimes(int times) { count += step * times; }
   int count = 0;
   int step = 1;
+  engine::ObjectRef original;
+  int calls = 0;  // run-time state
 };
 IRONWAKE_COMPONENT(Counter)
 
@@ -113,8 +119,10 @@ class Runner : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(dir_ / "scenes");
     write("scenes/scenes.json", R"(["scenes/counter.json"])");
+    std::filesystem::create_directories(dir_ / "templates");
+    write("templates/Crate.json", R"({"template": {"name": "Crate"}})");
     write("scenes/counter.json", R"({"objects": [{"name": "Box", "tag": "Player",
-        "components": [{"type": "Counter", "step": 2}]}]})");
+        "components": [{"type": "Counter", "step": 2, "original": "@Crate"}]}]})");
     setenv("IRONWAKE_ASSETS", dir_.path().c_str(), 1);
   }
   void TearDown() override { unsetenv("IRONWAKE_ASSETS"); }
@@ -245,6 +253,50 @@ TEST_F(Runner, RunLimitsHoldInsideRepeats) {
   EXPECT_EQ(runScript(loop, {"--frames", "3", "--dump"}), app::kOk) << err_.str();
   EXPECT_NE(out_.str().find("\"frame\": 3"), std::string::npos) << out_.str().substr(0, 80);
   EXPECT_EQ(runScript(loop, {"--seconds", "0.05", "--fps", "60"}), app::kOk) << err_.str();
+}
+
+TEST_F(Runner, StateIsReadLikeAFieldButNeverSet) {
+  EXPECT_EQ(runScript("bump\nbump\nexpect type:Counter calls == 2\nprint type:Counter calls\n", {"--dump"}), app::kOk)
+      << err_.str();
+  EXPECT_NE(out_.str().find("type:Counter calls = 2"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find(R"("state": {
+            "calls": 2
+          })"), std::string::npos) << out_.str();
+  EXPECT_EQ(runScript("set type:Counter calls 5\n"), app::kScenarioFailed);
+  EXPECT_NE(err_.str().find("line 1: Counter.calls is run-time state: it can be read, not set"), std::string::npos)
+      << err_.str();
+  write("scenes/counter.json", R"({"objects": [{"name": "Box", "components": [{"type": "Counter", "calls": 1}]}]})");
+  EXPECT_EQ(runScript("wait 1\n"), app::kBadData);
+  EXPECT_NE(err_.str().find("object \"Box\", field \"Counter.calls\": is run-time state, not scene data"),
+            std::string::npos)
+      << err_.str();
+}
+
+TEST_F(Runner, SpawnsMovesTurnsAndSwitchesObjects) {
+  ASSERT_EQ(runScript(R"(spawn Crate 3 -2
+expect name:Crate position == [3,-2,0]
+move name:Crate -1 4
+rotate name:Crate 30
+expect name:Crate x == -1
+expect name:Crate rotation == 30
+deactivate name:Crate
+expect name:Crate active == false
+activate name:Crate
+expect name:Crate activeInHierarchy == true
+spawn @nothing 0 0
+)"),
+            app::kScenarioFailed);
+  EXPECT_NE(out_.str().find("spawned Crate id:"), std::string::npos) << out_.str();
+  EXPECT_NE(err_.str().find("line 11: no template \"nothing\""), std::string::npos) << err_.str();
+}
+
+TEST_F(Runner, AnObjectIsNamedByTheIdTheDumpShows) {
+  ASSERT_EQ(runScript("wait frames 1\n", {"--dump"}), app::kOk);
+  const std::string dump = out_.str();
+  const auto at = dump.find("\"id\": \"");
+  ASSERT_NE(at, std::string::npos) << dump;
+  const std::string id = dump.substr(at + 7, dump.find('"', at + 7) - at - 7);
+  EXPECT_EQ(runScript("expect id:" + id + " Counter.step == 2\nexpect id:999.1 missing\n"), app::kOk) << err_.str();
 }
 
 TEST_F(Runner, WaitsCountGameSecondsAtTheFixedFrameRate) {
