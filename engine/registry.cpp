@@ -1,7 +1,9 @@
 #include "engine/registry.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "engine/check.h"
 #include "engine/component.h"
 #include "engine/object.h"
 
@@ -19,7 +21,7 @@ const ClassInfo* ComponentRegistry::find(std::string_view name) const {
 }
 
 ClassInfo& ComponentRegistry::add(std::unique_ptr<ClassInfo> info) {
-  assert(!find(info->name) && "component class registered twice");
+  IRONWAKE_CHECK_MSG(!find(info->name), "component class " + info->name + " registered twice");
   classes_.push_back(std::move(info));
   return *classes_.back();
 }
@@ -54,6 +56,12 @@ ComponentRef CloneMap::map(ComponentRef from) const {
   for (const auto& [original, copy] : components_)
     if (original == source) return ComponentRef(copy);
   return from;
+}
+
+void detail::unregistered(const char* typeName) {
+  checkFailed("registered", __FILE__, __LINE__,
+              std::string("component class ") + typeName + " used before registration (missing IRONWAKE_COMPONENT?)");
+  std::abort();
 }
 
 namespace {

@@ -12,7 +12,6 @@
 //
 // The table is filled while the program starts (static registration from each component's own
 // file) and only read afterwards.
-#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -136,6 +136,9 @@ template <class T>
 struct FieldTraits;  // defined in engine/fields.h for every supported field type
 
 namespace detail {
+/// A class used as a component before (or without) its IRONWAKE_COMPONENT: a failed check.
+[[noreturn]] void unregistered(const char* typeName);
+
 /// What a value of type M is, in words, for the component reference; defined in engine/fields.h.
 template <class M>
 std::string kindOf();
@@ -205,7 +208,7 @@ class MemberField final : public FieldInfo {
 template <class T>
 const ClassInfo& classInfoOf() {
   const ClassInfo* info = detail::classInfoSlot<T>();
-  assert(info && "component class used before registration (missing IRONWAKE_COMPONENT?)");
+  if (!info) detail::unregistered(typeid(T).name());
   return *info;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/check.h"
 #include "engine/fields.h"
 #include "engine/object.h"
 #include "engine/scene.h"
@@ -111,7 +112,9 @@ void OperationBinding::call() const {
   GameObject* object = target.get();
   if (!object || method.empty()) return;
   Component* c = findOn(*object, component);
-  if (!c) return;
+  // The loader checked the component; one removed since leaves a control that does nothing.
+  IRONWAKE_CHECK_OR_RETURN(c, *object, "a control calls " + component + "." + method + ", but the " + component +
+                                           " component is gone");
   if (const MethodInfo* m = c->classInfo().method(method)) m->call(*c, arg);
 }
 

@@ -152,7 +152,7 @@ void Battleship::FireNuclearBomb() {
   if (HP <= 0) return;
   engine::GameObject* bomb = spawn(NuclearBombT, FirePosT->position());
   // Handed over before the bomb's first frame, so that it starts homing at once.
-  if (AdvBossT) bomb->getComponent<NuclearBomb>()->AdvBossT = AdvBossT;
+  if (AdvBossT) bomb->require<NuclearBomb>().AdvBossT = AdvBossT;
 }
 
 void Battleship::hurt(int h) {
@@ -180,7 +180,7 @@ void Battleship::showHitText(int h) {
   engine::GameObject* layer = canScr->CanvasSceneT.get();
   engine::GameObject* text = spawn(HitBatTextT, at);
   text->setParent(layer, false);
-  text->child(0)->getComponent<engine::TextLabel>()->text = "-" + std::to_string(h);
+  text->child(0)->require<engine::TextLabel>().text = "-" + std::to_string(h);
   text->setPosition({at.x, at.y, layer->position().z});
   destroy(text->ref(), kHitTextSeconds);
 }

@@ -55,7 +55,7 @@ engine::Routine EnemysParent::BossScene() {
   insEnemysG->setActive(false);
   co_await engine::wait(5);
   spawnBoss(0);
-  const int level = insEnemysG->getComponent<InstantiateEnemys>()->Level;
+  const int level = insEnemysG->require<InstantiateEnemys>().Level;
   if (level < kSecondBossLevel) {
     co_await engine::wait(5);
   } else {

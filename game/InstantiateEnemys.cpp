@@ -48,7 +48,7 @@ engine::Routine InstantiateEnemys::insEnemysing() {
   maxRange = std::max(8.0f - rangeStep, 1.5f);
   showLevel();
   const float killStep = level * 1.3f;
-  EnemysParentT->getComponent<EnemysParent>()->TargetKill = static_cast<int>(killStep) + 10;
+  EnemysParentT->require<EnemysParent>().TargetKill = static_cast<int>(killStep) + 10;
   minAdvInx = 4;
   if (Level >= 13) minAdvInx = std::min((Level - 12) / 2 + 3, maxInx);
   spawnOne();

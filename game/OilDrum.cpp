@@ -48,7 +48,7 @@ void OilDrum::onCollisionEnter(const engine::Collision2D& collision) {
   engine::GameObject* other = collision.other.get();
   if (other && other->tag() == "Respawn") {
     explode();
-    other->getComponent<Submarines>()->hurt(power);
+    other->require<Submarines>().hurt(power);
   } else if (other && other->layer() == kSeabedLayer) {
     explode();
   }

@@ -38,7 +38,7 @@ void Submarines::declare(engine::ClassBuilder<Submarines>& c) {
 }
 
 void Submarines::start() {
-  if (isAdvBoss) findWithTag("Player")->getComponent<Battleship>()->AdvBossT = object().ref();
+  if (isAdvBoss) findWithTag("Player")->require<Battleship>().AdvBossT = object().ref();
   startRoutine(moveing());
 }
 
@@ -82,7 +82,7 @@ void Submarines::hurt(int h) {
   if (Manned > kLargeCrew)
     object().getComponent<engine::Rigidbody2D>()->constraints = ~engine::constraints::FreezeAll;
   if (player) player->play("SubDestroy");
-  object().parent()->getComponent<EnemysParent>()->OnEnemysDeath(Manned);
+  object().parent()->require<EnemysParent>().OnEnemysDeath(Manned);
   showCrew();
   if (random().range(0, 8) == 0) {
     const int index = random().range(0, 4);
@@ -94,7 +94,7 @@ void Submarines::hurt(int h) {
 void Submarines::showCrew() {
   const engine::Vec3 at = object().position();
   engine::GameObject* layer =
-      object().parent()->getComponent<EnemysParent>()->CanvasSceneRecT.get();
+      object().parent()->require<EnemysParent>().CanvasSceneRecT.get();
   engine::GameObject* crewText = spawn(MannedTextRecT, at);
   crewText->setParent(layer, false);
   auto* label = crewText->child(0)->getComponent<engine::TextLabel>();

@@ -1,7 +1,6 @@
 #include "game/VictoryUI.h"
 
-#include <cassert>
-
+#include "engine/check.h"
 #include "engine/fields.h"
 #include "engine/object.h"
 #include "engine/platform.h"
@@ -35,8 +34,8 @@ void VictoryUI::declare(engine::ClassBuilder<VictoryUI>& c) {
 
 void VictoryUI::start() {
   if (!isChinese(runtime().platform().systemLanguage())) return;
-  assert(!vectoryTextSprs.empty() &&
-         "VictoryUI.vectoryTextSprs needs the Chinese title at entry 0");
+  IRONWAKE_CHECK_OR_RETURN(!vectoryTextSprs.empty(), object(),
+                           "VictoryUI.vectoryTextSprs needs the Chinese title at entry 0");
   VectoryTextImage->picture = vectoryTextSprs.front();
   captionChinese(*killEnemysText.get(), "杀敌数：");
   captionChinese(*timeCostText.get(), "用时：");
