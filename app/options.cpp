@@ -60,7 +60,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     else if (a == "--autopilot") o.autopilot = true;
     else if (a == "--dump") o.dump = true;
     else if (a == "--help" || a == "-h") o.help = true;
-    else if (a == "--list-components") o.listComponents = true;
+    else if (a == "--list-components")
+      o.listComponents = true;
     else if (a == "--fps") {
       if (!number("a number", o.fps)) return std::nullopt;
       if (!(o.fps > 0 && o.fps <= 10000)) {

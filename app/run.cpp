@@ -57,7 +57,8 @@ std::optional<std::vector<std::string>> sceneList(const engine::Assets& assets, 
   return scenes;
 }
 
-std::optional<Scenario> readScenario(const Options& options, const GameHooks& hooks, std::ostream& err) {
+std::optional<Scenario> readScenario(const Options& options, const GameHooks& hooks,
+                                     std::ostream& err) {
   std::string error;
   auto scenario = Scenario::read(*options.script, hooks.scenarioAliases, error);
   if (!scenario) err << "ironwake: " << *options.script << ": " << error << "\n";
@@ -117,8 +118,8 @@ constexpr double kDemoSeconds = 60;
 
 // Reads the script and the save, opens the platform, loads the first scene and adds the input
 // handlers. Returns the exit code when the run cannot start.
-std::optional<int> setUp(Session& s, const Options& options, const GameHooks& hooks, std::ostream& out,
-                         std::ostream& err) {
+std::optional<int> setUp(Session& s, const Options& options, const GameHooks& hooks,
+                         std::ostream& out, std::ostream& err) {
   std::optional<Scenario> scenario;
   if (options.script && !(scenario = readScenario(options, hooks, err))) return kBadData;
 
@@ -144,7 +145,8 @@ std::optional<int> setUp(Session& s, const Options& options, const GameHooks& ho
   if (!scenes) return kBadData;
   runtimeOptions.scenes = std::move(*scenes);
 
-  s.runtime = std::make_unique<engine::Runtime>(std::move(runtimeOptions), s.backend.platform(), *s.prefs);
+  s.runtime =
+      std::make_unique<engine::Runtime>(std::move(runtimeOptions), s.backend.platform(), *s.prefs);
   if (auto error = s.runtime->loadScene(options.scene)) {
     err << "ironwake: " << error->describe() << "\n";
     return kBadData;
@@ -152,9 +154,11 @@ std::optional<int> setUp(Session& s, const Options& options, const GameHooks& ho
 
   if (scenario) {
     s.player = std::make_unique<ScenarioPlayer>(std::move(*scenario), out);
-    s.runtime->addInputHandler([player = s.player.get()](engine::Runtime& rt) { player->step(rt); });
+    s.runtime->addInputHandler(
+        [player = s.player.get()](engine::Runtime& rt) { player->step(rt); });
   }
-  s.demo = !s.windowed && !options.script && !options.frames && !options.seconds && !options.screenshot;
+  s.demo =
+      !s.windowed && !options.script && !options.frames && !options.seconds && !options.screenshot;
   if (options.autopilot || (s.demo && hooks.makeAutopilot)) {
     if (!hooks.makeAutopilot) {
       err << "ironwake: this build has no autopilot\n";
@@ -185,11 +189,12 @@ std::optional<int> stopAfterFrame(Session& s, const Options& options, std::ostre
     }
     return kOk;
   }
-  const bool ended = runtime.quitRequested() || (s.backend.sdl && s.backend.sdl->shouldClose()) ||
-                     (s.player && (s.player->finished() || s.player->quitRequested())) ||
-                     (options.frames && clock.frame() >= *options.frames) ||
-                     (options.seconds && clock.timeExact() + engine::kTimeSlack >= *options.seconds) ||
-                     (s.demo && clock.timeExact() >= kDemoSeconds);
+  const bool ended =
+      runtime.quitRequested() || (s.backend.sdl && s.backend.sdl->shouldClose()) ||
+      (s.player && (s.player->finished() || s.player->quitRequested())) ||
+      (options.frames && clock.frame() >= *options.frames) ||
+      (options.seconds && clock.timeExact() + engine::kTimeSlack >= *options.seconds) ||
+      (s.demo && clock.timeExact() >= kDemoSeconds);
   return ended ? std::optional<int>(kOk) : std::nullopt;
 }
 
@@ -220,7 +225,8 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
     code = stopAfterFrame(session, options, err);
   }
   if (*code == kOk && options.dump)
-    out << engine::dumpScene(runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    out << engine::dumpScene(runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+        << "\n";
   return *code;
 }
 

@@ -27,16 +27,21 @@ struct ScenarioCommand {
   std::size_t maxWords;  // 0: any number
   std::string_view usage;
   std::optional<std::string> (*check)(const Words& words);
-  std::optional<Problem> (*run)(ScenarioPlayer& player, engine::Runtime& runtime, const ScenarioLine& line);
+  std::optional<Problem> (*run)(ScenarioPlayer& player, engine::Runtime& runtime,
+                                const ScenarioLine& line);
 };
 
 namespace {
 
 using nlohmann::json;
 
-std::string jsonText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+std::string jsonText(const json& value) {
+  return value.dump(-1, ' ', false, json::error_handler_t::replace);
+}
 
-Problem problem(ProblemKind kind, std::string message) { return Problem{kind, std::move(message)}; }
+Problem problem(ProblemKind kind, std::string message) {
+  return Problem{kind, std::move(message)};
+}
 
 // How deep the [ ] and { } of `word` nest, outside "strings".
 int nestingDepth(std::string_view word) {
@@ -45,8 +50,10 @@ int nestingDepth(std::string_view word) {
   for (std::size_t i = 0; i < word.size(); ++i) {
     const char c = word[i];
     if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
     } else if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
@@ -154,11 +161,13 @@ engine::GameObject* findById(engine::Scene& scene, std::string_view id) {
   const char* end = id.data() + id.size();
   auto a = std::from_chars(id.data(), id.data() + dot, index);
   auto b = std::from_chars(id.data() + dot + 1, end, generation);
-  if (a.ec != std::errc() || a.ptr != id.data() + dot || b.ec != std::errc() || b.ptr != end) return nullptr;
+  if (a.ec != std::errc() || a.ptr != id.data() + dot || b.ec != std::errc() || b.ptr != end)
+    return nullptr;
   return scene.resolve(index, generation);
 }
 
-// Resolves "tag:X", "name:X", "path:A/B", "type:Class" and "id:N.G" to an object; nullptr when none.
+// Resolves "tag:X", "name:X", "path:A/B", "type:Class" and "id:N.G" to an object; nullptr when
+// none.
 engine::GameObject* findTarget(engine::Runtime& runtime, std::string_view spec) {
   engine::Scene& scene = runtime.scene();
   const auto [kind, value] = splitTarget(spec);
@@ -166,7 +175,8 @@ engine::GameObject* findTarget(engine::Runtime& runtime, std::string_view spec) 
   if (kind == "name") return scene.findByName(value);
   if (kind == "path") return scene.findByPath(value);
   if (kind == "type")
-    return findFirst(scene, [value = value](engine::GameObject& o) { return componentOf(o, value) != nullptr; });
+    return findFirst(
+        scene, [value = value](engine::GameObject& o) { return componentOf(o, value) != nullptr; });
   if (kind == "id") return findById(scene, value);
   return nullptr;
 }
@@ -200,8 +210,8 @@ struct Member {
 };
 
 // "Class.member" or "member" (the class of a type: target, or an object property).
-std::optional<Member> findMember(engine::Runtime& runtime, const std::string& target, const std::string& member,
-                                 Problem& trouble) {
+std::optional<Member> findMember(engine::Runtime& runtime, const std::string& target,
+                                 const std::string& member, Problem& trouble) {
   Member m;
   m.object = findTarget(runtime, target);
   if (!m.object) {
@@ -217,7 +227,8 @@ std::optional<Member> findMember(engine::Runtime& runtime, const std::string& ta
   if (typeName.empty()) return m;
   m.component = componentOf(*m.object, typeName);
   if (!m.component) {
-    trouble = problem(ProblemKind::noMember, "\"" + m.object->path() + "\" has no " + typeName + " component");
+    trouble = problem(ProblemKind::noMember,
+                      "\"" + m.object->path() + "\" has no " + typeName + " component");
     return std::nullopt;
   }
   return m;
@@ -233,9 +244,10 @@ std::optional<json> readMember(const Member& m, Problem& trouble) {
     if (m.name == "y") return json(p.y);
     if (m.name == "rotation") return json(m.object->eulerAngles().z);
     if (m.name == "childCount") return json(m.object->childCount());
-    trouble = problem(ProblemKind::noMember,
-                      "objects have active, activeInHierarchy, position, x, y, rotation and childCount, not \"" +
-                          m.name + "\"");
+    trouble = problem(
+        ProblemKind::noMember,
+        "objects have active, activeInHierarchy, position, x, y, rotation and childCount, not \"" +
+            m.name + "\"");
     return std::nullopt;
   }
   if (m.name == "enabled") return json(m.component->enabled());
@@ -279,8 +291,10 @@ bool compare(const json& actual, const std::string& op, const json& expected) {
 std::vector<Words> conditionParts(const Words& w, std::size_t at) {
   std::vector<Words> parts(1);
   for (std::size_t i = at; i < w.size(); ++i) {
-    if (w[i] == "or") parts.emplace_back();
-    else parts.back().push_back(w[i]);
+    if (w[i] == "or")
+      parts.emplace_back();
+    else
+      parts.back().push_back(w[i]);
   }
   return parts;
 }
@@ -288,12 +302,14 @@ std::vector<Words> conditionParts(const Words& w, std::size_t at) {
 // One condition: "TARGET MEMBER OP VALUE", "prefs:KEY OP VALUE", "prefs:KEY present|absent" or
 // "TARGET exists|missing".
 std::optional<std::string> checkCondition(const Words& c) {
-  const std::string usage = "expected TARGET MEMBER OP VALUE, TARGET exists|missing, prefs:KEY OP VALUE or "
-                            "prefs:KEY present|absent";
+  const std::string usage =
+      "expected TARGET MEMBER OP VALUE, TARGET exists|missing, prefs:KEY OP VALUE or "
+      "prefs:KEY present|absent";
   if (c.size() == 2 && c[0].starts_with("prefs:"))
     return c[1] == "present" || c[1] == "absent" ? std::nullopt : std::optional<std::string>(usage);
   if (c.size() == 3 && c[0].starts_with("prefs:"))
-    return isComparison(c[1]) ? std::nullopt : std::optional<std::string>("unknown comparison \"" + c[1] + "\"");
+    return isComparison(c[1]) ? std::nullopt
+                              : std::optional<std::string>("unknown comparison \"" + c[1] + "\"");
   if (c.size() == 2 && (c[1] == "exists" || c[1] == "missing")) return checkTarget(c[0]);
   if (c.size() != 4) return usage;
   if (!isComparison(c[2])) return "unknown comparison \"" + c[2] + "\"";
@@ -306,7 +322,8 @@ std::optional<std::string> checkConditions(const Words& w, std::size_t at) {
   return std::nullopt;
 }
 
-std::optional<bool> evaluate(engine::Runtime& runtime, const Words& c, Problem& trouble, std::string& shown) {
+std::optional<bool> evaluate(engine::Runtime& runtime, const Words& c, Problem& trouble,
+                             std::string& shown) {
   if (c[0].starts_with("prefs:")) {
     const std::string key = c[0].substr(6);
     engine::Preferences& prefs = runtime.prefs();
@@ -315,7 +332,8 @@ std::optional<bool> evaluate(engine::Runtime& runtime, const Words& c, Problem& 
       return prefs.hasKey(key) == (c[1] == "present");
     }
     const json expected = parseValue(c[2]);
-    const json actual = expected.is_number_float() ? json(prefs.getFloat(key)) : json(prefs.getInt(key));
+    const json actual =
+        expected.is_number_float() ? json(prefs.getFloat(key)) : json(prefs.getInt(key));
     shown = jsonText(actual);
     return compare(actual, c[1], expected);
   }
@@ -334,8 +352,8 @@ std::optional<bool> evaluate(engine::Runtime& runtime, const Words& c, Problem& 
 
 // Conditions joined by "or": true when any holds. Otherwise a part whose object is missing makes
 // the whole unknown (a wait goes on waiting, an expectation fails with that problem).
-std::optional<bool> evaluateAny(engine::Runtime& runtime, const Words& w, std::size_t at, Problem& trouble,
-                                std::string& shown) {
+std::optional<bool> evaluateAny(engine::Runtime& runtime, const Words& w, std::size_t at,
+                                Problem& trouble, std::string& shown) {
   std::optional<Problem> missing;
   bool any = false;
   for (const Words& part : conditionParts(w, at)) {
@@ -346,7 +364,8 @@ std::optional<bool> evaluateAny(engine::Runtime& runtime, const Words& w, std::s
       trouble = partTrouble;
       return std::nullopt;
     }
-    if (!result) missing = partTrouble;
+    if (!result)
+      missing = partTrouble;
     else any = any || *result;
     shown += (shown.empty() ? "" : ", ") + (result ? partShown : std::string("missing"));
   }
@@ -357,8 +376,8 @@ std::optional<bool> evaluateAny(engine::Runtime& runtime, const Words& w, std::s
 
 // ---- Arguments ------------------------------------------------------------------------------
 
-std::optional<engine::MethodArg> parseArgument(engine::Runtime& runtime, engine::ArgKind kind, const Words& w,
-                                               std::size_t at, Problem& trouble) {
+std::optional<engine::MethodArg> parseArgument(engine::Runtime& runtime, engine::ArgKind kind,
+                                               const Words& w, std::size_t at, Problem& trouble) {
   const bool given = at < w.size();
   auto bad = [&](std::string message) {
     trouble = problem(ProblemKind::badValue, std::move(message));
@@ -415,7 +434,9 @@ std::string memoryReport() {
 
 // ---- Checks made while the file is read -------------------------------------------------------
 
-std::optional<std::string> checkTargetWord(const Words& w) { return checkTarget(w[1]); }
+std::optional<std::string> checkTargetWord(const Words& w) {
+  return checkTarget(w[1]);
+}
 
 std::optional<std::string> checkPrefs(const Words& w) {
   double d = 0;
@@ -435,17 +456,21 @@ std::optional<std::string> checkWait(const Words& w) {
   } else if (w[1] == "until") {
     std::size_t end = w.size();
     if (end >= 4 && w[end - 2] == "timeout") {
-      if (!toDouble(w[end - 1], seconds) || seconds < 0) return "bad timeout \"" + w[end - 1] + "\"";
+      if (!toDouble(w[end - 1], seconds) || seconds < 0)
+        return "bad timeout \"" + w[end - 1] + "\"";
       end -= 2;
     }
-    if (end > 2) return checkConditions(Words(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(end)), 2);
+    if (end > 2)
+      return checkConditions(Words(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(end)), 2);
   } else if (w.size() == 2 && toDouble(w[1], seconds) && seconds >= 0) {
     return std::nullopt;
   }
   return "expected wait SECONDS, wait frames N or wait until CONDITION";
 }
 
-std::optional<std::string> checkExpect(const Words& w) { return checkConditions(w, 1); }
+std::optional<std::string> checkExpect(const Words& w) {
+  return checkConditions(w, 1);
+}
 
 std::optional<std::string> checkRepeat(const Words& w) {
   long long times = 0;
@@ -457,7 +482,8 @@ std::optional<std::string> checkRepeat(const Words& w) {
 std::optional<std::string> checkNumbers(const Words& w, std::size_t from) {
   double d = 0;
   for (std::size_t i = from; i < w.size(); ++i)
-    if (!toDouble(w[i], d) || std::fabs(d) > kLargestNumber) return "\"" + w[i] + "\" is not a number";
+    if (!toDouble(w[i], d) || std::fabs(d) > kLargestNumber)
+      return "\"" + w[i] + "\" is not a number";
   return std::nullopt;
 }
 
@@ -484,7 +510,9 @@ struct ScenarioCommands {
   using Result = std::optional<Problem>;
   static const ScenarioCommand table[];
 
-  static Result nothing(ScenarioPlayer&, engine::Runtime&, const ScenarioLine&) { return std::nullopt; }
+  static Result nothing(ScenarioPlayer&, engine::Runtime&, const ScenarioLine&) {
+    return std::nullopt;
+  }
 
   static Result quit(ScenarioPlayer& player, engine::Runtime&, const ScenarioLine&) {
     player.quit_ = true;
@@ -493,14 +521,18 @@ struct ScenarioCommands {
 
   static Result repeat(ScenarioPlayer& player, engine::Runtime&, const ScenarioLine& line) {
     const long long times = std::stoll(line.words[1]);
-    if (times == 0) player.next_ = line.partner + 1;  // skip the block
-    else player.repeatsLeft_.push_back(times);
+    if (times == 0)
+      player.next_ = line.partner + 1;  // skip the block
+    else
+      player.repeatsLeft_.push_back(times);
     return std::nullopt;
   }
 
   static Result end(ScenarioPlayer& player, engine::Runtime&, const ScenarioLine& line) {
-    if (--player.repeatsLeft_.back() > 0) player.next_ = line.partner + 1;
-    else player.repeatsLeft_.pop_back();
+    if (--player.repeatsLeft_.back() > 0)
+      player.next_ = line.partner + 1;
+    else
+      player.repeatsLeft_.pop_back();
     return std::nullopt;
   }
 
@@ -510,7 +542,8 @@ struct ScenarioCommands {
   }
 
   static Result dump(ScenarioPlayer& player, engine::Runtime& runtime, const ScenarioLine&) {
-    player.out_ << engine::dumpScene(runtime).dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+    player.out_ << engine::dumpScene(runtime).dump(2, ' ', false, json::error_handler_t::replace)
+                << "\n";
     return std::nullopt;
   }
 
@@ -540,7 +573,8 @@ struct ScenarioCommands {
     auto result = evaluateAny(runtime, line.words, 1, trouble, shown);
     if (!result) return trouble;
     if (!*result)
-      return problem(ProblemKind::notSo, "expected " + joined(line.words, 1) + ", but it is " + shown);
+      return problem(ProblemKind::notSo,
+                     "expected " + joined(line.words, 1) + ", but it is " + shown);
     return std::nullopt;
   }
 
@@ -560,11 +594,12 @@ struct ScenarioCommands {
     Problem trouble;
     auto member = findMember(runtime, w[1], w[2], trouble);
     if (!member) return trouble;
-    if (!member->component) return problem(ProblemKind::noMember, "\"" + w[2] + "\" needs Class.member");
+    if (!member->component)
+      return problem(ProblemKind::noMember, "\"" + w[2] + "\" needs Class.member");
     const engine::MethodInfo* method = member->component->classInfo().method(member->name);
     if (!method)
-      return problem(ProblemKind::noMember,
-                     std::string(member->component->typeName()) + " has no operation \"" + member->name + "\"");
+      return problem(ProblemKind::noMember, std::string(member->component->typeName()) +
+                                                " has no operation \"" + member->name + "\"");
     auto arg = parseArgument(runtime, method->arg, w, 3, trouble);
     if (!arg) return trouble;
     method->call(*member->component, *arg);
@@ -576,12 +611,15 @@ struct ScenarioCommands {
     Problem trouble;
     auto member = findMember(runtime, w[1], w[2], trouble);
     if (!member) return trouble;
-    if (!member->component) return problem(ProblemKind::noMember, "\"" + w[2] + "\" needs Class.member");
+    if (!member->component)
+      return problem(ProblemKind::noMember, "\"" + w[2] + "\" needs Class.member");
     const std::string typeName(member->component->typeName());
     const engine::FieldInfo* field = member->component->classInfo().field(member->name);
     if (!field && member->component->classInfo().stateOf(member->name))
-      return problem(ProblemKind::badValue, typeName + "." + member->name + " is run-time state: it can be read, not set");
-    if (!field) return problem(ProblemKind::noMember, typeName + " has no field \"" + member->name + "\"");
+      return problem(ProblemKind::badValue,
+                     typeName + "." + member->name + " is run-time state: it can be read, not set");
+    if (!field)
+      return problem(ProblemKind::noMember, typeName + " has no field \"" + member->name + "\"");
     try {
       SceneContext ctx(runtime.scene());
       field->load(*member->component, parseValue(w[3]), ctx);
@@ -630,8 +668,10 @@ struct ScenarioCommands {
 
 // The whole language. Word counts include the command itself.
 const ScenarioCommand ScenarioCommands::table[] = {
-    {"prefs", 4, 4, "prefs int|float KEY VALUE", checkPrefs, nothing},  // applied before the game starts
-    {"wait", 2, 0, "wait SECONDS | wait frames N | wait until CONDITION [timeout SECONDS]", checkWait, wait},
+    {"prefs", 4, 4, "prefs int|float KEY VALUE", checkPrefs,
+     nothing},  // applied before the game starts
+    {"wait", 2, 0, "wait SECONDS | wait frames N | wait until CONDITION [timeout SECONDS]",
+     checkWait, wait},
     {"call", 3, 4, "call TARGET MEMBER [ARG]", checkMember, call},
     {"set", 4, 4, "set TARGET MEMBER VALUE", checkMember, set},
     {"expect", 2, 0, "expect CONDITION", checkExpect, expect},
@@ -702,19 +742,21 @@ std::optional<Scenario> Scenario::parse(const std::string& text, const ScenarioA
     if (auto alias = aliases.find(joined(*words, 0)); alias != aliases.end()) {
       for (const std::string& expansion : alias->second) {
         auto expanded = tokenize(expansion, error);
-        if (!expanded || expanded->empty()) return bad(number, "the control \"" + alias->first + "\" is broken");
+        if (!expanded || expanded->empty())
+          return bad(number, "the control \"" + alias->first + "\" is broken");
         if (auto problem = add(std::move(*expanded))) return bad(number, *problem);
       }
       continue;
     }
     if (auto problem = add(std::move(*words))) return bad(number, *problem);
   }
-  if (!openRepeats.empty()) return bad(s.lines[openRepeats.back()].number, "\"repeat\" without \"end\"");
+  if (!openRepeats.empty())
+    return bad(s.lines[openRepeats.back()].number, "\"repeat\" without \"end\"");
   return s;
 }
 
-std::optional<Scenario> Scenario::read(const std::filesystem::path& path, const ScenarioAliases& aliases,
-                                       std::string& error) {
+std::optional<Scenario> Scenario::read(const std::filesystem::path& path,
+                                       const ScenarioAliases& aliases, std::string& error) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     error = "is a folder, not a script";
@@ -752,8 +794,10 @@ bool Scenario::applyPreferences(engine::Preferences& prefs, std::string& error) 
       error = "line " + std::to_string(line.number) + ": " + *problem;
       return false;
     }
-    if (w[1] == "int") prefs.setInt(w[2], static_cast<int>(std::stoll(w[3])));
-    else prefs.setFloat(w[2], toFloat(w[3]));
+    if (w[1] == "int")
+      prefs.setInt(w[2], static_cast<int>(std::stoll(w[3])));
+    else
+      prefs.setFloat(w[2], toFloat(w[3]));
   }
   return true;
 }
@@ -785,7 +829,8 @@ bool ScenarioPlayer::waiting(engine::Runtime& runtime) {
     }
     if (notYet || !*result) {
       if (clock.timeExact() > conditionDeadline_)
-        fail(*waitCondition_, Problem{ProblemKind::notSo, "still not so after the timeout (" + shown + ")"});
+        fail(*waitCondition_,
+             Problem{ProblemKind::notSo, "still not so after the timeout (" + shown + ")"});
       return true;
     }
     waitCondition_.reset();

@@ -39,11 +39,11 @@ struct ScenarioLine {
 
 /// Why a line could not run.
 enum class ProblemKind {
-  badLine,     ///< the words do not make a command (only while reading)
-  noObject,    ///< no object answers to the target (yet)
-  noMember,    ///< the object has no such component, field or operation
-  badValue,    ///< a value does not fit what it is given to
-  notSo,       ///< an expectation does not hold, or a wait ran out of time
+  badLine,   ///< the words do not make a command (only while reading)
+  noObject,  ///< no object answers to the target (yet)
+  noMember,  ///< the object has no such component, field or operation
+  badValue,  ///< a value does not fit what it is given to
+  notSo,     ///< an expectation does not hold, or a wait ran out of time
 };
 
 struct Problem {
@@ -67,8 +67,8 @@ struct Scenario {
   static std::optional<Scenario> parse(const std::string& text, const ScenarioAliases& aliases,
                                        std::string& error);
   /// Reads the file at `path` (a regular file or a stream, at most kMaxScriptBytes).
-  static std::optional<Scenario> read(const std::filesystem::path& path, const ScenarioAliases& aliases,
-                                      std::string& error);
+  static std::optional<Scenario> read(const std::filesystem::path& path,
+                                      const ScenarioAliases& aliases, std::string& error);
   /// Applies the "prefs" lines to `prefs` (before the game starts). Returns false with `error`
   /// set on a bad line.
   bool applyPreferences(engine::Preferences& prefs, std::string& error) const;

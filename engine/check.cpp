@@ -8,7 +8,8 @@ namespace engine {
 namespace {
 
 void logAndAbort(const char* condition, const char* file, int line, std::string_view message) {
-  std::string text = std::string(file) + ":" + std::to_string(line) + ": check failed: " + condition;
+  std::string text =
+      std::string(file) + ":" + std::to_string(line) + ": check failed: " + condition;
   if (!message.empty()) text += ": " + std::string(message);
   log(LogLevel::error, text);
   std::abort();

@@ -16,7 +16,8 @@
 namespace engine {
 
 /// Receives a failed check: the condition as written, the file and line, and a message.
-using CheckHandler = void (*)(const char* condition, const char* file, int line, std::string_view message);
+using CheckHandler = void (*)(const char* condition, const char* file, int line,
+                              std::string_view message);
 
 /// Replaces the check handler (nullptr: the default one) and returns the one it replaces.
 CheckHandler setCheckHandler(CheckHandler handler);
@@ -37,11 +38,11 @@ void failOnce(std::atomic_flag& said, std::string_view where, std::string_view m
 #endif
 #define IRONWAKE_CHECK(condition) IRONWAKE_CHECK_MSG(condition, "")
 
-#define IRONWAKE_CHECK_OR_RETURN(condition, object, message, ...)                \
-  do {                                                                          \
-    if (!(condition)) {                                                         \
-      static std::atomic_flag ironwake_said_ = ATOMIC_FLAG_INIT;                \
-      ::engine::failOnce(ironwake_said_, (object).path(), (message));           \
-      return __VA_ARGS__;                                                       \
-    }                                                                           \
+#define IRONWAKE_CHECK_OR_RETURN(condition, object, message, ...)     \
+  do {                                                                \
+    if (!(condition)) {                                               \
+      static std::atomic_flag ironwake_said_ = ATOMIC_FLAG_INIT;      \
+      ::engine::failOnce(ironwake_said_, (object).path(), (message)); \
+      return __VA_ARGS__;                                             \
+    }                                                                 \
   } while (false)

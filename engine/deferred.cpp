@@ -1,6 +1,5 @@
 #include "engine/deferred.h"
 
-
 #include "engine/check.h"
 #include "engine/clock.h"
 #include "engine/component.h"
@@ -13,8 +12,9 @@ void DeferredCalls::schedule(Component& target, std::string_view name, double de
                              double periodSeconds) {
   const MethodInfo* method = target.classInfo().method(name);
   IRONWAKE_CHECK_OR_RETURN(method && method->arg == ArgKind::None, target.object(),
-                           "a deferred call needs an operation without argument, and " + target.classInfo().name +
-                               " declares no such \"" + std::string(name) + "\"");
+                           "a deferred call needs an operation without argument, and " +
+                               target.classInfo().name + " declares no such \"" +
+                               std::string(name) + "\"");
   calls_.push_back(Call{ComponentRef(&target), method, clock_.timeExact() + delaySeconds,
                         periodSeconds, false});
 }

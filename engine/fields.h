@@ -158,9 +158,12 @@ struct FieldTraits<std::vector<T>> {
 
 template <class M>
 std::string detail::kindOf() {
-  if constexpr (std::is_same_v<M, nlohmann::json>) return "value";
-  else if constexpr (requires { FieldTraits<M>::kind(); }) return FieldTraits<M>::kind();
-  else return "value";
+  if constexpr (std::is_same_v<M, nlohmann::json>)
+    return "value";
+  else if constexpr (requires { FieldTraits<M>::kind(); })
+    return FieldTraits<M>::kind();
+  else
+    return "value";
 }
 
 template <class C, class M>
@@ -175,8 +178,10 @@ nlohmann::json detail::MemberState<C, M>::dump(const Component& source) const {
 
 template <class C, class M>
 nlohmann::json detail::ReadState<C, M>::dump(const Component& source) const {
-  if constexpr (std::is_same_v<M, nlohmann::json>) return read_(static_cast<const C&>(source));
-  else return FieldTraits<M>::dump(read_(static_cast<const C&>(source)));
+  if constexpr (std::is_same_v<M, nlohmann::json>)
+    return read_(static_cast<const C&>(source));
+  else
+    return FieldTraits<M>::dump(read_(static_cast<const C&>(source)));
 }
 
 template <class M>

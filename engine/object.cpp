@@ -33,7 +33,8 @@ GameObject::GameObject(Scene& scene, ObjectRef self, std::string name)
 GameObject::~GameObject() = default;
 
 void GameObject::missingComponent(const std::string& typeName) const {
-  checkFailed("require<T>()", __FILE__, __LINE__, "\"" + path() + "\" has no " + typeName + " component");
+  checkFailed("require<T>()", __FILE__, __LINE__,
+              "\"" + path() + "\" has no " + typeName + " component");
   std::abort();
 }
 

@@ -60,7 +60,8 @@ ComponentRef CloneMap::map(ComponentRef from) const {
 
 void detail::unregistered(const char* typeName) {
   checkFailed("registered", __FILE__, __LINE__,
-              std::string("component class ") + typeName + " used before registration (missing IRONWAKE_COMPONENT?)");
+              std::string("component class ") + typeName +
+                  " used before registration (missing IRONWAKE_COMPONENT?)");
   std::abort();
 }
 
@@ -68,12 +69,18 @@ namespace {
 
 const char* argumentWord(ArgKind kind) {
   switch (kind) {
-    case ArgKind::None: return "";
-    case ArgKind::Bool: return "bool";
-    case ArgKind::Int: return "int";
-    case ArgKind::Float: return "number";
-    case ArgKind::String: return "text";
-    case ArgKind::Object: return "object";
+    case ArgKind::None:
+      return "";
+    case ArgKind::Bool:
+      return "bool";
+    case ArgKind::Int:
+      return "int";
+    case ArgKind::Float:
+      return "number";
+    case ArgKind::String:
+      return "text";
+    case ArgKind::Object:
+      return "object";
   }
   return "";
 }
@@ -83,15 +90,20 @@ const char* argumentWord(ArgKind kind) {
 std::string componentReference() {
   std::vector<const ClassInfo*> sorted;
   for (const auto& info : ComponentRegistry::instance().classes()) sorted.push_back(info.get());
-  std::sort(sorted.begin(), sorted.end(), [](const ClassInfo* a, const ClassInfo* b) { return a->name < b->name; });
+  std::sort(sorted.begin(), sorted.end(),
+            [](const ClassInfo* a, const ClassInfo* b) { return a->name < b->name; });
   std::string out;
   for (const ClassInfo* info : sorted) {
     out += "### " + info->name + "\n\n";
-    if (info->fields.empty() && info->state.empty() && info->methods.empty()) out += "Nothing to set.\n";
+    if (info->fields.empty() && info->state.empty() && info->methods.empty())
+      out += "Nothing to set.\n";
     for (const auto& field : info->fields)
-      out += "- `" + field->name() + "`: " + field->kind() + (field->required() ? ", required" : "") + "\n";
-    for (const auto& part : info->state) out += "- `" + part->name() + "`: " + part->kind() + ", state (read only)\n";
-    for (const MethodInfo& m : info->methods) out += "- `" + m.name + "(" + argumentWord(m.arg) + ")`: operation\n";
+      out += "- `" + field->name() + "`: " + field->kind() +
+             (field->required() ? ", required" : "") + "\n";
+    for (const auto& part : info->state)
+      out += "- `" + part->name() + "`: " + part->kind() + ", state (read only)\n";
+    for (const MethodInfo& m : info->methods)
+      out += "- `" + m.name + "(" + argumentWord(m.arg) + ")`: operation\n";
     out += "\n";
   }
   return out;

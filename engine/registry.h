@@ -238,8 +238,7 @@ class ClassBuilder {
 
   /// Run-time state: dumped and readable by scenarios, never loaded or copied.
   template <class M, class B>
-    requires std::is_base_of_v<B, C>
-  ClassBuilder& state(std::string name, M B::*member) {
+  requires std::is_base_of_v<B, C> ClassBuilder& state(std::string name, M B::*member) {
     M C::*own = member;
     info_.state.push_back(std::make_unique<detail::MemberState<C, M>>(std::move(name), own));
     return *this;

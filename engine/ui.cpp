@@ -113,8 +113,9 @@ void OperationBinding::call() const {
   if (!object || method.empty()) return;
   Component* c = findOn(*object, component);
   // The loader checked the component; one removed since leaves a control that does nothing.
-  IRONWAKE_CHECK_OR_RETURN(c, *object, "a control calls " + component + "." + method + ", but the " + component +
-                                           " component is gone");
+  IRONWAKE_CHECK_OR_RETURN(c, *object,
+                           "a control calls " + component + "." + method + ", but the " +
+                               component + " component is gone");
   if (const MethodInfo* m = c->classInfo().method(method)) m->call(*c, arg);
 }
 
@@ -150,11 +151,13 @@ void TextLabel::declare(ClassBuilder<TextLabel>& c) {
       .field("fontSize", &TextLabel::fontSize)
       .field("align", &TextLabel::align);
   // The colours as drawn, after every mesh effect on the object (a gradient, for one).
-  c.state("vertexColors", +[](const TextLabel& label) {
-    nlohmann::json colors = nlohmann::json::array();
-    for (const UiVertex& v : label.buildMesh()) colors.push_back(FieldTraits<Color32>::dump(v.color));
-    return colors;
-  });
+  c.state(
+      "vertexColors", +[](const TextLabel& label) {
+        nlohmann::json colors = nlohmann::json::array();
+        for (const UiVertex& v : label.buildMesh())
+          colors.push_back(FieldTraits<Color32>::dump(v.color));
+        return colors;
+      });
 }
 
 // --- Text ----------------------------------------------------------------------------------------
@@ -316,11 +319,12 @@ void Button::declare(ClassBuilder<Button>& c) {
 }
 
 void Material::declare(ClassBuilder<Material>& c) {
-  c.state("floats", +[](const Material& m) {
-    nlohmann::json floats = nlohmann::json::object();
-    for (const auto& [name, value] : m.floats_) floats[name] = value;
-    return floats;
-  });
+  c.state(
+      "floats", +[](const Material& m) {
+        nlohmann::json floats = nlohmann::json::object();
+        for (const auto& [name, value] : m.floats_) floats[name] = value;
+        return floats;
+      });
 }
 
 void Material::setFloat(const std::string& name, float value) {

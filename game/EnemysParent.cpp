@@ -26,8 +26,7 @@ void EnemysParent::declare(engine::ClassBuilder<EnemysParent>& c) {
       .required("gameOverUIG", &EnemysParent::gameOverUIG)
       .required("canScr", &EnemysParent::canScr)
       .method("OnEnemysDeath", &EnemysParent::OnEnemysDeath);
-  c.state("deathCount", &EnemysParent::deathCount)
-      .state("mannedCount", &EnemysParent::mannedCount);
+  c.state("deathCount", &EnemysParent::deathCount).state("mannedCount", &EnemysParent::mannedCount);
 }
 
 void EnemysParent::onEnable() {

@@ -93,8 +93,7 @@ void Submarines::hurt(int h) {
 
 void Submarines::showCrew() {
   const engine::Vec3 at = object().position();
-  engine::GameObject* layer =
-      object().parent()->require<EnemysParent>().CanvasSceneRecT.get();
+  engine::GameObject* layer = object().parent()->require<EnemysParent>().CanvasSceneRecT.get();
   engine::GameObject* crewText = spawn(MannedTextRecT, at);
   crewText->setParent(layer, false);
   auto* label = crewText->child(0)->getComponent<engine::TextLabel>();

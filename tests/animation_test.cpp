@@ -14,8 +14,8 @@
 
 #include "engine/sprite.h"
 #include "engine/ui.h"
-#include "test_world.h"
 #include "temp_folder.h"
+#include "test_world.h"
 
 namespace {
 

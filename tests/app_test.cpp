@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "app/options.h"
@@ -78,8 +78,9 @@ TEST(Scenario, EveryLineIsCheckedAgainstItsCommandWhenTheFileIsRead) {
       {"quit now", "line 1: too many words for \"quit\""},
       {"call Box Counter.add", "line 1: unknown target \"Box\" (tag:, name:, path:, type: or id:)"},
       {"expect type:Counter count ~ 3", "line 1: unknown comparison \"~\""},
-      {"wait until type:Counter count", "line 1: expected TARGET MEMBER OP VALUE, TARGET exists|missing, "
-                                        "prefs:KEY OP VALUE or prefs:KEY present|absent"},
+      {"wait until type:Counter count",
+       "line 1: expected TARGET MEMBER OP VALUE, TARGET exists|missing, "
+       "prefs:KEY OP VALUE or prefs:KEY present|absent"},
       {"wait until path:A exists timeout soon", "line 1: bad timeout \"soon\""},
       {"wait soon", "line 1: expected wait SECONDS, wait frames N or wait until CONDITION"},
       {"prefs int _Level 4.5", "line 1: \"4.5\" is not a int"},
@@ -235,10 +236,12 @@ TEST_F(Runner, ADamagedSaveIsSetAsideOnceAndTheGamePlaysFromDefaults) {
 
 TEST_F(Runner, AScriptThatIsNoTextFileIsBadDataNamingIt) {
   const std::filesystem::path scenes = dir_ / "scenes";
-  for (const auto& [path, message] : {std::pair{scenes.string(), ": is a folder, not a script"},
-                                      std::pair{std::string("/dev/zero"), ": is longer than 4 MiB"}}) {
+  for (const auto& [path, message] :
+       {std::pair{scenes.string(), ": is a folder, not a script"},
+        std::pair{std::string("/dev/zero"), ": is longer than 4 MiB"}}) {
     std::string error;
-    auto options = app::parseOptions({"--headless", "--script", path, "--prefs", (dir_ / "prefs.json").string()}, error);
+    auto options = app::parseOptions(
+        {"--headless", "--script", path, "--prefs", (dir_ / "prefs.json").string()}, error);
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(app::run(*options, {}, out_, err_), app::kBadData);
     EXPECT_NE(err_.str().find(path + message), std::string::npos) << err_.str();
@@ -256,19 +259,26 @@ TEST_F(Runner, RunLimitsHoldInsideRepeats) {
 }
 
 TEST_F(Runner, StateIsReadLikeAFieldButNeverSet) {
-  EXPECT_EQ(runScript("bump\nbump\nexpect type:Counter calls == 2\nprint type:Counter calls\n", {"--dump"}), app::kOk)
+  EXPECT_EQ(runScript("bump\nbump\nexpect type:Counter calls == 2\nprint type:Counter calls\n",
+                      {"--dump"}),
+            app::kOk)
       << err_.str();
   EXPECT_NE(out_.str().find("type:Counter calls = 2"), std::string::npos) << out_.str();
   EXPECT_NE(out_.str().find(R"("state": {
             "calls": 2
-          })"), std::string::npos) << out_.str();
-  EXPECT_EQ(runScript("set type:Counter calls 5\n"), app::kScenarioFailed);
-  EXPECT_NE(err_.str().find("line 1: Counter.calls is run-time state: it can be read, not set"), std::string::npos)
-      << err_.str();
-  write("scenes/counter.json", R"({"objects": [{"name": "Box", "components": [{"type": "Counter", "calls": 1}]}]})");
-  EXPECT_EQ(runScript("wait 1\n"), app::kBadData);
-  EXPECT_NE(err_.str().find("object \"Box\", field \"Counter.calls\": is run-time state, not scene data"),
+          })"),
             std::string::npos)
+      << out_.str();
+  EXPECT_EQ(runScript("set type:Counter calls 5\n"), app::kScenarioFailed);
+  EXPECT_NE(err_.str().find("line 1: Counter.calls is run-time state: it can be read, not set"),
+            std::string::npos)
+      << err_.str();
+  write("scenes/counter.json",
+        R"({"objects": [{"name": "Box", "components": [{"type": "Counter", "calls": 1}]}]})");
+  EXPECT_EQ(runScript("wait 1\n"), app::kBadData);
+  EXPECT_NE(
+      err_.str().find("object \"Box\", field \"Counter.calls\": is run-time state, not scene data"),
+      std::string::npos)
       << err_.str();
 }
 
@@ -296,7 +306,9 @@ TEST_F(Runner, AnObjectIsNamedByTheIdTheDumpShows) {
   const auto at = dump.find("\"id\": \"");
   ASSERT_NE(at, std::string::npos) << dump;
   const std::string id = dump.substr(at + 7, dump.find('"', at + 7) - at - 7);
-  EXPECT_EQ(runScript("expect id:" + id + " Counter.step == 2\nexpect id:999.1 missing\n"), app::kOk) << err_.str();
+  EXPECT_EQ(runScript("expect id:" + id + " Counter.step == 2\nexpect id:999.1 missing\n"),
+            app::kOk)
+      << err_.str();
 }
 
 TEST_F(Runner, WaitsCountGameSecondsAtTheFixedFrameRate) {

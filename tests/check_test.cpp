@@ -19,7 +19,9 @@ using testing_support::TestWorld;
 
 class Lamp : public engine::Component {
  public:
-  static void declare(engine::ClassBuilder<Lamp>& c) { c.method("toggle", &Lamp::toggle).method("dim", &Lamp::dim); }
+  static void declare(engine::ClassBuilder<Lamp>& c) {
+    c.method("toggle", &Lamp::toggle).method("dim", &Lamp::dim);
+  }
   void toggle() { on = !on; }
   void dim(float) {}
   bool on = false;
@@ -35,9 +37,11 @@ struct CheckFailure : std::runtime_error {
 // Turns failed checks into exceptions for the length of a test, so that it can look at them.
 class Checks : public ::testing::Test {
  protected:
-  Checks() : previous_(engine::setCheckHandler([](const char*, const char*, int, std::string_view message) {
-               throw CheckFailure(std::string(message));
-             })) {}
+  Checks()
+      : previous_(
+            engine::setCheckHandler([](const char*, const char*, int, std::string_view message) {
+              throw CheckFailure(std::string(message));
+            })) {}
   ~Checks() override { engine::setCheckHandler(previous_); }
 
   std::string failureOf(const std::function<void()>& code) {
@@ -59,7 +63,8 @@ class Checks : public ::testing::Test {
 TEST_F(Checks, HoldInEveryBuildThatDoesNotTurnThemOff) {
   engine::GameObject& box = world.scene().createObject("Box");
   EXPECT_EQ(failureOf([&] { box.setLayer(32); }), "Box: layers run from 0 to 31");
-  EXPECT_EQ(failureOf([&] { box.setParent(&box); }), "Box: an object cannot become its own descendant");
+  EXPECT_EQ(failureOf([&] { box.setParent(&box); }),
+            "Box: an object cannot become its own descendant");
 }
 
 TEST_F(Checks, RequireNamesTheObjectAndTheMissingComponent) {
@@ -69,8 +74,9 @@ TEST_F(Checks, RequireNamesTheObjectAndTheMissingComponent) {
   deck.addComponent<Lamp>();
   EXPECT_EQ(&deck.require<Lamp>(), deck.getComponent<Lamp>());
   EXPECT_EQ(failureOf([&] { ship.require<Lamp>(); }), "\"Ship\" has no Lamp component");
-  EXPECT_NE(failureOf([&] { engine::classInfoOf<NeverRegistered>(); }).find("used before registration"),
-            std::string::npos);
+  EXPECT_NE(
+      failureOf([&] { engine::classInfoOf<NeverRegistered>(); }).find("used before registration"),
+      std::string::npos);
 }
 
 TEST_F(Checks, ADeferredCallOfAnUndeclaredOperationIsSaidOnce) {
@@ -84,7 +90,8 @@ TEST_F(Checks, ADeferredCallOfAnUndeclaredOperationIsSaidOnce) {
   ASSERT_EQ(log.messages.size(), 1u);
   EXPECT_EQ(log.messages[0].first, engine::LogLevel::error);
   EXPECT_EQ(log.messages[0].second,
-            "Post: a deferred call needs an operation without argument, and Lamp declares no such \"blink\"");
+            "Post: a deferred call needs an operation without argument, and Lamp declares no such "
+            "\"blink\"");
   EXPECT_FALSE(lamp.on);
 }
 
@@ -99,7 +106,8 @@ TEST_F(Checks, AControlWhoseComponentIsGoneIsSaidOnce) {
   binding.call();
   binding.call();
   ASSERT_EQ(log.messages.size(), 1u);
-  EXPECT_EQ(log.messages[0].second, "Post: a control calls Lamp.toggle, but the Lamp component is gone");
+  EXPECT_EQ(log.messages[0].second,
+            "Post: a control calls Lamp.toggle, but the Lamp component is gone");
 }
 
 }  // namespace

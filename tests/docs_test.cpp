@@ -52,11 +52,14 @@ struct GameRun {
 // Runs the game with `arguments` (already quoted for the shell).
 GameRun runGame(const std::string& arguments) {
   GameRun run;
-  const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" IRONWAKE_EXECUTABLE "' " + arguments + " 2>&1";
+  const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" IRONWAKE_EXECUTABLE
+                              "' " +
+                              arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
-  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.output.append(buffer, n);
+  for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    run.output.append(buffer, n);
   const int status = pclose(pipe);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
@@ -82,7 +85,8 @@ TEST(Docs, EveryScenarioExampleRunsToItsEnd) {
 }
 
 TEST(Docs, TheHeadlessDemoPlaysAsScriptsPlayRunsIt) {
-  const GameRun run = runScenario(readFile(kDocs + "demo.txt"), "--autopilot --fps 60 --seconds 300");
+  const GameRun run =
+      runScenario(readFile(kDocs + "demo.txt"), "--autopilot --fps 60 --seconds 300");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_NE(run.output.find("type:InstantiateEnemys Level = "), std::string::npos) << run.output;
 }
@@ -106,7 +110,8 @@ TEST(Docs, TheComponentReferenceIsWhatTheGameLists) {
   const GameRun run = runGame("--list-components");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(doc.substr(at + lead.size()), run.output)
-      << "docs/scene-data.md's component reference is out of date: paste ironwake --list-components";
+      << "docs/scene-data.md's component reference is out of date: paste ironwake "
+         "--list-components";
 }
 
 }  // namespace

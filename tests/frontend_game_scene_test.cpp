@@ -27,9 +27,9 @@
 #include "game/ComBoScript.h"
 #include "game/HomeUI.h"
 #include "game/InitSets.h"
-#include "test_world.h"
 #include "game_test.h"
 #include "temp_folder.h"
+#include "test_world.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "engine/object.h"
 #include "engine/scene_data.h"
 #include "engine/ui.h"
-#include "test_world.h"
 #include "temp_folder.h"
+#include "test_world.h"
 
 namespace {
 

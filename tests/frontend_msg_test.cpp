@@ -10,8 +10,8 @@
 #include "engine/scene_data.h"
 #include "engine/ui.h"
 #include "game/msgText.h"
-#include "test_world.h"
 #include "temp_folder.h"
+#include "test_world.h"
 
 namespace {
 
@@ -40,9 +40,7 @@ class FloatingMessage : public ::testing::Test {
     ASSERT_NE(original, nullptr);
     message_ = &world_->scene().instantiate(*original, {0, 0, 0}, {0, 0, 0});
   }
-  void TearDown() override {
-    world_.reset();
-  }
+  void TearDown() override { world_.reset(); }
 
   testing_support::TempFolder root_;
   std::unique_ptr<testing_support::TestWorld> world_;

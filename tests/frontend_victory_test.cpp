@@ -11,8 +11,8 @@
 #include "engine/scene_data.h"
 #include "engine/ui.h"
 #include "game/VictoryUI.h"
-#include "test_world.h"
 #include "temp_folder.h"
+#include "test_world.h"
 
 namespace {
 

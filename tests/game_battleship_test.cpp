@@ -11,8 +11,8 @@
 #include "game/Battleship.h"
 #include "game/CanvaScr.h"
 #include "game/InvisiblEvent.h"
-#include "test_world.h"
 #include "game_test.h"
+#include "test_world.h"
 
 namespace {
 using testing_support::TestWorld;
@@ -27,7 +27,6 @@ engine::RuntimeOptions withAssets() {
 // `templates` charge templates, which are plain objects named "Charge0", "Charge1", ...
 class ShipTest : public testing_support::GameTest {
  protected:
-
   game::Battleship& build(int positions, int templates) {
     engine::Scene& scene = world.scene();
     engine::GameObject& original = scene.createObject("Ship", true);

@@ -17,8 +17,8 @@
 #include "game/NuclearBomb.h"
 #include "game/Submarines.h"
 #include "game_scene.h"
-#include "test_world.h"
 #include "game_test.h"
+#include "test_world.h"
 
 namespace {
 using game::CanvaScr;

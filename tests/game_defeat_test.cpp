@@ -17,8 +17,8 @@
 #include "game/CanvaScr.h"
 #include "game/InstantiateEnemys.h"
 #include "game_scene.h"
-#include "test_world.h"
 #include "game_test.h"
+#include "test_world.h"
 
 namespace {
 using game::CanvaScr;

@@ -12,8 +12,8 @@
 #include "game/CanvaScr.h"
 #include "game/EnemysParent.h"
 #include "game/InstantiateEnemys.h"
-#include "test_world.h"
 #include "game_test.h"
+#include "test_world.h"
 
 namespace {
 using game::CanvaScr;

@@ -18,8 +18,8 @@
 #include "game/Submarines.h"
 #include "game/WarEndEvent.h"
 #include "game_scene.h"
-#include "test_world.h"
 #include "game_test.h"
+#include "test_world.h"
 
 namespace {
 using game::CanvaScr;
@@ -29,7 +29,6 @@ using testing_support::TestWorld;
 
 class GameFlow : public testing_support::GameTest {
  protected:
-
   /// Loads the game scene and runs its first frame (the scene start).
   void startGame() {
     ASSERT_NO_FATAL_FAILURE(startGameScene(world, hud));

@@ -17,8 +17,8 @@
 #include "game/Submarines.h"
 #include "game/WarEndSwitch.h"
 #include "game_scene.h"
-#include "test_world.h"
 #include "game_test.h"
+#include "test_world.h"
 
 namespace {
 using game::CanvaScr;
@@ -30,7 +30,6 @@ using testing_support::TestWorld;
 // and boss templates named "Boss0", "Boss1", ...
 class Director : public testing_support::GameTest {
  protected:
-
   void build(int templates, int bossTemplates = 4) {
     engine::Scene& scene = world.scene();
     groupObject = &scene.createObject("Enemys");

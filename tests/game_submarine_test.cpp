@@ -19,8 +19,8 @@
 #include "game/OilDrum.h"
 #include "game/SubmarineInvisible.h"
 #include "game/Submarines.h"
-#include "test_world.h"
 #include "game_test.h"
+#include "test_world.h"
 
 namespace {
 using testing_support::TestWorld;

@@ -22,8 +22,8 @@
 #include "game/SubFire2.h"
 #include "game/torpedo.h"
 #include "game_scene.h"
-#include "test_world.h"
 #include "game_test.h"
+#include "test_world.h"
 
 namespace {
 using game::CanvaScr;

@@ -10,8 +10,8 @@
 #include "engine/fields.h"
 #include "engine/rigidbody.h"
 #include "engine/scene_data.h"
-#include "test_world.h"
 #include "temp_folder.h"
+#include "test_world.h"
 
 namespace {
 using engine::BodyType;
@@ -522,7 +522,6 @@ TEST(OverlapCircle, FindsExactlyTheShapesThatReachIntoTheCircle) {
 
 class PhysicsSceneData : public ::testing::Test {
  protected:
-
   std::optional<engine::LoadError> load(const std::string& physicsBlock,
                                         const std::string& objects) {
     std::filesystem::create_directories(root_ / "scenes");

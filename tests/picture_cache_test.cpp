@@ -1,3 +1,5 @@
+#include "engine/sdl/picture_cache.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +10,6 @@
 #include <thread>
 
 #include "engine/assets.h"
-#include "engine/sdl/picture_cache.h"
 #include "temp_folder.h"
 
 namespace {

@@ -47,12 +47,8 @@ bool permissionsApply() {
 
 class PrefsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    file_ = dir_ / "prefs.json";
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-  }
+  void SetUp() override { file_ = dir_ / "prefs.json"; }
+  void TearDown() override { fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add); }
 
   // Opens the store at file_ and expects it to say nothing.
   Preferences openQuietly() {

@@ -1,12 +1,13 @@
+#include "engine/scene_data.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "engine/fields.h"
-#include "engine/scene_data.h"
-#include "test_world.h"
 #include "temp_folder.h"
+#include "test_world.h"
 
 namespace {
 using testing_support::TestWorld;

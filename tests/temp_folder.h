@@ -16,10 +16,12 @@ class TempFolder {
  public:
   TempFolder() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "outside-a-test";
+    std::string name =
+        test ? std::string(test->test_suite_name()) + "." + test->name() : "outside-a-test";
     for (char& c : name)
       if (c == '/') c = '-';  // parameterised tests are called "Suite/Name/3"
-    std::string pattern = (std::filesystem::temp_directory_path() / ("ironwake-" + name + "-XXXXXX")).string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / ("ironwake-" + name + "-XXXXXX")).string();
     if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot make a folder like " << pattern;
     path_ = pattern;
   }
@@ -33,7 +35,9 @@ class TempFolder {
   const std::filesystem::path& path() const { return path_; }
   /// Reads as its path wherever a path is wanted (asset roots, file names).
   operator const std::filesystem::path&() const { return path_; }
-  std::filesystem::path operator/(const std::filesystem::path& relative) const { return path_ / relative; }
+  std::filesystem::path operator/(const std::filesystem::path& relative) const {
+    return path_ / relative;
+  }
 
  private:
   std::filesystem::path path_;
