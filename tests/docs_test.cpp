@@ -3,7 +3,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,12 +51,11 @@ struct GameRun {
   std::string output;  // standard output and error together
 };
 
-// Runs the game with `arguments` (already quoted for the shell).
-GameRun runGame(const std::string& arguments) {
+// Runs the game with `arguments` (already quoted for the shell), after `environment` settings.
+GameRun runGame(const std::string& arguments, const std::string& environment = "") {
   GameRun run;
-  const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy '" IRONWAKE_EXECUTABLE
-                              "' " +
-                              arguments + " 2>&1";
+  const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + environment +
+                              " '" IRONWAKE_EXECUTABLE "' " + arguments + " 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
   char buffer[4096];
@@ -65,11 +66,21 @@ GameRun runGame(const std::string& arguments) {
   return run;
 }
 
-GameRun runScenario(const std::string& script, const std::string& extra = "") {
+GameRun runScenario(const std::string& script, const std::string& extra = "",
+                    const std::string& environment = "") {
   const testing_support::TempFolder folder;
   std::ofstream(folder / "script.txt") << script;
   return runGame("--headless --prefs '" + (folder / "prefs.json").string() + "' --script '" +
-                 (folder / "script.txt").string() + "' " + extra);
+                     (folder / "script.txt").string() + "' " + extra,
+                 environment);
+}
+
+// The block whose fence reads "```json NAME".
+std::string blockNamed(const std::vector<Block>& blocks, const std::string& name) {
+  for (const Block& block : blocks)
+    if (block.language == "json " + name) return block.text;
+  ADD_FAILURE() << "no block \"" << name << "\"";
+  return "null";
 }
 
 TEST(Docs, EveryScenarioExampleRunsToItsEnd) {
@@ -100,6 +111,39 @@ TEST(Docs, TheAnimationExampleIsAnAnimationFile) {
     ++examples;
   }
   EXPECT_GE(examples, 1);
+}
+
+TEST(Docs, TheWorkedExampleAddsASubmarineThatALevelBrings) {
+  const std::vector<Block> blocks = fencedBlocks(readFile(kDocs + "scene-data.md"));
+  // The example's changes, over a copy of the game scene, in an asset folder that comes first.
+  const testing_support::TempFolder assets;
+  std::filesystem::create_directories(assets / "templates");
+  std::filesystem::create_directories(assets / "scenes");
+  std::ofstream(assets / "templates/Submarine12.json") << blockNamed(blocks, "templates/Submarine12.json");
+  nlohmann::json scene = nlohmann::json::parse(readFile(IRONWAKE_SOURCE_ASSETS "/scenes/game.json"));
+  bool found = false;
+  for (nlohmann::json& object : scene["objects"]) {
+    if (object.value("name", "") != "Spawner") continue;
+    for (nlohmann::json& component : object["components"])
+      if (component["type"] == "InstantiateEnemys")
+        component["SubmarineTs"].push_back(nlohmann::json::parse(blockNamed(blocks, "SubmarineTs")));
+    object["children"].push_back(nlohmann::json::parse(blockNamed(blocks, "Spawner/children")));
+    found = true;
+  }
+  ASSERT_TRUE(found) << "the game scene has no Spawner";
+  std::ofstream(assets / "scenes/game.json") << scene.dump(2);
+
+  const std::string roots = "IRONWAKE_ASSETS='" + assets.path().string() + ":" IRONWAKE_SOURCE_ASSETS
+                            ":" IRONWAKE_GENERATED_ASSETS "'";
+  const GameRun run = runScenario(R"(prefs int _Level 32
+wait until name:Submarine12 exists timeout 300
+expect name:Submarine12 Submarines.Manned == 6
+print name:Submarine12 position
+)",
+                                  "--autopilot", roots);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("name:Submarine12 position = [-"), std::string::npos)
+      << "it comes in from the left: " << run.output;
 }
 
 TEST(Docs, TheComponentReferenceIsWhatTheGameLists) {
