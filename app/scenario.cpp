@@ -487,19 +487,12 @@ std::optional<std::string> checkNumbers(const Words& w, std::size_t from) {
   return std::nullopt;
 }
 
-std::optional<std::string> checkSpawn(const Words& w) {
-  if (auto bad = checkNumbers(w, 2)) return bad;
-  return std::nullopt;
-}
+// "spawn TEMPLATE X Y": the template is looked up when the line runs.
+std::optional<std::string> checkSpawn(const Words& w) { return checkNumbers(w, 2); }
 
 std::optional<std::string> checkPlace(const Words& w) {
   if (auto bad = checkTarget(w[1])) return bad;
   return checkNumbers(w, 2);
-}
-
-std::optional<std::string> checkMember(const Words& w) {
-  if (auto bad = checkTarget(w[1])) return bad;
-  return std::nullopt;
 }
 
 }  // namespace
@@ -672,10 +665,10 @@ const ScenarioCommand ScenarioCommands::table[] = {
      nothing},  // applied before the game starts
     {"wait", 2, 0, "wait SECONDS | wait frames N | wait until CONDITION [timeout SECONDS]",
      checkWait, wait},
-    {"call", 3, 4, "call TARGET MEMBER [ARG]", checkMember, call},
-    {"set", 4, 4, "set TARGET MEMBER VALUE", checkMember, set},
+    {"call", 3, 4, "call TARGET MEMBER [ARG]", checkTargetWord, call},
+    {"set", 4, 4, "set TARGET MEMBER VALUE", checkTargetWord, set},
     {"expect", 2, 0, "expect CONDITION", checkExpect, expect},
-    {"print", 3, 3, "print TARGET MEMBER", checkMember, print},
+    {"print", 3, 3, "print TARGET MEMBER", checkTargetWord, print},
     {"dump", 1, 1, "dump", nullptr, dump},
     {"memory", 1, 1, "memory", nullptr, memory},
     {"repeat", 2, 2, "repeat N", checkRepeat, repeat},
