@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,6 +97,43 @@ TEST(Docs, EveryScenarioExampleRunsToItsEnd) {
     ++examples;
   }
   EXPECT_GE(examples, 1);
+}
+
+// The inline code of a Markdown file that reads as a whole scenario line: a command with a
+// target ("tag:Player") and no placeholder (a word in capitals: TARGET, N), or a control.
+std::vector<std::string> inlineLines(const std::string& markdown) {
+  static const std::set<std::string> commands = {
+      "prefs", "wait",  "call", "set",    "expect",   "print",      "dump", "memory", "repeat",
+      "end",   "quit",  "spawn", "move",  "rotate",   "activate",   "deactivate"};
+  static const std::set<std::string> controls = {"helm", "fire", "bomb"};
+  std::vector<std::string> lines;
+  for (std::size_t open = markdown.find('`'); open != std::string::npos;) {
+    const std::size_t close = markdown.find('`', open + 1);
+    if (close == std::string::npos) break;
+    std::string span = markdown.substr(open + 1, close - open - 1);
+    std::replace(span.begin(), span.end(), '\n', ' ');
+    std::istringstream words(span);
+    const std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+    auto any = [&](auto test) { return std::any_of(w.begin(), w.end(), test); };
+    const bool placeholder = any([](const std::string& word) {
+      return std::all_of(word.begin(), word.end(), [](char c) { return std::isupper(static_cast<unsigned char>(c)); });
+    });
+    const bool target = any([](const std::string& word) { return word.find(':') != std::string::npos; });
+    if (!w.empty() && !placeholder && ((commands.count(w[0]) && target) || controls.count(w[0])))
+      lines.push_back(span);
+    open = markdown.find('`', close + 1);
+  }
+  return lines;
+}
+
+TEST(Docs, EveryInlineScenarioLineReadsAndRuns) {
+  const std::vector<std::string> lines = inlineLines(readFile(kDocs + "scenario.md"));
+  EXPECT_GE(lines.size(), 6u);  // the controls and the condition joined by "or"
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    const GameRun run = runScenario(line + "\n", "--scene 1 --seconds 2");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+  }
 }
 
 TEST(Docs, TheHeadlessDemoPlaysAsScriptsPlayRunsIt) {

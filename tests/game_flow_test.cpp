@@ -45,6 +45,22 @@ class GameFlow : public testing_support::GameTest {
   CanvaScr* hud = nullptr;
 };
 
+// A control held while the game scene loads reaches the controller in the input step of the
+// scene's first frame, before its start has put the ship there.
+TEST_F(GameFlow, ControlsBeforeTheShipIsThereDoNothing) {
+  ASSERT_FALSE(world.runtime.loadScene(1));
+  hud = world.scene().findByPath("Hud")->getComponent<CanvaScr>();
+  ASSERT_FALSE(hud->batScr);
+  hud->OnArrDisRight(true);
+  hud->OnArrDisLeft(true);
+  hud->Fireing();
+  hud->FireNuclearBomb();
+  EXPECT_EQ(hud->NuclearBombAmount, 3) << "no bomb is spent without a ship to launch it";
+  EXPECT_FALSE(world.prefs.hasKey(game::keys::NuclearBombAmount));
+  world.frames(1);
+  EXPECT_TRUE(hud->batScr);
+}
+
 TEST_F(GameFlow, AFirstRunStartsLevelOneWithShipZeroAndSetsTheFlagInTheFirstFrame) {
   CanvaScr::isRuning = false;
   startGame();
