@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/scenario.h"
+#include "app/stop_signals.h"
 #include "engine/dump.h"
 #include "engine/language.h"
 #include "engine/platform.h"
@@ -143,6 +144,12 @@ std::optional<int> setUp(Session& s, const Options& options, const GameHooks& ho
   const engine::Assets assets(runtimeOptions.assetRoots);
   auto scenes = sceneList(assets, err);
   if (!scenes) return kBadData;
+  if (hooks.checkAssets) {
+    if (auto error = hooks.checkAssets(assets)) {
+      err << "ironwake: " << *error << "\n";
+      return kBadData;
+    }
+  }
   runtimeOptions.scenes = std::move(*scenes);
 
   s.runtime =
@@ -171,7 +178,8 @@ std::optional<int> setUp(Session& s, const Options& options, const GameHooks& ho
 
 // After each frame: whether the run is over, and with which exit code. The screenshot is taken
 // here, at the frame it was asked for.
-std::optional<int> stopAfterFrame(Session& s, const Options& options, std::ostream& err) {
+std::optional<int> stopAfterFrame(Session& s, const Options& options, const StopSignals& stop,
+                                  std::ostream& err) {
   engine::Runtime& runtime = *s.runtime;
   if (runtime.fatalError()) {
     err << "ironwake: " << *runtime.fatalError() << "\n";
@@ -189,6 +197,7 @@ std::optional<int> stopAfterFrame(Session& s, const Options& options, std::ostre
     }
     return kOk;
   }
+  if (stop.requested()) return 128 + stop.requested();
   const bool ended =
       runtime.quitRequested() || (s.backend.sdl && s.backend.sdl->shouldClose()) ||
       (s.player && (s.player->finished() || s.player->quitRequested())) ||
@@ -201,6 +210,8 @@ std::optional<int> stopAfterFrame(Session& s, const Options& options, std::ostre
 }  // namespace
 
 int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::ostream& err) {
+  // Before anything starts a thread of its own (SDL, the picture cache): see StopSignals.
+  const StopSignals stop;
   Session session;
   if (auto failed = setUp(session, options, hooks, out, err)) return *failed;
   engine::Runtime& runtime = *session.runtime;
@@ -222,7 +233,7 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
     } else {
       runtime.frame(frameSeconds);
     }
-    code = stopAfterFrame(session, options, err);
+    code = stopAfterFrame(session, options, stop, err);
   }
   if (*code == kOk && options.dump)
     out << engine::dumpScene(runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)

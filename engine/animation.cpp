@@ -52,6 +52,13 @@ void AnimationPlayer::declare(ClassBuilder<AnimationPlayer>& c) {
       .state("playing", +[](const AnimationPlayer& p) { return p.isPlaying(); });
 }
 
+std::optional<DataProblem> AnimationPlayer::checkData() const {
+  if (clip.empty()) return std::nullopt;
+  std::string error;
+  if (runtime().animations().load(runtime().assets(), clip, &error)) return std::nullopt;
+  return DataProblem{"clip", error};
+}
+
 void AnimationPlayer::awake() {
   loadClip();
 }
