@@ -363,8 +363,8 @@ int clippedSamples(const fs::path& file) {
 }
 
 TEST(MixerAudio, ABurstOfLoudSoundsIsTurnedDownTogetherAndNeverClips) {
-  const fs::path file =
-      fs::temp_directory_path() / ("ironwake-audio-" + std::to_string(::getpid()) + "-burst.raw");
+  const testing_support::TempFolder folder;
+  const fs::path file = folder / "burst.raw";
   ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   std::ostringstream diagnostics;
   auto audio = openWith("disk", diagnostics);
