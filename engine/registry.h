@@ -5,7 +5,7 @@
 // is what the component keeps while it plays, shown but never loaded.
 //
 //   void Battleship::declare(engine::ClassBuilder<Battleship>& c) {
-//     c.field("IniHP", &Battleship::IniHP).state("HP", &Battleship::HP)
+//     c.field("IniHP", &Battleship::IniHP).state("nextFire", &Battleship::nextFire)
 //         .method("intervalReset", &Battleship::intervalReset);
 //   }
 //   IRONWAKE_COMPONENT(Battleship)   // in Battleship.cpp
