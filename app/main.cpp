@@ -8,6 +8,9 @@
 #include "engine/registry.h"
 #include "game/Autopilot.h"
 #include "game/StringTable.h"
+#ifdef __EMSCRIPTEN__
+#include "app/web/bridge.h"
+#endif
 
 namespace {
 
@@ -26,6 +29,9 @@ app::GameHooks gameHooks() {
       {"bomb", {"call type:CanvaScr FireNuclearBomb"}},
   };
   hooks.checkAssets = [](const engine::Assets& assets) { return game::StringTable::check(assets); };
+#ifdef __EMSCRIPTEN__
+  hooks.everyFrame = app::web::answerDumpRequest;
+#endif
   return hooks;
 }
 

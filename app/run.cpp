@@ -1,8 +1,6 @@
 #include "app/run.h"
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -12,6 +10,7 @@
 
 #include "app/scenario.h"
 #include "app/stop_signals.h"
+#include "app/window_loop.h"
 #include "engine/dump.h"
 #include "engine/language.h"
 #include "engine/platform.h"
@@ -103,40 +102,51 @@ void openBackend(const Options& options, Backend& backend, std::ostream& err) {
   }
 }
 
-// What one run holds. Set up once in this order (the runtime refers to the preferences and the
-// platform), then never moved.
+// Everything one run holds. On the heap: in the browser the page's frames call it after run()
+// has returned.
 struct Session {
-  std::optional<engine::Preferences> prefs;
+  Session(const Options& o, std::ostream& o1, std::ostream& e) : options(o), out(o1), err(e) {}
+  const StopSignals stop;
+  Options options;
+  std::ostream& out;
+  std::ostream& err;
+  engine::Preferences prefs;
   Backend backend;
+  bool windowed = false;
+  bool demo = false;
   std::unique_ptr<engine::Runtime> runtime;
   std::unique_ptr<ScenarioPlayer> player;
-  bool windowed = false;
-  /// Without a window and without anything to bound the run: the autopilot shows the game.
-  bool demo = false;
+
+  /// Runs one frame of `seconds`; the exit code once the run is over.
+  std::optional<int> frame(double seconds);
+  /// Whether the run has reached what bounds it: the player or the script ending it, a frame or
+  /// time limit, the demo's minute.
+  bool boundReached() const;
 };
 
 constexpr double kDemoSeconds = 60;
 
-// Reads the script and the save, opens the platform, loads the first scene and adds the input
-// handlers. Returns the exit code when the run cannot start.
-std::optional<int> setUp(Session& s, const Options& options, const GameHooks& hooks,
-                         std::ostream& out, std::ostream& err) {
+// Everything up to the first frame; an exit code when the run cannot start.
+std::optional<int> start(Session& session, const GameHooks& hooks) {
+  const Options& options = session.options;
+  std::ostream& err = session.err;
   std::optional<Scenario> scenario;
   if (options.script && !(scenario = readScenario(options, hooks, err))) return kBadData;
 
   const std::filesystem::path prefsFile =
       options.prefsFile ? std::filesystem::path(*options.prefsFile) : engine::defaultPreferencesFile();
-  s.prefs = engine::Preferences::open(prefsFile, err);
+  session.prefs = engine::Preferences::open(prefsFile, err);
   if (scenario) {
     std::string error;
-    if (!scenario->applyPreferences(*s.prefs, error)) {
+    if (!scenario->applyPreferences(session.prefs, error)) {
       err << "ironwake: " << *options.script << ": " << error << "\n";
       return kBadData;
     }
   }
 
-  openBackend(options, s.backend, err);
-  s.windowed = s.backend.sdl && !options.headless;
+  Backend& backend = session.backend;
+  openBackend(options, backend, err);
+  session.windowed = backend.sdl && !options.headless;
 
   engine::RuntimeOptions runtimeOptions;
   runtimeOptions.seed = options.seed;
@@ -152,93 +162,78 @@ std::optional<int> setUp(Session& s, const Options& options, const GameHooks& ho
   }
   runtimeOptions.scenes = std::move(*scenes);
 
-  s.runtime =
-      std::make_unique<engine::Runtime>(std::move(runtimeOptions), s.backend.platform(), *s.prefs);
-  if (auto error = s.runtime->loadScene(options.scene)) {
+  session.runtime =
+      std::make_unique<engine::Runtime>(std::move(runtimeOptions), backend.platform(), session.prefs);
+  engine::Runtime& runtime = *session.runtime;
+  if (auto error = runtime.loadScene(options.scene)) {
     err << "ironwake: " << error->describe() << "\n";
     return kBadData;
   }
 
   if (scenario) {
-    s.player = std::make_unique<ScenarioPlayer>(std::move(*scenario), out);
-    s.runtime->addInputHandler(
-        [player = s.player.get()](engine::Runtime& rt) { player->step(rt); });
+    session.player = std::make_unique<ScenarioPlayer>(std::move(*scenario), session.out);
+    runtime.addInputHandler([player = session.player.get()](engine::Runtime& rt) { player->step(rt); });
   }
-  s.demo =
-      !s.windowed && !options.script && !options.frames && !options.seconds && !options.screenshot;
-  if (options.autopilot || (s.demo && hooks.makeAutopilot)) {
+  // Without a window and without anything to bound the run, show the autopilot for a minute.
+  session.demo = !session.windowed && !options.script && !options.frames && !options.seconds &&
+                 !options.screenshot;
+  if (options.autopilot || (session.demo && hooks.makeAutopilot)) {
     if (!hooks.makeAutopilot) {
       err << "ironwake: this build has no autopilot\n";
       return kUsage;
     }
-    s.runtime->addInputHandler(hooks.makeAutopilot(options.seed));
+    runtime.addInputHandler(hooks.makeAutopilot(options.seed));
   }
+  if (hooks.everyFrame) runtime.addInputHandler(hooks.everyFrame);
   return std::nullopt;
 }
 
-// After each frame: whether the run is over, and with which exit code. The screenshot is taken
-// here, at the frame it was asked for.
-std::optional<int> stopAfterFrame(Session& s, const Options& options, const StopSignals& stop,
-                                  std::ostream& err) {
-  engine::Runtime& runtime = *s.runtime;
-  if (runtime.fatalError()) {
-    err << "ironwake: " << *runtime.fatalError() << "\n";
+std::optional<int> Session::frame(double seconds) {
+  runtime->frame(seconds);
+  if (runtime->fatalError()) {
+    err << "ironwake: " << *runtime->fatalError() << "\n";
     return kBadData;
   }
-  if (s.player && s.player->failed()) {
-    err << "ironwake: " << *options.script << ": " << s.player->error() << "\n";
+  if (player && player->failed()) {
+    err << "ironwake: " << *options.script << ": " << player->error() << "\n";
     return kScenarioFailed;
   }
-  const auto& clock = runtime.clock();
+  const auto& clock = runtime->clock();
+  bool over = false;
   if (options.screenshot && clock.timeExact() + engine::kTimeSlack >= options.screenshotAt) {
-    if (!s.backend.sdl || !s.backend.sdl->saveScreenshot(*options.screenshot)) {
+    if (!backend.sdl || !backend.sdl->saveScreenshot(*options.screenshot)) {
       err << "ironwake: could not write the screenshot " << *options.screenshot << "\n";
       return kBadData;
     }
-    return kOk;
+    over = true;
   }
-  if (stop.requested()) return 128 + stop.requested();
-  const bool ended =
-      runtime.quitRequested() || (s.backend.sdl && s.backend.sdl->shouldClose()) ||
-      (s.player && (s.player->finished() || s.player->quitRequested())) ||
-      (options.frames && clock.frame() >= *options.frames) ||
-      (options.seconds && clock.timeExact() + engine::kTimeSlack >= *options.seconds) ||
-      (s.demo && clock.timeExact() >= kDemoSeconds);
-  return ended ? std::optional<int>(kOk) : std::nullopt;
+  if (!over && stop.requested()) return 128 + stop.requested();
+  if (!over && !boundReached()) return std::nullopt;
+  if (options.dump)
+    out << engine::dumpScene(*runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  return kOk;
+}
+
+bool Session::boundReached() const {
+  const auto& clock = runtime->clock();
+  return runtime->quitRequested() || (backend.sdl && backend.sdl->shouldClose()) ||
+         (player && (player->finished() || player->quitRequested())) ||
+         (options.frames && clock.frame() >= *options.frames) ||
+         (options.seconds && clock.timeExact() + engine::kTimeSlack >= *options.seconds) ||
+         (demo && clock.timeExact() >= kDemoSeconds);
 }
 
 }  // namespace
 
 int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::ostream& err) {
-  // Before anything starts a thread of its own (SDL, the picture cache): see StopSignals.
-  const StopSignals stop;
-  Session session;
-  if (auto failed = setUp(session, options, hooks, out, err)) return *failed;
-  engine::Runtime& runtime = *session.runtime;
-
-  // Headless runs step a fixed frame time; a window runs at the real time each frame took,
-  // paced to the display's usual 60 Hz.
-  using Clock = std::chrono::steady_clock;
+  auto session = std::make_shared<Session>(options, out, err);
+  if (auto code = start(*session, hooks)) return *code;
+  // Headless runs step a fixed frame time; a window runs at the real time each frame took.
+  if (session->windowed)
+    return runWindowLoop([session](double seconds) { return session->frame(seconds); });
   const double frameSeconds = 1.0 / options.fps;
-  const auto pace = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
-  // The first frame goes at once: nothing has been drawn yet to pace against.
-  auto last = Clock::now() - pace;
-  std::optional<int> code;
-  while (!code) {
-    if (session.windowed) {
-      std::this_thread::sleep_until(last + pace);
-      const auto now = Clock::now();
-      runtime.frame(std::chrono::duration<double>(now - last).count());
-      last = now;
-    } else {
-      runtime.frame(frameSeconds);
-    }
-    code = stopAfterFrame(session, options, stop, err);
-  }
-  if (*code == kOk && options.dump)
-    out << engine::dumpScene(runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
-        << "\n";
-  return *code;
+  for (;;)
+    if (auto code = session->frame(frameSeconds)) return *code;
 }
 
 }  // namespace app

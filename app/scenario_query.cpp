@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/number_text.h"
 #include "engine/object.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
@@ -23,7 +24,7 @@ Problem problem(ProblemKind kind, std::string message) {
 }
 
 bool toDouble(const std::string& text, double& out) {
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  auto [ptr, ec] = engine::readNumber(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(out);
 }
 
