@@ -271,8 +271,7 @@ TEST(MixerAudio, MissingClipIsReportedOnceAndPlaysNothing) {
 
 // A sound emptied or cut short (a truncated install) is said once and plays nothing.
 TEST(MixerAudio, AnEmptyOrCutShortSoundIsReportedOnceAndPlaysNothing) {
-  const std::filesystem::path root =
-      std::filesystem::temp_directory_path() / ("ironwake-audio-cut-" + std::to_string(::getpid()));
+  const testing_support::TempFolder root;
   std::filesystem::create_directories(root / "sounds");
   std::ofstream(root / "sounds" / "empty.wav");
   std::ofstream(root / "sounds" / "cut.wav") << "RIFF\x24\x08\x00\x00WAVEfmt ";
@@ -288,7 +287,6 @@ TEST(MixerAudio, AnEmptyOrCutShortSoundIsReportedOnceAndPlaysNothing) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
   EXPECT_NE(text.find("sounds/empty.wav: cannot decode"), std::string::npos) << text;
   EXPECT_NE(text.find("sounds/cut.wav: cannot decode"), std::string::npos) << text;
-  std::filesystem::remove_all(root);
 }
 
 TEST(MixerAudio, TwoLoopsPlayTogetherAndABurstOfEffectsCannotCrowdThemOut) {
