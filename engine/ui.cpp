@@ -390,7 +390,7 @@ UiLayout::UiLayout(const Scene& scene, ScreenSize screen) {
 
 void UiLayout::addCanvas(GameObject& root, ScreenSize screen, const Camera* camera) {
   UiNode node{&root, {}, {}, {}};
-  if (root.getComponent<Canvas>()->worldSpace) {
+  if (root.require<Canvas>().worldSpace) {
     if (!camera) return;
     if (const UiRect* rect = root.getComponent<UiRect>()) {
       node.min = {-rect->pivot.x * rect->size.x, -rect->pivot.y * rect->size.y};
