@@ -10,6 +10,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene_data.h"
+#include "temp_folder.h"
 #include "test_world.h"
 
 namespace {
@@ -718,13 +719,8 @@ TEST(OverlapCircle, FindsCollidersNearAndFarFromDynamicBodiesOnce) {
 
 class PhysicsSceneData : public ::testing::Test {
  protected:
-  void TearDown() override { std::filesystem::remove_all(root_); }
-
   std::optional<engine::LoadError> load(const std::string& physicsBlock,
                                         const std::string& objects) {
-    root_ = std::filesystem::temp_directory_path() /
-            ("ironwake-physics-" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::create_directories(root_ / "scenes");
     std::ofstream(root_ / "scenes/test.json")
         << R"({"physics": )" + physicsBlock + R"(, "objects": [)" + objects + "]}";
@@ -735,7 +731,7 @@ class PhysicsSceneData : public ::testing::Test {
     return world_->runtime.loadScene(0);
   }
 
-  std::filesystem::path root_;
+  testing_support::TempFolder root_;
   std::unique_ptr<TestWorld> world_;
 };
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/random.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -48,16 +49,8 @@ bool permissionsApply() {
 
 class PrefsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ironwake-prefs-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    file_ = dir_ / "prefs.json";
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { file_ = dir_ / "prefs.json"; }
+  void TearDown() override { fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add); }
 
   // Opens the store at file_ and expects it to say nothing.
   Preferences openQuietly() {
@@ -67,7 +60,7 @@ class PrefsTest : public testing::Test {
     return store;
   }
 
-  fs::path dir_;
+  testing_support::TempFolder dir_;
   fs::path file_;
 };
 
