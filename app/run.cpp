@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/scenario.h"
+#include "app/stop_signals.h"
 #include "engine/dump.h"
 #include "engine/language.h"
 #include "engine/platform.h"
@@ -111,6 +112,7 @@ void openBackend(const Options& options, Backend& backend, std::ostream& err) {
 }  // namespace
 
 int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::ostream& err) {
+  const StopSignals stop;
   std::optional<Scenario> scenario;
   if (options.script && !(scenario = readScenario(options, hooks, err))) return kBadData;
 
@@ -196,6 +198,7 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
       }
       break;
     }
+    if (stop.requested()) return 128 + stop.requested();
     if (runtime.quitRequested() || (backend.sdl && backend.sdl->shouldClose())) break;
     if (player && (player->finished() || player->quitRequested())) break;
     if (options.frames && clock.frame() >= *options.frames) break;

@@ -79,6 +79,12 @@ engine::Routine EnemysParent::WaitingVictory() {
   object().setActive(false);
 }
 
+std::optional<engine::DataProblem> EnemysParent::checkData() const {
+  if (SubmarineBossTs.empty())
+    return engine::DataProblem{"SubmarineBossTs", "needs at least one boss template"};
+  return engine::emptyEntryIn("SubmarineBossTs", SubmarineBossTs);
+}
+
 IRONWAKE_COMPONENT(EnemysParent)
 
 }  // namespace game

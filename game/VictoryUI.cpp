@@ -46,6 +46,12 @@ void VictoryUI::start() {
   destroyComponent(engine::ComponentRef(this), 0.1f);
 }
 
+std::optional<engine::DataProblem> VictoryUI::checkData() const {
+  if (vectoryTextSprs.empty())
+    return engine::DataProblem{"vectoryTextSprs", "needs the Chinese title at entry 0"};
+  return std::nullopt;
+}
+
 IRONWAKE_COMPONENT(VictoryUI)
 
 }  // namespace game
