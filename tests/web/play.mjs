@@ -10,7 +10,7 @@
 // 4. Another tab in front: the game stands still.
 // 5. The autopilot (?autopilot=1&seed=7) wins level 1; the page reloads in the middle of level 2
 //    and starts at the saved level, 2; with no network it starts again, from the worker's cache.
-// 6. Portrait: the page asks to turn the phone.
+// 6. Portrait: the game asks to turn the phone, and plays on when it is turned back.
 // 7. Level 30's frames, from a store that holds level 30.
 // Screenshots of each step go to SHOTS-FOLDER. Any failed check ends the run with exit code 1.
 import {mkdir} from 'node:fs/promises';
@@ -198,11 +198,14 @@ async function main() {
 
     // 6. Portrait.
     await page.setViewport({...phone, width: phone.height, height: phone.width});
-    await sleep(800);
-    check(await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display === 'flex'),
-          'portrait asks to turn the phone');
+    state = await until(page, 'the turn-your-phone cover', s => objects(s.scene).some(
+      o => o.path === 'PortraitCanvas/Cover' && o.activeInHierarchy), 10);
+    check(state.screen[0] < state.screen[1], `portrait: the game asks to turn the phone (${state.screen.join('x')})`);
+    await sleep(500);
     await page.screenshot({path: join(shots, 'portrait.png')});
     await page.setViewport(phone);
+    await until(page, 'the cover gone in landscape', s => !objects(s.scene).some(
+      o => o.path === 'PortraitCanvas/Cover' && o.activeInHierarchy), 10);
 
     // 7. Level 30.
     await page.evaluate(() => {
