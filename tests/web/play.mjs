@@ -11,7 +11,8 @@
 // 5. The autopilot (?autopilot=1&seed=7) wins level 1; the page reloads in the middle of level 2
 //    and starts at the saved level, 2; with no network it starts again, from the worker's cache.
 // 6. Portrait: the game asks to turn the phone, and plays on when it is turned back.
-// 7. Level 30's frames, from a store that holds level 30.
+// 7. A damaged store is set aside and the game starts from the defaults.
+// 8. Level 30's frames, from a store that holds level 30.
 // Screenshots of each step go to SHOTS-FOLDER. Any failed check ends the run with exit code 1.
 import {mkdir} from 'node:fs/promises';
 import {join} from 'node:path';
@@ -207,7 +208,20 @@ async function main() {
     await until(page, 'the cover gone in landscape', s => !objects(s.scene).some(
       o => o.path === 'PortraitCanvas/Cover' && o.activeInHierarchy), 10);
 
-    // 7. Level 30.
+    // 7. A damaged store: set aside, and the game starts from the defaults.
+    await page.evaluate(() => {
+      FS.writeFile('/save/prefs.json', '{"ironwake-prefs": 1, "values": {"_Level": {"int": 2');
+      Module.ironwakeWriteThrough();
+    });
+    await page.evaluate(() => ironwake.saved());
+    await page.reload();
+    await until(page, 'the spawner at level 1 after a damaged store', s => objects(s.scene).some(
+      o => o.components.some(c => c.type === 'InstantiateEnemys' && c.fields.Level === 1)), 30);
+    const folder = await page.evaluate(() => FS.readdir('/save'));
+    check(folder.some(name => name.startsWith('prefs.json.damaged')),
+          `a damaged store is set aside (${folder.filter(n => !n.startsWith('.')).join(', ')})`);
+
+    // 8. Level 30.
     await page.evaluate(() => {
       const store = {'ironwake-prefs': 1, values: {_Level: {int: 30}, _guidesDone: {int: 1}}};
       FS.writeFile('/save/prefs.json', JSON.stringify(store));
