@@ -46,7 +46,9 @@ bool drivesColor(TrackProperty p) {
 }  // namespace
 
 void AnimationPlayer::declare(ClassBuilder<AnimationPlayer>& c) {
-  c.field("clip", &AnimationPlayer::clip).field("defaultState", &AnimationPlayer::defaultState);
+  c.field("clip", &AnimationPlayer::clip)
+      .field("defaultState", &AnimationPlayer::defaultState)
+      .field("unscaledTime", &AnimationPlayer::unscaledTime);
 }
 
 void AnimationPlayer::awake() {
@@ -61,7 +63,7 @@ void AnimationPlayer::onEnable() {
 
 void AnimationPlayer::update() {
   if (!state_) return;
-  stateSeconds_ += clock().deltaTime();
+  stateSeconds_ += unscaledTime ? clock().unscaledDeltaTime() : clock().deltaTime();
   if (!playing_) return;
   const double length = state_->lengthSeconds;
   if (state_->loop) {

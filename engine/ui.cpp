@@ -113,6 +113,13 @@ void OperationBinding::call() const {
   if (const MethodInfo* m = c->classInfo().method(method)) m->call(*c, arg);
 }
 
+bool OperationBinding::ready() const {
+  const GameObject* object = target.get();
+  if (!object || method.empty()) return false;
+  const Component* c = findOn(*object, component);
+  return c && c->isActiveAndEnabled() && c->started();
+}
+
 void Canvas::declare(ClassBuilder<Canvas>& c) {
   c.field("worldSpace", &Canvas::worldSpace).field("sortingOrder", &Canvas::sortingOrder);
 }

@@ -18,7 +18,7 @@
 
 #include "engine/component.h"
 #include "engine/math.h"
-#include "engine/platform.h"
+#include "engine/screen.h"
 #include "engine/registry.h"
 #include "engine/sprite.h"
 
@@ -166,6 +166,9 @@ struct OperationBinding {
   MethodArg arg;
   /// Calls the operation; does nothing when the binding is empty or its target is gone.
   void call() const;
+  /// Whether the target component is there, live and started: what a player's input waits for,
+  /// so that no key or tap reaches a component before its start has run.
+  bool ready() const;
   bool empty() const { return method.empty(); }
 };
 

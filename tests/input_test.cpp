@@ -10,7 +10,7 @@
 #include "engine/object.h"
 #include "engine/prefs.h"
 #include "engine/runtime.h"
-#include "engine/sdl/pointer_router.h"
+#include "engine/pointer_router.h"
 #include "engine/sdl/sdl_platform.h"
 #include "engine/ui.h"
 #include "test_world.h"
@@ -78,6 +78,7 @@ class PointerRouting : public ::testing::TestWithParam<PointerCase> {};
 TEST_P(PointerRouting, FingersPressAndReleaseTheirOwnControls) {
   TestWorld world;
   Controls controls(world.scene());
+  world.frames(1);  // controls answer once their targets have started
   engine::PointerRouter router;
   router.setMultiTouch(GetParam().multiTouch);
   for (const PointerEvent& e : GetParam().events) router.handle(world.scene(), {1280, 720}, e);
@@ -137,6 +138,7 @@ TEST(InputBinding, KeysAndControllerInputsReachTheirOperations) {
   add([](engine::InputBinding& b) { b.key = "A"; }, "a");
   add([](engine::InputBinding& b) { b.controllerButton = "dpleft"; }, "dpad");
   add([](engine::InputBinding& b) { b.controllerAxis = "leftx", b.axisSign = -1; }, "stick");
+  world.frames(1);  // bindings answer once their targets have started
 
   engine::Scene& scene = world.scene();
   engine::dispatchKey(scene, "left", true);  // names match whatever their case
