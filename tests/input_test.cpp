@@ -204,4 +204,39 @@ TEST(SdlPlatformInput, PushedFingersPressControlsAndBackgroundingPauses) {
   EXPECT_TRUE(platform->shouldClose());
 }
 
+// Keys through the window's own events: repeats are dropped, and the Android back button is the
+// game's Escape.
+TEST(SdlPlatformInput, KeysReachTheirBindingsAndBackIsEscape) {
+  std::ostringstream diagnostics;
+  engine::SdlPlatformOptions options;
+  options.offscreen = true;
+  auto platform = engine::SdlPlatform::create(options, diagnostics);
+  ASSERT_TRUE(platform) << diagnostics.str();
+  engine::Preferences prefs;
+  engine::Runtime runtime({}, *platform, prefs);
+  auto& log = runtime.scene().createObject("Log").addComponent<InputLog>();
+  auto& escape = log.object().addComponent<engine::InputBinding>();
+  escape.key = "Escape";
+  escape.onPress = noteOn(log.object(), "escape press");
+  escape.onRelease = noteOn(log.object(), "escape release");
+  runtime.frame(1.0 / 60);
+
+  auto key = [](Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, bool repeat) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat ? 1 : 0;
+    SDL_PushEvent(&e);
+  };
+  key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, false);
+  key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, true);
+  key(SDL_KEYUP, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, false);
+  key(SDL_KEYDOWN, SDL_SCANCODE_AC_BACK, SDLK_AC_BACK, false);
+  key(SDL_KEYUP, SDL_SCANCODE_AC_BACK, SDLK_AC_BACK, false);
+  runtime.frame(1.0 / 60);
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"escape press", "escape release",
+                                                    "escape press", "escape release"}));
+}
+
 }  // namespace
