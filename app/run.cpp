@@ -114,9 +114,17 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
   std::optional<Scenario> scenario;
   if (options.script && !(scenario = readScenario(options, hooks, err))) return kBadData;
 
-  const std::filesystem::path prefsFile =
-      options.prefsFile ? std::filesystem::path(*options.prefsFile) : engine::defaultPreferencesFile();
-  engine::Preferences prefs = engine::Preferences::open(prefsFile, err);
+  Backend backend;
+  openBackend(options, backend, err);
+  const bool windowed = backend.sdl && !options.headless;
+
+  // A run without a window keeps its progress in memory unless a store is named: a demo or a
+  // test never overwrites the player's own save.
+  const bool named = options.prefsFile || std::getenv("IRONWAKE_PREFS");
+  engine::Preferences prefs;
+  if (windowed || named)
+    prefs = engine::Preferences::open(
+        options.prefsFile ? std::filesystem::path(*options.prefsFile) : engine::defaultPreferencesFile(), err);
   if (scenario) {
     std::string error;
     if (!scenario->applyPreferences(prefs, error)) {
@@ -124,10 +132,6 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
       return kBadData;
     }
   }
-
-  Backend backend;
-  openBackend(options, backend, err);
-  const bool windowed = backend.sdl && !options.headless;
 
   engine::RuntimeOptions runtimeOptions;
   runtimeOptions.seed = options.seed;
@@ -156,6 +160,7 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
       return kUsage;
     }
     runtime.addInputHandler(hooks.makeAutopilot(options.seed));
+    if (!windowed && hooks.makeDemoLog) runtime.addInputHandler(hooks.makeDemoLog(out));
   }
 
   // Headless runs step a fixed frame time; a window runs at the real time each frame took,

@@ -20,6 +20,9 @@ struct GameHooks {
   std::function<std::function<void(engine::Runtime&)>(std::uint64_t seed)> makeAutopilot;
   /// Scenario words that stand for lines of their own ("fire" → a call of the fire operation).
   std::map<std::string, std::vector<std::string>> scenarioAliases;
+  /// Builds the commentary of a run without a window that the autopilot plays: one line per
+  /// event, written to the stream given.
+  std::function<std::function<void(engine::Runtime&)>(std::ostream&)> makeDemoLog;
 };
 
 /// Exit codes of the executable.
