@@ -17,8 +17,8 @@ namespace engine {
 /// keyframe tracks on local position, rotation, scale, colour and alpha, and active flags;
 /// looping or once. Runs in game time (its update), headless too: it holds at time scale 0 and
 /// while disabled; with `unscaledTime` it runs in real time (menus and panels, which must move
-/// while the game stands still). Clips are read once per scene and shared; bad data is reported once on
-/// stderr and the player then does nothing.
+/// while the game stands still). Clips are read once per scene and shared; bad data is reported
+/// once on stderr and the player then does nothing.
 class AnimationPlayer : public Component {
  public:
   static void declare(ClassBuilder<AnimationPlayer>& c);
@@ -35,7 +35,8 @@ class AnimationPlayer : public Component {
   void play(std::string_view state);
   /// The state last played, or empty when stopped.
   const std::string& currentState() const { return state_ ? state_->name : noState_; }
-  /// Seconds of game (or real) time since the current state began (keeps counting after a once-state ends).
+  /// Seconds of game (or real) time since the current state began (keeps counting after a
+  /// once-state ends).
   float stateTime() const { return static_cast<float>(stateSeconds_); }
   /// True while a state is running: a looping one until another is played, a once-state until
   /// its length has passed (then it holds its last values).

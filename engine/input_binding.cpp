@@ -54,7 +54,8 @@ std::vector<Ref<InputBinding>> reachable(const Scene& scene) {
   std::vector<Ref<InputBinding>> out;
   for (const GameObject* root : scene.roots()) collect(*root, true, out);
   if (const UiPanel* top = topPanel(scene, scene.runtime().platform().screenSize()))
-    std::erase_if(out, [&](const Ref<InputBinding>& b) { return !inside(b->object(), top->object()); });
+    std::erase_if(out,
+                  [&](const Ref<InputBinding>& b) { return !inside(b->object(), top->object()); });
   return out;
 }
 
@@ -113,7 +114,8 @@ void dispatchControllerAxis(Scene& scene, std::string_view axisName, float value
     if (!binding || !sameName(binding->controllerAxis, axisName)) continue;
     const float along = value * (binding->axisSign < 0 ? -1.0f : 1.0f);
     if (!binding->axisHeld_ && along >= kPressAt) {
-      if (std::find(open.begin(), open.end(), ref) != open.end()) binding->axisHeld_ = press(*binding);
+      if (std::find(open.begin(), open.end(), ref) != open.end())
+        binding->axisHeld_ = press(*binding);
     } else if (binding->axisHeld_ && along < kReleaseBelow) {
       binding->axisHeld_ = false;
       release(*binding);

@@ -28,22 +28,21 @@ void collectLive(const GameObject& object, std::vector<ComponentRef>& out) {
 
 void InputRouter::route(Runtime& runtime, const InputEvent& event) {
   Scene& scene = runtime.scene();
-  std::visit(Overloaded{
-                 [&](const KeyEvent& e) {
-                   if (!e.repeat) dispatchKey(scene, e.key, e.down);
-                 },
-                 [&](const ControllerButtonEvent& e) {
-                   dispatchControllerButton(scene, e.button, e.down);
-                 },
-                 [&](const ControllerAxisEvent& e) {
-                   dispatchControllerAxis(scene, e.axis, e.value);
-                 },
-                 [&](const PointerEvent& e) {
-                   pointers_.handle(scene, runtime.platform().screenSize(), e);
-                 },
-                 [&](const AppFocusEvent& e) { setAway(runtime, e.away); },
-             },
-             event);
+  std::visit(
+      Overloaded{
+          [&](const KeyEvent& e) {
+            if (!e.repeat) dispatchKey(scene, e.key, e.down);
+          },
+          [&](const ControllerButtonEvent& e) {
+            dispatchControllerButton(scene, e.button, e.down);
+          },
+          [&](const ControllerAxisEvent& e) { dispatchControllerAxis(scene, e.axis, e.value); },
+          [&](const PointerEvent& e) {
+            pointers_.handle(scene, runtime.platform().screenSize(), e);
+          },
+          [&](const AppFocusEvent& e) { setAway(runtime, e.away); },
+      },
+      event);
 }
 
 void InputRouter::setAway(Runtime& runtime, bool away) {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/math.h"
-#include "engine/screen.h"
 #include "engine/ref.h"
+#include "engine/screen.h"
 #include "engine/ui.h"
 
 namespace engine {

@@ -18,8 +18,8 @@
 
 #include "engine/component.h"
 #include "engine/math.h"
-#include "engine/screen.h"
 #include "engine/registry.h"
+#include "engine/screen.h"
 #include "engine/sprite.h"
 
 namespace engine {

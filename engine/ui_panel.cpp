@@ -60,7 +60,9 @@ void UiPanel::OnSubmit() {
   release.call();
 }
 
-void UiPanel::update() { placeMarker(); }
+void UiPanel::update() {
+  placeMarker();
+}
 
 void UiPanel::placeMarker() {
   GameObject* marker = focusMarker.get();

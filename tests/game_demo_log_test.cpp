@@ -22,10 +22,9 @@ TEST(DemoLog, SaysEachEventOnALineWithTheGameTime) {
   world.frames(60 * 200);
   const std::string log = out.str();
   // As the headless demo with seed 1 plays the first two levels.
-  for (const char* line : {"     1.6 s  level 1 started, kill target 11\n",
-                           " s  boss in sight\n", " s  bomb used, 2 left\n",
-                           " s  level 1 won in 1'",
-                           ": 12 sunk, crew ", " of 1000 left\n", " s  level 2 started, kill target 12\n"})
+  for (const char* line : {"     1.6 s  level 1 started, kill target 11\n", " s  boss in sight\n",
+                           " s  bomb used, 2 left\n", " s  level 1 won in 1'", ": 12 sunk, crew ",
+                           " of 1000 left\n", " s  level 2 started, kill target 12\n"})
     EXPECT_NE(log.find(line), std::string::npos) << line << "\nin:\n" << log;
   std::istringstream lines(log);
   for (std::string line; std::getline(lines, line);)

@@ -6,6 +6,7 @@
 //   The first-run guide           guide tests
 //   Going to the background       Background
 //   What each key does            Keys
+//   Hold to fire, reload, bomb    HoldToFire
 //   The README's list of keys     ReadmeKeys
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ using testing_support::TestWorld;
 // --- What the game binds -----------------------------------------------------------------------
 
 struct Bound {
-  std::set<std::string> keys, pads;  // pads: controller buttons and axes
+  std::set<std::string> keys, pads;                      // pads: controller buttons and axes
   std::map<std::string, std::set<std::string>> methods;  // input name → operations it reaches
 };
 
@@ -51,9 +52,9 @@ void collectBindings(const nlohmann::json& node, Bound& out) {
       for (const char* side : {"onPress", "onRelease"})
         if (node.contains(side) && node[side].is_object())
           methods.insert(node[side].value("method", ""));
-      for (const auto& [field, set] : {std::pair{"key", &out.keys},
-                                       std::pair{"controllerButton", &out.pads},
-                                       std::pair{"controllerAxis", &out.pads}})
+      for (const auto& [field, set] :
+           {std::pair{"key", &out.keys}, std::pair{"controllerButton", &out.pads},
+            std::pair{"controllerAxis", &out.pads}})
         if (node.contains(field)) {
           const std::string name = node[field].get<std::string>();
           set->insert(name);
@@ -111,8 +112,7 @@ struct Player {
   game::Battleship* ship() { return hud().batScr.get(); }
   bool paused() { return shows("Hud/PauseMenu") && world.runtime.clock().timeScale() == 0; }
   bool playing() {
-    return !shows("Hud/PauseMenu") && world.runtime.clock().timeScale() == 1 &&
-           CanvaScr::isRuning;
+    return !shows("Hud/PauseMenu") && world.runtime.clock().timeScale() == 1 && CanvaScr::isRuning;
   }
 
   TestWorld world{gameOptions()};
@@ -158,8 +158,8 @@ TEST_F(PlayerInput, EveryBoundInputInEveryFrameFromLaunchDoesNoHarm) {
 
 // A finger on every heads-up control in the first frame of the game scene.
 TEST_F(PlayerInput, AFingerOnAnyControlInTheFirstFrameDoesNoHarm) {
-  for (const char* control : {"Hud/Left", "Hud/Right", "Hud/Fire", "Hud/Bomb", "Hud/Pause",
-                              "Hud/Home"}) {
+  for (const char* control :
+       {"Hud/Left", "Hud/Right", "Hud/Fire", "Hud/Bomb", "Hud/Pause", "Hud/Home"}) {
     SCOPED_TRACE(control);
     Player player;
     ASSERT_FALSE(player.world.runtime.loadScene(1));
@@ -226,17 +226,19 @@ TEST_P(PauseHomeClose, LeavesAPlayableOrPausedGameWithWorkingControls) {
 
 INSTANTIATE_TEST_SUITE_P(
     Orders, PauseHomeClose,
-    ::testing::Values(OrderCase{"PauseHomeClose", {"pause", "home", "close"}, true},
-                      OrderCase{"PauseHomeCloseTwice", {"pause", "home", "close", "close"}, true},
-                      OrderCase{"PauseHomeSameShip", {"pause", "home", "same ship"}, true},
-                      OrderCase{"HomePauseClose", {"home", "pause", "close"}, true},
-                      OrderCase{"HomeCloseThenPause", {"home", "close", "pause"}, true},
-                      OrderCase{"PauseHomeCloseResume", {"pause", "home", "close", "resume"}, false},
-                      OrderCase{"PauseResumeHomeClose", {"pause", "resume", "home", "close"}, false},
-                      OrderCase{"HomeClose", {"home", "close"}, false}),
+    ::testing::Values(
+        OrderCase{"PauseHomeClose", {"pause", "home", "close"}, true},
+        OrderCase{"PauseHomeCloseTwice", {"pause", "home", "close", "close"}, true},
+        OrderCase{"PauseHomeSameShip", {"pause", "home", "same ship"}, true},
+        OrderCase{"HomePauseClose", {"home", "pause", "close"}, true},
+        OrderCase{"HomeCloseThenPause", {"home", "close", "pause"}, true},
+        OrderCase{"PauseHomeCloseResume", {"pause", "home", "close", "resume"}, false},
+        OrderCase{"PauseResumeHomeClose", {"pause", "resume", "home", "close"}, false},
+        OrderCase{"HomeClose", {"home", "close"}, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
-// --- The first-run guide ---------------------------------------------------------------------------
+// --- The first-run guide
+// ---------------------------------------------------------------------------
 
 TEST_F(PlayerInput, TheGuideHoldsPlayUntilGotIt) {
   Player player(false);
@@ -331,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(Moments, Background,
 
 struct KeyCase {
   const char* name;
-  const char* screen;  // play, paused, home, guide, victory
+  const char* screen;             // play, paused, home, guide, victory
   std::vector<std::string> keys;  // "pad:x" for a controller button
   std::function<bool(Player&)> expected;
 };
@@ -379,42 +381,67 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"EscapeResumes", "paused", {"Escape"}, [](Player& p) { return p.playing(); }},
         KeyCase{"PResumes", "paused", {"P"}, [](Player& p) { return p.playing(); }},
         KeyCase{"StartResumes", "paused", {"pad:start"}, [](Player& p) { return p.playing(); }},
-        KeyCase{"ReturnPressesResume", "paused", {"Return"},
-                [](Player& p) { return p.playing(); }},
-        KeyCase{"SpacePressesResumeAndDoesNotFire", "paused", {"Space"},
+        KeyCase{"ReturnPressesResume", "paused", {"Return"}, [](Player& p) { return p.playing(); }},
+        KeyCase{"SpacePressesResumeAndDoesNotFire",
+                "paused",
+                {"Space"},
                 [](Player& p) { return p.playing() && p.ship()->nextFire == 0; }},
-        KeyCase{"HelmDoesNotReachBeneathThePause", "paused", {"Left"},
+        KeyCase{"HelmDoesNotReachBeneathThePause",
+                "paused",
+                {"Left"},
                 [](Player& p) { return !p.ship()->isDisLeft; }},
-        KeyCase{"SpaceFiresInPlay", "play", {"Space"},
+        KeyCase{"SpaceFiresInPlay",
+                "play",
+                {"Space"},
                 [](Player& p) { return p.ship()->nextFire > 0; }},
         KeyCase{"HOpensHome", "play", {"H"}, [](Player& p) { return homeOpen(p); }},
-        KeyCase{"HClosesHome", "home", {"H"},
+        KeyCase{"HClosesHome",
+                "home",
+                {"H"},
                 [](Player& p) { return !homeOpen(p) && CanvaScr::isRuning; }},
-        KeyCase{"EscapeClosesHomeAndDoesNotPause", "home", {"Escape"},
+        KeyCase{"EscapeClosesHomeAndDoesNotPause",
+                "home",
+                {"Escape"},
                 [](Player& p) { return !homeOpen(p) && !p.shows("Hud/PauseMenu"); }},
-        KeyCase{"ReturnOnTheShipInUseClosesHome", "home", {"Return"},
+        KeyCase{"ReturnOnTheShipInUseClosesHome",
+                "home",
+                {"Return"},
                 [](Player& p) { return !homeOpen(p) && p.world.runtime.sceneIndex() == 1; }},
-        KeyCase{"ArrowsChooseAnotherShip", "home", {"Right", "Return"},
+        KeyCase{"ArrowsChooseAnotherShip",
+                "home",
+                {"Right", "Return"},
                 [](Player& p) {
                   return p.world.prefs.getInt(game::keys::BattleshipIndex) == 1 &&
                          p.find("Hud/HomeMenu") == nullptr;  // the scene was loaded afresh
                 }},
-        KeyCase{"PadChoosesTheLastShip", "home", {"pad:dpleft", "pad:dpright", "pad:dpright",
-                                                  "pad:dpright", "pad:a"},
+        KeyCase{"PadChoosesTheLastShip",
+                "home",
+                {"pad:dpleft", "pad:dpright", "pad:dpright", "pad:dpright", "pad:a"},
                 [](Player& p) { return p.world.prefs.getInt(game::keys::BattleshipIndex) == 2; }},
-        KeyCase{"SpaceDoesNotFireBeneathHome", "home", {"Left", "Left", "Space"},
+        KeyCase{"SpaceDoesNotFireBeneathHome",
+                "home",
+                {"Left", "Left", "Space"},
                 [](Player& p) { return p.ship()->nextFire == 0 && homeOpen(p); }},
-        KeyCase{"ReturnFinishesTheGuide", "guide", {"Return"},
-                [](Player& p) {
-                  return p.find("GuideCanvas/Guide") == nullptr && CanvaScr::isRuning;
-                }},
-        KeyCase{"PadAFinishesTheGuide", "guide", {"pad:a"},
+        KeyCase{
+            "ReturnFinishesTheGuide",
+            "guide",
+            {"Return"},
+            [](Player& p) { return p.find("GuideCanvas/Guide") == nullptr && CanvaScr::isRuning; }},
+        KeyCase{"PadAFinishesTheGuide",
+                "guide",
+                {"pad:a"},
                 [](Player& p) { return p.find("GuideCanvas/Guide") == nullptr; }},
-        KeyCase{"EscapeDoesNotPauseBeneathTheGuide", "guide", {"Escape"},
+        KeyCase{"EscapeDoesNotPauseBeneathTheGuide",
+                "guide",
+                {"Escape"},
                 [](Player& p) { return !p.shows("Hud/PauseMenu"); }},
-        KeyCase{"ReturnPressesNext", "victory", {"Return"},
+        KeyCase{"ReturnPressesNext",
+                "victory",
+                {"Return"},
                 [](Player& p) { return !p.shows("Hud/Victory"); }},
-        KeyCase{"SpacePressesNext", "victory", {"Space"},
+        KeyCase{"SpacePressesNext",
+                "victory",
+                {"Space"},
                 [](Player& p) { return !p.shows("Hud/Victory"); }}),
     [](const auto& p) { return std::string(p.param.name); });
 
@@ -430,6 +457,95 @@ TEST_F(PlayerInput, AHelmKeyLetGoWhilePausedStillStopsTheShip) {
   player.world.platform.push(engine::KeyEvent{"Left", false});
   player.world.frames(1);
   EXPECT_FALSE(player.ship()->isDisLeft);
+}
+
+// --- Hold to fire
+// ---------------------------------------------------------------------------------
+
+// Volleys that leave in `seconds` while `ask` is called every frame.
+int volleys(Player& player, double seconds, const std::function<void()>& ask) {
+  int count = 0;
+  for (int frame = 0; frame < static_cast<int>(seconds * 60); ++frame) {
+    const float before = player.ship()->nextFire;  // each volley moves the next one on
+    ask();
+    player.world.frames(1);
+    count += player.ship()->nextFire != before;
+  }
+  return count;
+}
+
+struct HoldCase {
+  const char* name;
+  std::function<void(Player&, bool)> hold;  // down (true) or up
+};
+void PrintTo(const HoldCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class HoldToFire : public PlayerInput, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(HoldToFire, LeavesAsManyVolleysAsTappingEveryFrameAndStopsOnRelease) {
+  Player tapping, holding;
+  ASSERT_NO_FATAL_FAILURE(tapping.inGame());
+  ASSERT_NO_FATAL_FAILURE(holding.inGame());
+  tapping.play(2.5);
+  holding.play(2.5);
+  const int tapped = volleys(tapping, 4, [&] { tapping.hud().Fireing(); });
+  GetParam().hold(holding, true);
+  const int held = volleys(holding, 4, [] {});
+  EXPECT_EQ(held, tapped) << "the three-volley rhythm and its reset decide, not the hold";
+  EXPECT_GE(held, 6);
+  GetParam().hold(holding, false);
+  EXPECT_EQ(volleys(holding, 2, [] {}), 0) << "let go: no more volleys";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, HoldToFire,
+    ::testing::Values(HoldCase{"SpaceKey",
+                               [](Player& p, bool down) {
+                                 p.world.platform.push(engine::KeyEvent{"Space", down});
+                               }},
+                      HoldCase{"PadA",
+                               [](Player& p, bool down) {
+                                 p.world.platform.push(engine::ControllerButtonEvent{"a", down});
+                               }},
+                      HoldCase{"Finger",
+                               [](Player& p, bool down) {
+                                 const engine::UiLayout layout(p.world.scene(),
+                                                               p.world.platform.screen);
+                                 const engine::UiNode* node = layout.find(*p.find("Hud/Fire"));
+                                 const engine::Vec2 at =
+                                     node->toPixels.apply((node->min + node->max) * 0.5f);
+                                 p.world.platform.push(
+                                     engine::PointerEvent{down ? engine::PointerEvent::Kind::Down
+                                                               : engine::PointerEvent::Kind::Up,
+                                                          5, at});
+                               }}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(PlayerInput, TheFireRingShowsTheReloadAndTheBombGreysOutAtNone) {
+  Player player;
+  player.world.prefs.setInt(game::keys::NuclearBombAmount, 1);
+  ASSERT_NO_FATAL_FAILURE(player.inGame());
+  player.play(2.5);
+  const engine::Image& ring = *player.find("Hud/Fire/Reload")->getComponent<engine::Image>();
+  EXPECT_FLOAT_EQ(ring.fillAmount, 0) << "ready to fire";
+  player.key("Space");  // the first volley of three: 0.23 s to the next
+  EXPECT_GT(ring.fillAmount, 0.8f);
+  player.play(0.1);
+  EXPECT_GT(ring.fillAmount, 0.2f);
+  EXPECT_LT(ring.fillAmount, 0.8f);
+  player.play(0.2);
+  EXPECT_FLOAT_EQ(ring.fillAmount, 0);
+
+  const engine::Image& bomb = *player.find("Hud/Bomb")->getComponent<engine::Image>();
+  const engine::Color own = bomb.color;
+  player.key("B");
+  EXPECT_EQ(player.hud().NuclearBombAmountText->text, "x0");
+  EXPECT_LT(bomb.color.r, own.r) << "greyed out";
+  player.hud().NuclearBombBuff();
+  EXPECT_EQ(bomb.color.r, own.r);
+  EXPECT_EQ(bomb.color.a, own.a);
 }
 
 // --- The README's list of keys -------------------------------------------------------------------

@@ -8,9 +8,9 @@
 #include "engine/fields.h"
 #include "engine/input_binding.h"
 #include "engine/object.h"
+#include "engine/pointer_router.h"
 #include "engine/prefs.h"
 #include "engine/runtime.h"
-#include "engine/pointer_router.h"
 #include "engine/sdl/sdl_platform.h"
 #include "engine/ui.h"
 #include "test_world.h"
@@ -235,8 +235,8 @@ TEST(SdlPlatformInput, KeysReachTheirBindingsAndBackIsEscape) {
   key(SDL_KEYDOWN, SDL_SCANCODE_AC_BACK, SDLK_AC_BACK, false);
   key(SDL_KEYUP, SDL_SCANCODE_AC_BACK, SDLK_AC_BACK, false);
   runtime.frame(1.0 / 60);
-  EXPECT_EQ(log.entries, (std::vector<std::string>{"escape press", "escape release",
-                                                    "escape press", "escape release"}));
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"escape press", "escape release", "escape press",
+                                                   "escape release"}));
 }
 
 }  // namespace

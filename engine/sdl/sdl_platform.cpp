@@ -198,8 +198,8 @@ void SdlPlatform::handle(Runtime& runtime, const SDL_Event& e) {
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      input_.route(runtime, KeyEvent{keyName(e.key.keysym), e.type == SDL_KEYDOWN,
-                                     e.key.repeat != 0});
+      input_.route(runtime,
+                   KeyEvent{keyName(e.key.keysym), e.type == SDL_KEYDOWN, e.key.repeat != 0});
       break;
     case SDL_CONTROLLERDEVICEADDED:
       if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))

@@ -14,9 +14,9 @@
 #include <optional>
 #include <string>
 
+#include "engine/input_router.h"
 #include "engine/platform.h"
 #include "engine/sdl/frame_renderer.h"
-#include "engine/input_router.h"
 #include "engine/sdl/sdl_handles.h"
 
 namespace engine {
