@@ -188,6 +188,12 @@ Component* GameObject::findComponent(std::uint32_t serial) const {
   return nullptr;
 }
 
+Component* GameObject::findComponent(std::string_view typeName) const {
+  for (const auto& c : components_)
+    if (c->typeName() == typeName) return c.get();
+  return nullptr;
+}
+
 Component& GameObject::adopt(std::unique_ptr<Component> component, const ClassInfo& info) {
   Component& c = *component;
   c.object_ = this;

@@ -106,6 +106,8 @@ class GameObject {
   /// Adds a component of a registered class by its name; nullptr when no such class.
   Component* addComponent(std::string_view typeName);
   Component* findComponent(std::uint32_t serial) const;
+  /// The first component of the registered class named `typeName` ("CanvaScr"), or nullptr.
+  Component* findComponent(std::string_view typeName) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
  private:

@@ -45,14 +45,6 @@ struct FieldTraits<FillMethod> : PlainFieldTraits<FillMethod> {
   }
 };
 
-namespace {
-Component* findOn(const GameObject& object, const std::string& typeName) {
-  for (const auto& c : object.components())
-    if (c->typeName() == typeName) return c.get();
-  return nullptr;
-}
-}  // namespace
-
 void FieldTraits<OperationBinding>::load(const nlohmann::json& v, OperationBinding& out,
                                          LoadContext& ctx) {
   if (v.is_null()) {
@@ -71,6 +63,8 @@ void FieldTraits<OperationBinding>::load(const nlohmann::json& v, OperationBindi
   if (!info) fields::fail("unknown component \"" + out.component + "\"");
   const MethodInfo* method = info->method(out.method);
   if (!method) fields::fail(out.component + " has no operation \"" + out.method + "\"");
+  out.classInfo = info;
+  out.methodInfo = method;
   out.arg = std::monostate{};
   if (auto it = v.find("arg"); it != v.end()) {
     const nlohmann::json& a = *it;
@@ -89,7 +83,7 @@ void FieldTraits<OperationBinding>::load(const nlohmann::json& v, OperationBindi
   }
   if (!coerceArgument(method->arg, out.arg))
     fields::fail("argument does not fit " + out.component + "." + out.method);
-  if (out.target && !out.target->isTemplate() && !findOn(*out.target.get(), out.component))
+  if (out.target && !out.target->isTemplate() && !out.target->findComponent(out.component))
     fields::fail("object \"" + out.target->path() + "\" has no " + out.component + " component");
 }
 
@@ -105,18 +99,25 @@ void FieldTraits<OperationBinding>::copy(const OperationBinding& from, Operation
   if (const ObjectRef* ref = std::get_if<ObjectRef>(&from.arg)) to.arg = map.map(*ref);
 }
 
-void OperationBinding::call() const {
+Component* OperationBinding::targetComponent() const {
   GameObject* object = target.get();
-  if (!object || method.empty()) return;
-  Component* c = findOn(*object, component);
-  if (!c) return;
-  if (const MethodInfo* m = c->classInfo().method(method)) m->call(*c, arg);
+  if (!object || method.empty()) return nullptr;
+  if (!classInfo) {
+    classInfo = ComponentRegistry::instance().find(component);
+    methodInfo = classInfo ? classInfo->method(method) : nullptr;
+  }
+  if (!methodInfo) return nullptr;
+  for (const auto& c : object->components())
+    if (&c->classInfo() == classInfo) return c.get();
+  return nullptr;
+}
+
+void OperationBinding::call() const {
+  if (Component* c = targetComponent()) methodInfo->call(*c, arg);
 }
 
 bool OperationBinding::ready() const {
-  const GameObject* object = target.get();
-  if (!object || method.empty()) return false;
-  const Component* c = findOn(*object, component);
+  const Component* c = targetComponent();
   return c && c->isActiveAndEnabled() && c->started();
 }
 

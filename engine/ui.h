@@ -164,12 +164,21 @@ struct OperationBinding {
   std::string component;
   std::string method;
   MethodArg arg;
+  /// The class and the operation, looked up once (at load, or at the first call of a binding
+  /// made in code) rather than by name at every press.
+  mutable const ClassInfo* classInfo = nullptr;
+  mutable const MethodInfo* methodInfo = nullptr;
+
   /// Calls the operation; does nothing when the binding is empty or its target is gone.
   void call() const;
   /// Whether the target component is there, live and started: what a player's input waits for,
   /// so that no key or tap reaches a component before its start has run.
   bool ready() const;
   bool empty() const { return method.empty(); }
+
+ private:
+  /// The target's component of the bound class, or nullptr.
+  Component* targetComponent() const;
 };
 
 template <class T>
