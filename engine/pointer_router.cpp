@@ -47,10 +47,10 @@ void PointerRouter::handle(const Scene& scene, ScreenSize screen, const PointerE
     }
     case PointerEvent::Kind::Move: {
       if (!holding) return;
+      // Only the held control's own branch is laid out: a finger moves every frame.
       const Button* button = held_[index].second.get();
-      const UiNode* node = nullptr;
-      const UiLayout layout(scene, screen);
-      if (button && button->isActiveAndEnabled()) node = layout.find(button->object());
+      std::optional<UiNode> node;
+      if (button && button->isActiveAndEnabled()) node = UiLayout::place(button->object(), screen);
       if (!node || !node->contains(event.pixel)) release(index);
       return;
     }

@@ -12,6 +12,7 @@
 //   UiNode, UiLayout                    every node's rectangle on screen, in draw order
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -250,12 +251,17 @@ class UiLayout {
   const std::vector<UiNode>& nodes() const { return nodes_; }
   /// The node of `object`, or nullptr when it is not laid out.
   const UiNode* find(const GameObject& object) const;
+  /// The node of `object` alone, laid out along its own branch only (a held control followed
+  /// by a moving finger), or nothing when it is not laid out (inactive, outside any canvas).
+  static std::optional<UiNode> place(const GameObject& object, ScreenSize screen);
   /// The control a press at `pixel` reaches: the topmost (last drawn) live, interactable Button
   /// whose rectangle holds the point, unless an Image with raycastTarget above it takes the press.
   Button* hitTest(Vec2 pixel) const;
 
  private:
-  void addCanvas(GameObject& root, ScreenSize screen, const Camera* camera);
+  static std::optional<UiNode> canvasNode(GameObject& root, ScreenSize screen,
+                                          const Camera* camera);
+  static UiNode childNode(const UiNode& parent, GameObject& child);
   void addChildren(const UiNode& parent);
   std::vector<UiNode> nodes_;
 };

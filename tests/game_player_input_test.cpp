@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -175,6 +176,28 @@ TEST_F(PlayerInput, AFingerOnAnyControlInTheFirstFrameDoesNoHarm) {
     EXPECT_FALSE(player.shows("Hud/PauseMenu")) << "a press before the scene start is dropped";
     EXPECT_TRUE(CanvaScr::isRuning);
   }
+}
+
+// A moving finger lays out only its control's branch: the same place as the whole layout gives.
+TEST_F(PlayerInput, OneBranchIsLaidOutWhereTheWholeLayoutPutsIt) {
+  Player player;
+  ASSERT_NO_FATAL_FAILURE(player.inGame());
+  player.hud().OpenAndCloseHomeUI(true);
+  player.world.frames(1);
+  for (engine::ScreenSize screen : {engine::ScreenSize{1280, 720}, engine::ScreenSize{2400, 1080}}) {
+    const engine::UiLayout layout(player.world.scene(), screen);
+    ASSERT_NE(layout.find(*player.find("Hud/HomeMenu/Panel/Ships/Ship1/New")), nullptr);
+    for (const engine::UiNode& whole : layout.nodes()) {
+      const std::optional<engine::UiNode> alone = engine::UiLayout::place(*whole.object, screen);
+      ASSERT_TRUE(alone) << whole.object->path();
+      EXPECT_EQ(alone->min, whole.min) << whole.object->path();
+      EXPECT_EQ(alone->max, whole.max) << whole.object->path();
+      const engine::Vec2 corner = whole.toPixels.apply(whole.max);
+      EXPECT_EQ(alone->toPixels.apply(whole.max), corner) << whole.object->path();
+    }
+  }
+  EXPECT_FALSE(engine::UiLayout::place(*player.find("Hud/PauseMenu"), {1280, 720}))
+      << "a hidden panel is not laid out";
 }
 
 // --- Pause, home and close in any order --------------------------------------------------------
