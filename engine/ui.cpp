@@ -421,8 +421,8 @@ UiNode UiLayout::childNode(const UiNode& parent, GameObject& child) {
     const Vec2 hi{parent.min.x + span.x * rect->anchorMax.x,
                   parent.min.y + span.y * rect->anchorMax.y};
     const Vec2 size{rect->size.x + (hi.x - lo.x), rect->size.y + (hi.y - lo.y)};
-    pivotAt = pivotAt +
-              Vec2{lo.x + (hi.x - lo.x) * rect->pivot.x, lo.y + (hi.y - lo.y) * rect->pivot.y};
+    pivotAt =
+        pivotAt + Vec2{lo.x + (hi.x - lo.x) * rect->pivot.x, lo.y + (hi.y - lo.y) * rect->pivot.y};
     node.min = {-rect->pivot.x * size.x, -rect->pivot.y * size.y};
     node.max = node.min + size;
   }
@@ -451,7 +451,8 @@ std::optional<UiNode> UiLayout::place(const GameObject& object, ScreenSize scree
   // The outermost live canvas holds the branch; canvases inside it are plain nodes.
   auto root = branch.rbegin();
   for (; root != branch.rend(); ++root)
-    if (const auto* canvas = (*root)->getComponent<Canvas>(); canvas && canvas->isActiveAndEnabled())
+    if (const auto* canvas = (*root)->getComponent<Canvas>();
+        canvas && canvas->isActiveAndEnabled())
       break;
   if (root == branch.rend()) return std::nullopt;
   std::optional<UiNode> node = canvasNode(**root, screen, findCamera(object.scene()));

@@ -15,8 +15,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <optional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -184,7 +184,8 @@ TEST_F(PlayerInput, OneBranchIsLaidOutWhereTheWholeLayoutPutsIt) {
   ASSERT_NO_FATAL_FAILURE(player.inGame());
   player.hud().OpenAndCloseHomeUI(true);
   player.world.frames(1);
-  for (engine::ScreenSize screen : {engine::ScreenSize{1280, 720}, engine::ScreenSize{2400, 1080}}) {
+  for (engine::ScreenSize screen :
+       {engine::ScreenSize{1280, 720}, engine::ScreenSize{2400, 1080}}) {
     const engine::UiLayout layout(player.world.scene(), screen);
     ASSERT_NE(layout.find(*player.find("Hud/HomeMenu/Panel/Ships/Ship1/New")), nullptr);
     for (const engine::UiNode& whole : layout.nodes()) {
