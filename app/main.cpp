@@ -7,11 +7,15 @@
 #include "app/options.h"
 #include "app/run.h"
 #include "game/Autopilot.h"
+#include "game/StringTable.h"
+#ifdef __EMSCRIPTEN__
+#include "app/web/bridge.h"
+#endif
 
 namespace {
 
-// What the game adds to the runner: its autopilot, and script words for its controls that call
-// the game controller's operations as the on-screen controls do.
+// What the game adds to the runner: its autopilot, script words for its controls that call the
+// game controller's operations as the on-screen controls do, and the check of its string table.
 app::GameHooks gameHooks() {
   app::GameHooks hooks;
   hooks.makeAutopilot = [](std::uint64_t seed) {
@@ -27,6 +31,10 @@ app::GameHooks gameHooks() {
       {"fire release", {"call type:CanvaScr OnFireHold false"}},
       {"bomb", {"call type:CanvaScr FireNuclearBomb"}},
   };
+  hooks.checkAssets = [](const engine::Assets& assets) { return game::StringTable::check(assets); };
+#ifdef __EMSCRIPTEN__
+  hooks.everyFrame = app::web::answerDumpRequest;
+#endif
   return hooks;
 }
 

@@ -3,12 +3,14 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
 
 namespace engine {
+class Assets;
 class Runtime;
 }
 
@@ -23,6 +25,12 @@ struct GameHooks {
   /// Builds the commentary of a run without a window that the autopilot plays: one line per
   /// event, written to the stream given.
   std::function<std::function<void(engine::Runtime&)>(std::ostream&)> makeDemoLog;
+  /// Reads the game's data that no scene names (its string table) before the first scene: the
+  /// error naming the file and the field, or nothing when the data is sound.
+  std::function<std::optional<std::string>(const engine::Assets&)> checkAssets;
+  /// Called each frame among the input handlers, after the others (the browser page's look at
+  /// the scene); may be empty.
+  std::function<void(engine::Runtime&)> everyFrame;
 };
 
 /// Exit codes of the executable.

@@ -51,6 +51,13 @@ void AnimationPlayer::declare(ClassBuilder<AnimationPlayer>& c) {
       .field("unscaledTime", &AnimationPlayer::unscaledTime);
 }
 
+std::optional<DataProblem> AnimationPlayer::checkData() const {
+  if (clip.empty()) return std::nullopt;
+  std::string error;
+  if (runtime().animations().load(runtime().assets(), clip, &error)) return std::nullopt;
+  return DataProblem{"clip", error};
+}
+
 void AnimationPlayer::awake() {
   loadClip();
 }

@@ -109,6 +109,7 @@ class Scene {
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;
   std::vector<GameObject*> roots_;
+  bool clearing_ = false;  // clear() is removing every root: they leave roots_ all at once
   std::vector<std::pair<std::string, GameObject*>> templates_;
   std::vector<Component*> startQueue_;
   std::vector<Component*> updatables_;
@@ -119,7 +120,6 @@ class Scene {
   std::vector<GameObject*> touched_;  // lost a component this frame
   std::uint32_t serialCounter_ = 0;
   std::size_t liveObjects_ = 0;
-  bool updatablesDirty_ = false;
 };
 
 }  // namespace engine

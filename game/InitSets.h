@@ -4,6 +4,7 @@
 // height and shows the first-run guide 2 s after the scene starts, unless it was finished before.
 // While the guide shows, the game controller holds play. Removes itself 2.5 s after the scene
 // starts; its object stays.
+#include <optional>
 #include <vector>
 
 #include "engine/component.h"
@@ -18,6 +19,7 @@ class CanvaScr;
 class InitSets : public engine::Component {
  public:
   static void declare(engine::ClassBuilder<InitSets>& c);
+  std::optional<engine::DataProblem> checkData() const override;
   void awake() override;
 
   /// Shows the first-run guide; the target of the deferred call made at the scene start.

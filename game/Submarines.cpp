@@ -6,8 +6,8 @@
 #include "engine/clock.h"
 #include "engine/fields.h"
 #include "engine/object.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/random.h"
-#include "engine/rigidbody.h"
 #include "engine/ui.h"
 #include "game/Battleship.h"
 #include "game/CanvaScr.h"
@@ -101,6 +101,15 @@ void Submarines::showCrew() {
   if (Manned > kLargeCrew) label->color = kLargeCrewColor;
   crewText->setPosition({at.x, at.y, layer->position().z});
   destroy(crewText->ref(), kCrewTextSeconds);
+}
+
+std::optional<engine::DataProblem> Submarines::checkData() const {
+  // A drop draws one of four pickups.
+  if (buffTs.size() < 4)
+    return engine::DataProblem{"buffTs",
+                               "needs 4 pickup templates, has " + std::to_string(buffTs.size())};
+  if (auto empty = engine::emptyEntryIn("buffTs", buffTs)) return empty;
+  return engine::emptyEntryIn("firePoss", firePoss);
 }
 
 IRONWAKE_COMPONENT(Submarines)

@@ -442,10 +442,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "home",
                 {"pad:dpleft", "pad:dpright", "pad:dpright", "pad:dpright", "pad:a"},
                 [](Player& p) { return p.world.prefs.getInt(game::keys::BattleshipIndex) == 2; }},
-        KeyCase{"SpaceDoesNotFireBeneathHome",
-                "home",
-                {"Left", "Left", "Space"},
-                [](Player& p) { return p.ship()->nextFire == 0 && homeOpen(p); }},
+        KeyCase{"SpaceDoesNotFireBeneathHome", "home", {"Right", "Right", "Right", "Space"},
+                [](Player& p) {  // the music button, pressed: the menu stays
+                  return p.ship()->nextFire == 0 && homeOpen(p) &&
+                         p.world.prefs.getFloat(game::keys::MusicVolume) == 0;
+                }},
         KeyCase{
             "ReturnFinishesTheGuide",
             "guide",
