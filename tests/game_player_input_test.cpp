@@ -442,7 +442,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "home",
                 {"pad:dpleft", "pad:dpright", "pad:dpright", "pad:dpright", "pad:a"},
                 [](Player& p) { return p.world.prefs.getInt(game::keys::BattleshipIndex) == 2; }},
-        KeyCase{"SpaceDoesNotFireBeneathHome", "home", {"Right", "Right", "Right", "Space"},
+        KeyCase{"SpaceDoesNotFireBeneathHome",
+                "home",
+                {"Right", "Right", "Right", "Space"},
                 [](Player& p) {  // the music button, pressed: the menu stays
                   return p.ship()->nextFire == 0 && homeOpen(p) &&
                          p.world.prefs.getFloat(game::keys::MusicVolume) == 0;
@@ -464,6 +466,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "victory",
                 {"Return"},
                 [](Player& p) { return !p.shows("Hud/Victory"); }},
+        KeyCase{"HOpensHomeOverTheVictory",
+                "victory",
+                {"H"},
+                [](Player& p) { return homeOpen(p) && p.shows("Hud/Victory"); }},
         KeyCase{"SpacePressesNext",
                 "victory",
                 {"Space"},
