@@ -187,7 +187,9 @@ std::optional<int> start(Session& session, const GameHooks& hooks) {
       return kUsage;
     }
     runtime.addInputHandler(hooks.makeAutopilot(options.seed));
-    if (!session.windowed && hooks.makeDemoLog) runtime.addInputHandler(hooks.makeDemoLog(session.out));
+    // The commentary is for someone watching; a script prints what it is asked for only.
+    if (!session.windowed && !options.script && hooks.makeDemoLog)
+      runtime.addInputHandler(hooks.makeDemoLog(session.out));
   }
   if (hooks.everyFrame) runtime.addInputHandler(hooks.everyFrame);
   return std::nullopt;
