@@ -16,6 +16,8 @@ template <class... Ts>
 struct Overloaded : Ts... {
   using Ts::operator()...;
 };
+template <class... Ts>
+Overloaded(Ts...) -> Overloaded<Ts...>;
 
 void collectLive(const GameObject& object, std::vector<ComponentRef>& out) {
   if (!object.activeInHierarchy()) return;
