@@ -6,6 +6,7 @@
 #include "app/demo_log.h"
 #include "app/options.h"
 #include "app/run.h"
+#include "engine/registry.h"
 #include "game/Autopilot.h"
 #include "game/StringTable.h"
 #ifdef __EMSCRIPTEN__
@@ -50,6 +51,10 @@ int main(int argc, char** argv) {
   }
   if (options->help) {
     std::cout << app::usageText();
+    return app::kOk;
+  }
+  if (options->listComponents) {
+    std::cout << engine::componentReference();
     return app::kOk;
   }
   return app::run(*options, gameHooks(), std::cout, std::cerr);

@@ -60,6 +60,14 @@ void CanvaScr::declare(engine::ClassBuilder<CanvaScr>& c) {
       .method("OnVictory", &CanvaScr::OnVictory)
       .method("OnGameOver", &CanvaScr::OnGameOver)
       .method("OnWarEnd", &CanvaScr::OnWarEnd);
+  c.state("isRuning", &CanvaScr::isRuning)
+      .state("Merit", &CanvaScr::Merit)
+      .state("NuclearBombAmount", &CanvaScr::NuclearBombAmount)
+      .state("Timing", &CanvaScr::Timing)
+      .state("HomeStayTime", &CanvaScr::HomeStayTime)
+      .state("batCloneT", &CanvaScr::batCloneT)
+      .state("batScr", &CanvaScr::batScr)
+      .state("HomeUiTClone", &CanvaScr::HomeUiTClone);
 }
 
 void CanvaScr::start() {
