@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/assets.h"
+#include "engine/number_text.h"
 
 namespace engine::sdl {
 
@@ -61,7 +62,7 @@ float numberAt(std::string_view text, std::size_t from) {
                                  text[from] == '.' || text[from] == '-'))
     ++from;
   float value = 0;
-  std::from_chars(text.data() + from, text.data() + text.size(), value);
+  readNumber(text.data() + from, text.data() + text.size(), value);
   return value;
 }
 
