@@ -2,6 +2,7 @@
 // (dummy and disk drivers: no sound card needed).
 #include "engine/audio.h"
 
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -453,6 +454,28 @@ TEST(SoundLevels, UiClicksAreQuietExplosionsLoudAndTheBombLoudest) {
   EXPECT_LT(loudest(Role::Pickup), quietest(Role::Hit));
   EXPECT_LT(loudest(Role::Hit), quietest(Role::Explosion));
   EXPECT_LT(loudest(Role::Explosion), quietest(Role::Bomb));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MixerAudio, OnceLoudSoundsArePastTheirAttackTheyAreTurnedBackUp) {
+  std::ostringstream diagnostics;
+  auto audio = openWith("dummy", diagnostics);
+  ASSERT_NE(audio, nullptr) << diagnostics.str();
+  std::vector<AudioVoice> blasts;
+  for (int i = 0; i < 4; ++i) blasts.push_back(audio->play(gameAssets(), "sounds/explosion.wav", {1}));
+  for (AudioVoice v : blasts) ASSERT_TRUE(v);
+  EXPECT_LT(Mix_Volume(blasts[0].channel, -1), MIX_MAX_VOLUME / 2) << "four attacks at once";
+  // The explosions' tails are far quieter than their attacks: a shot now leaves room for all.
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  ASSERT_TRUE(audio->play(gameAssets(), "sounds/fire.wav", {0.2f}));
+  for (AudioVoice v : blasts) {
+    if (audio->isActive(v)) {
+      EXPECT_EQ(Mix_Volume(v.channel, -1), MIX_MAX_VOLUME);
+    }
+  }
 }
 
 }  // namespace
