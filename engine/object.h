@@ -79,6 +79,10 @@ class GameObject {
   void setParent(GameObject* parent, bool keepWorld = true);
   int childCount() const { return static_cast<int>(children_.size()); }
   GameObject* child(int index) const;
+  /// The parent, and the child at `index`, that the scene data or the code promise are there;
+  /// a missing one fails a check that names this object.
+  GameObject& requireParent() const;
+  GameObject& requireChild(int index) const;
   const std::vector<GameObject*>& children() const { return children_; }
   GameObject& root();
   /// The direct child called `name`, or nullptr.
