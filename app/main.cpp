@@ -7,6 +7,9 @@
 #include "app/run.h"
 #include "game/Autopilot.h"
 #include "game/StringTable.h"
+#ifdef __EMSCRIPTEN__
+#include "app/web/bridge.h"
+#endif
 
 namespace {
 
@@ -25,6 +28,9 @@ app::GameHooks gameHooks() {
       {"bomb", {"call type:CanvaScr FireNuclearBomb"}},
   };
   hooks.checkAssets = [](const engine::Assets& assets) { return game::StringTable::check(assets); };
+#ifdef __EMSCRIPTEN__
+  hooks.everyFrame = app::web::answerDumpRequest;
+#endif
   return hooks;
 }
 
