@@ -300,7 +300,8 @@ void Scene::removeNow(GameObject& object) {
     for (GameObject* child : o.children_) mark(*child);
   };
   mark(object);
-  if (object.parent_) std::erase(object.parent_->children_, &object);
+  if (object.parent_)
+    std::erase(object.parent_->children_, &object);
   else if (!object.isTemplate_)
     unlinkRoot(object);
   object.parent_ = nullptr;

@@ -32,12 +32,9 @@ TEST(RootOrder, KeptAfterRemovalsInTheMiddleAndAtTheEnds) {
     std::vector<std::string> left;
   };
   const std::vector<Case> cases = {
-      {{2, 3}, {"r0", "r1", "r4", "r5"}},
-      {{0}, {"r1", "r2", "r3", "r4", "r5"}},
-      {{5}, {"r0", "r1", "r2", "r3", "r4"}},
-      {{5, 0, 3}, {"r1", "r2", "r4"}},
-      {{1, 1, 4}, {"r0", "r2", "r3", "r5"}},
-      {{0, 1, 2, 3, 4, 5}, {}},
+      {{2, 3}, {"r0", "r1", "r4", "r5"}},    {{0}, {"r1", "r2", "r3", "r4", "r5"}},
+      {{5}, {"r0", "r1", "r2", "r3", "r4"}}, {{5, 0, 3}, {"r1", "r2", "r4"}},
+      {{1, 1, 4}, {"r0", "r2", "r3", "r5"}}, {{0, 1, 2, 3, 4, 5}, {}},
   };
   for (const Case& c : cases) {
     TestWorld world;
@@ -130,10 +127,11 @@ TEST(RootOrder, AgreesWithAPlainListThroughRandomFrames) {
     const int changes = random.range(0, 12);
     for (int change = 0; change < changes; ++change) {
       const int kind = random.range(0, 4);
-      GameObject* some = live.empty() ? nullptr
-                                      : live[static_cast<std::size_t>(
-                                                  random.range(0, static_cast<int>(live.size())))]
-                                            .get();
+      GameObject* some =
+          live.empty()
+              ? nullptr
+              : live[static_cast<std::size_t>(random.range(0, static_cast<int>(live.size())))]
+                    .get();
       if (kind == 0 || !some) {
         GameObject& object = world.scene().createObject("o" + std::to_string(made++));
         live.push_back(object.ref());
