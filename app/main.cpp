@@ -40,5 +40,9 @@ int main(int argc, char** argv) {
     std::cout << app::usageText();
     return app::kOk;
   }
+  if (options->version) {
+    std::cout << app::versionText();
+    return app::kOk;
+  }
   return app::run(*options, gameHooks(), std::cout, std::cerr);
 }

@@ -25,6 +25,7 @@ struct Options {
   int width = 1280;
   int height = 720;
   bool help = false;
+  bool version = false;
 };
 
 /// Parses `args` (without the program name). On a bad option returns nothing and sets `error`.
@@ -32,5 +33,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 
 /// The usage text printed by --help.
 const char* usageText();
+
+/// "ironwake VERSION", printed by --version.
+const char* versionText();
 
 }  // namespace app

@@ -10,11 +10,13 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/data_folders.h"
 #include "app/scenario.h"
 #include "engine/dump.h"
 #include "engine/language.h"
 #include "engine/platform.h"
 #include "engine/sdl/audio_mixer.h"
+#include "engine/sdl/rwops_files.h"
 #include "engine/sdl/sdl_platform.h"
 #include "engine/prefs.h"
 #include "engine/runtime.h"
@@ -22,18 +24,6 @@
 
 namespace app {
 namespace {
-
-std::vector<std::filesystem::path> assetRoots() {
-  // IRONWAKE_ASSETS (folders separated by ':') replaces the folders the build knows about.
-  if (const char* env = std::getenv("IRONWAKE_ASSETS"); env && *env) {
-    std::vector<std::filesystem::path> roots;
-    std::stringstream list(env);
-    for (std::string root; std::getline(list, root, ':');)
-      if (!root.empty()) roots.emplace_back(root);
-    return roots;
-  }
-  return {IRONWAKE_SOURCE_ASSETS, IRONWAKE_GENERATED_ASSETS};
-}
 
 std::optional<std::vector<std::string>> sceneList(const engine::Assets& assets, std::ostream& err) {
   auto text = assets.read("scenes/scenes.json");
@@ -131,8 +121,15 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
 
   engine::RuntimeOptions runtimeOptions;
   runtimeOptions.seed = options.seed;
-  runtimeOptions.assetRoots = assetRoots();
-  const engine::Assets assets(runtimeOptions.assetRoots);
+  std::string dataError;
+  auto data = findData(dataPlaces(engine::sdl::executableFolder(), std::getenv("IRONWAKE_ASSETS")),
+                       backend.platform().files(), dataError);
+  if (!data) {
+    err << "ironwake: " << dataError << "\n";
+    return kBadData;
+  }
+  runtimeOptions.assetRoots = std::move(*data);
+  const engine::Assets assets(runtimeOptions.assetRoots, backend.platform().files());
   auto scenes = sceneList(assets, err);
   if (!scenes) return kBadData;
   runtimeOptions.scenes = std::move(*scenes);

@@ -12,7 +12,7 @@ Runtime::Runtime(RuntimeOptions options, Platform& platform, Preferences& prefs)
     : options_(std::move(options)),
       platform_(platform),
       prefs_(prefs),
-      assets_(options_.assetRoots),
+      assets_(options_.assetRoots, platform.files()),
       animations_(std::cerr),
       random_(options_.seed),
       routines_(clock_),

@@ -7,10 +7,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/data_folders.h"
 #include "app/options.h"
 #include "app/run.h"
 #include "app/scenario.h"
 #include "engine/fields.h"
+#include "engine/file_source.h"
 
 namespace {
 
@@ -42,7 +44,41 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{"--fps", "fast"}, "is not a number"},
         OptionCase{{"--fps", "0"}, "between"},
         OptionCase{{"--size", "wide"}, "WIDTHxHEIGHT"},
-        OptionCase{{"--seconds", "-1"}, "negative"}));
+        OptionCase{{"--seconds", "-1"}, "negative"},
+        OptionCase{{"--version"}, nullptr}));
+
+TEST(DataFolders, BesideTheExecutableThenTheEnvironmentThenTheSourceTree) {
+  const auto places = app::dataPlaces(std::filesystem::path("/opt/game/bin/"), "/a::/b");
+  ASSERT_EQ(places.size(), 3u);
+  EXPECT_EQ(places[0], app::DataPlace{"/opt/game/share/ironwake"});
+  EXPECT_EQ(places[1], (app::DataPlace{"/a", "/b"}));
+  EXPECT_EQ(places[2].size(), 2u) << "the source assets and the build's generated folder";
+  // Without an executable folder or IRONWAKE_ASSETS only the source tree is left.
+  EXPECT_EQ(app::dataPlaces(std::nullopt, "").size(), 1u);
+  EXPECT_EQ(app::dataPlaces(std::nullopt, nullptr).size(), 1u);
+}
+
+TEST(DataFolders, TheFirstPlaceWithTheSceneListWinsAndNoneNamesEveryFolder) {
+  const auto dir = std::filesystem::temp_directory_path() / "ironwake-data-folders-test";
+  std::filesystem::remove_all(dir);
+  for (const char* place : {"installed/share/ironwake/scenes", "listed/scenes"}) {
+    std::filesystem::create_directories(dir / place);
+    std::ofstream(dir / place / "scenes.json") << "[]";
+  }
+  std::filesystem::create_directories(dir / "installed/bin");
+  std::string error;
+  const auto places = app::dataPlaces(dir / "installed/bin", (dir / "listed").c_str());
+  const auto found = app::findData(places, engine::plainFiles(), error);
+  ASSERT_TRUE(found) << error;
+  EXPECT_EQ(*found, app::DataPlace{dir / "installed/share/ironwake"});
+
+  const std::vector<app::DataPlace> empty = {{dir / "nothing"}, {dir / "none", dir / "neither"}};
+  EXPECT_FALSE(app::findData(empty, engine::plainFiles(), error));
+  for (const char* folder : {"nothing", "none", "neither"})
+    EXPECT_NE(error.find((dir / folder).string()), std::string::npos) << error;
+  EXPECT_NE(error.find("IRONWAKE_ASSETS"), std::string::npos) << error;
+  std::filesystem::remove_all(dir);
+}
 
 TEST(Scenario, ParseErrorsNameTheLine) {
   std::string error;

@@ -17,6 +17,7 @@
 #include "engine/platform.h"
 #include "engine/sdl/frame_renderer.h"
 #include "engine/sdl/pointer_router.h"
+#include "engine/sdl/rwops_files.h"
 #include "engine/sdl/sdl_handles.h"
 
 namespace engine {
@@ -60,6 +61,8 @@ class SdlPlatform final : public Platform {
   void openUrl(std::string_view url) override;
   std::string systemLanguage() const override { return language_; }
   AudioOutput* audio() override { return audio_; }
+  /// Assets through SDL_RWops, so that a phone build reads them from its package.
+  const FileSource& files() const override { return files_; }
 
   /// Hands the platform the sound device that audio() reports (not owned; nullptr for none).
   void setAudio(AudioOutput* audio) { audio_ = audio; }
@@ -93,6 +96,7 @@ class SdlPlatform final : public Platform {
   PointerRouter pointers_;
   std::string language_;
   AudioOutput* audio_ = nullptr;
+  sdl::RwopsFiles files_;
   bool shouldClose_ = false;
   bool paused_ = false;
   bool rendered_ = false;

@@ -1,0 +1,35 @@
+#include "app/data_folders.h"
+
+#include <sstream>
+
+#include "engine/assets.h"
+
+namespace app {
+
+std::vector<DataPlace> dataPlaces(const std::optional<std::filesystem::path>& executableFolder,
+                                  const char* environment) {
+  std::vector<DataPlace> places;
+  if (executableFolder) places.push_back({(*executableFolder / IRONWAKE_DATA_FROM_BIN).lexically_normal()});
+  if (environment && *environment) {
+    DataPlace listed;
+    std::stringstream list(environment);
+    for (std::string folder; std::getline(list, folder, ':');)
+      if (!folder.empty()) listed.emplace_back(folder);
+    if (!listed.empty()) places.push_back(std::move(listed));
+  }
+  places.push_back({IRONWAKE_SOURCE_ASSETS, IRONWAKE_GENERATED_ASSETS});
+  return places;
+}
+
+std::optional<DataPlace> findData(const std::vector<DataPlace>& places, const engine::FileSource& files,
+                                  std::string& error) {
+  for (const DataPlace& place : places)
+    if (engine::Assets(place, files).read("scenes/scenes.json")) return place;
+  error = "the game's data (scenes/scenes.json) is in none of the folders searched:";
+  for (const DataPlace& place : places)
+    for (const auto& folder : place) error += "\n  " + folder.string();
+  error += "\nset IRONWAKE_ASSETS to the folder that holds it";
+  return std::nullopt;
+}
+
+}  // namespace app

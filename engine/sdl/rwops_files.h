@@ -1,0 +1,21 @@
+#pragma once
+// Files through SDL_RWops: plain files on a desktop, and on Android also the assets packed in the
+// APK (SDL_RWFromFile looks there for a relative path).
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/file_source.h"
+
+namespace engine::sdl {
+
+/// Reads whole files with SDL_RWFromFile. Needs no SDL subsystem.
+class RwopsFiles final : public FileSource {
+ public:
+  std::optional<std::string> read(const std::filesystem::path& file) const override;
+};
+
+/// The folder of the running executable (SDL_GetBasePath), or nothing where SDL cannot tell.
+std::optional<std::filesystem::path> executableFolder();
+
+}  // namespace engine::sdl
