@@ -25,10 +25,15 @@ std::optional<DataPlace> findData(const std::vector<DataPlace>& places, const en
                                   std::string& error) {
   for (const DataPlace& place : places)
     if (engine::Assets(place, files).read("scenes/scenes.json")) return place;
-  error = "the game's data (scenes/scenes.json) is in none of the folders searched:";
+  // One line: each line of a message is a log entry of its own.
+  error = "the game's data (scenes/scenes.json) is in none of the folders searched (";
+  const char* separator = "";
   for (const DataPlace& place : places)
-    for (const auto& folder : place) error += "\n  " + folder.string();
-  error += "\nset IRONWAKE_ASSETS to the folder that holds it";
+    for (const auto& folder : place) {
+      error += separator + folder.string();
+      separator = ", ";
+    }
+  error += "); set IRONWAKE_ASSETS to the folder that holds it";
   return std::nullopt;
 }
 

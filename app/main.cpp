@@ -5,6 +5,8 @@
 
 #include "app/options.h"
 #include "app/run.h"
+#include "engine/log.h"
+#include "engine/sdl/entry_point.h"
 #include "game/Autopilot.h"
 
 namespace {
@@ -28,12 +30,12 @@ app::GameHooks gameHooks() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char* argv[]) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   const auto options = app::parseOptions(args, error);
   if (!options) {
-    std::cerr << "ironwake: " << error << "\n";
+    engine::log(engine::LogLevel::error, error);
     return app::kUsage;
   }
   if (options->help) {
@@ -44,5 +46,7 @@ int main(int argc, char** argv) {
     std::cout << app::versionText();
     return app::kOk;
   }
-  return app::run(*options, gameHooks(), std::cout, std::cerr);
+  // Problems go to the log sink line by line: stderr, or SDL_Log while a window is open.
+  engine::LogLineStream problems;
+  return app::run(*options, gameHooks(), std::cout, problems);
 }

@@ -28,18 +28,18 @@ namespace {
 std::optional<std::vector<std::string>> sceneList(const engine::Assets& assets, std::ostream& err) {
   auto text = assets.read("scenes/scenes.json");
   if (!text) {
-    err << "ironwake: scenes/scenes.json: not found in the asset folders\n";
+    err << "scenes/scenes.json: not found in the asset folders\n";
     return std::nullopt;
   }
   const auto list = nlohmann::json::parse(*text, nullptr, false);
   if (!list.is_array() || list.empty()) {
-    err << "ironwake: scenes/scenes.json: expected a list of scene files\n";
+    err << "scenes/scenes.json: expected a list of scene files\n";
     return std::nullopt;
   }
   std::vector<std::string> scenes;
   for (const auto& entry : list) {
     if (!entry.is_string()) {
-      err << "ironwake: scenes/scenes.json: every entry must be a file name\n";
+      err << "scenes/scenes.json: every entry must be a file name\n";
       return std::nullopt;
     }
     scenes.push_back(entry.get<std::string>());
@@ -50,14 +50,14 @@ std::optional<std::vector<std::string>> sceneList(const engine::Assets& assets, 
 std::optional<Scenario> readScenario(const Options& options, const GameHooks& hooks, std::ostream& err) {
   std::ifstream in(*options.script, std::ios::binary);
   if (!in) {
-    err << "ironwake: cannot read the script " << *options.script << "\n";
+    err << "cannot read the script " << *options.script << "\n";
     return std::nullopt;
   }
   std::ostringstream text;
   text << in.rdbuf();
   std::string error;
   auto scenario = Scenario::parse(text.str(), hooks.scenarioAliases, error);
-  if (!scenario) err << "ironwake: " << *options.script << ": " << error << "\n";
+  if (!scenario) err << *options.script << ": " << error << "\n";
   return scenario;
 }
 
@@ -89,7 +89,7 @@ void openBackend(const Options& options, Backend& backend, std::ostream& err) {
   sdlOptions.language = options.language.value_or("");
   backend.sdl = engine::SdlPlatform::create(sdlOptions, err);
   if (!backend.sdl) {
-    err << "ironwake: no display to open a window on; running headless\n";
+    err << "no display to open a window on; running headless\n";
     return;
   }
   if (!options.headless) {
@@ -110,7 +110,7 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
   if (scenario) {
     std::string error;
     if (!scenario->applyPreferences(prefs, error)) {
-      err << "ironwake: " << *options.script << ": " << error << "\n";
+      err << *options.script << ": " << error << "\n";
       return kBadData;
     }
   }
@@ -125,7 +125,7 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
   auto data = findData(dataPlaces(engine::sdl::executableFolder(), std::getenv("IRONWAKE_ASSETS")),
                        backend.platform().files(), dataError);
   if (!data) {
-    err << "ironwake: " << dataError << "\n";
+    err << dataError << "\n";
     return kBadData;
   }
   runtimeOptions.assetRoots = std::move(*data);
@@ -136,7 +136,7 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
 
   engine::Runtime runtime(std::move(runtimeOptions), backend.platform(), prefs);
   if (auto error = runtime.loadScene(options.scene)) {
-    err << "ironwake: " << error->describe() << "\n";
+    err << error->describe() << "\n";
     return kBadData;
   }
 
@@ -149,7 +149,7 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
   const bool demo = !windowed && !options.script && !options.frames && !options.seconds && !options.screenshot;
   if (options.autopilot || (demo && hooks.makeAutopilot)) {
     if (!hooks.makeAutopilot) {
-      err << "ironwake: this build has no autopilot\n";
+      err << "this build has no autopilot\n";
       return kUsage;
     }
     runtime.addInputHandler(hooks.makeAutopilot(options.seed));
@@ -172,17 +172,17 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
       runtime.frame(frameSeconds);
     }
     if (runtime.fatalError()) {
-      err << "ironwake: " << *runtime.fatalError() << "\n";
+      err << *runtime.fatalError() << "\n";
       return kBadData;
     }
     if (player && player->failed()) {
-      err << "ironwake: " << *options.script << ": " << player->error() << "\n";
+      err << *options.script << ": " << player->error() << "\n";
       return kScenarioFailed;
     }
     const auto& clock = runtime.clock();
     if (options.screenshot && clock.timeExact() + engine::kTimeSlack >= options.screenshotAt) {
       if (!backend.sdl || !backend.sdl->saveScreenshot(*options.screenshot)) {
-        err << "ironwake: could not write the screenshot " << *options.screenshot << "\n";
+        err << "could not write the screenshot " << *options.screenshot << "\n";
         return kBadData;
       }
       break;

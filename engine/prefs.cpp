@@ -265,20 +265,20 @@ Preferences Preferences::open(const std::filesystem::path& file, std::ostream& d
     std::error_code error;
     const fs::path aside = setAside(file, error);
     if (!error) {
-      diagnostics << "ironwake: the preferences file " << file.string() << " is damaged ("
+      diagnostics << "the preferences file " << file.string() << " is damaged ("
                   << problem << "); it was set aside as " << aside.string()
                   << " and the game starts with fresh preferences\n";
       return store;
     }
     // Writing would replace the file, and with it the only copy of whatever it still holds.
     store.file_.reset();
-    diagnostics << "ironwake: the preferences file " << file.string() << " is damaged (" << problem
+    diagnostics << "the preferences file " << file.string() << " is damaged (" << problem
                 << ") and could not be set aside (" << error.message()
                 << "); it is left untouched and progress will not be saved\n";
   } catch (const std::exception& failure) {
     store.values_.clear();
     store.file_.reset();
-    diagnostics << "ironwake: the preferences file " << file.string() << " could not be opened ("
+    diagnostics << "the preferences file " << file.string() << " could not be opened ("
                 << failure.what() << "); progress will not be saved\n";
   }
   return store;
@@ -331,7 +331,7 @@ void Preferences::save() {
   writable_ = failure.empty();
   if (writable_ || reportedWriteFailure_) return;
   reportedWriteFailure_ = true;
-  *diagnostics_ << "ironwake: progress cannot be saved to " << file_->string() << " (" << failure
+  *diagnostics_ << "progress cannot be saved to " << file_->string() << " (" << failure
                 << "); playing on without saving\n";
 }
 

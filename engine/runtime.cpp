@@ -1,7 +1,5 @@
 #include "engine/runtime.h"
 
-#include <iostream>
-
 #include "engine/platform.h"
 #include "engine/prefs.h"
 #include "engine/scene_data.h"
@@ -13,7 +11,7 @@ Runtime::Runtime(RuntimeOptions options, Platform& platform, Preferences& prefs)
       platform_(platform),
       prefs_(prefs),
       assets_(options_.assetRoots, platform.files()),
-      animations_(std::cerr),
+      animations_(animationDiagnostics_),
       random_(options_.seed),
       routines_(clock_),
       deferred_(clock_),

@@ -19,6 +19,7 @@
 #include "engine/sdl/pointer_router.h"
 #include "engine/sdl/rwops_files.h"
 #include "engine/sdl/sdl_handles.h"
+#include "engine/sdl/sdl_log.h"
 
 namespace engine {
 
@@ -83,6 +84,7 @@ class SdlPlatform final : public Platform {
   Vec2 windowPointToPixels(float x, float y) const;
   bool ensureFrameTexture();
 
+  sdl::SdlLogSink logSink_;  // first in, last out: every message of the backend's life goes to SDL_Log
   SdlPlatformOptions options_;
   std::ostream& diagnostics_;
   Uint32 subsystems_ = 0;
