@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/data_folders.h"
+#include "app/save_location.h"
 #include "app/scenario.h"
 #include "engine/dump.h"
 #include "engine/language.h"
@@ -104,8 +105,13 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
   std::optional<Scenario> scenario;
   if (options.script && !(scenario = readScenario(options, hooks, err))) return kBadData;
 
-  const std::filesystem::path prefsFile =
-      options.prefsFile ? std::filesystem::path(*options.prefsFile) : engine::defaultPreferencesFile();
+  std::filesystem::path prefsFile;
+  if (options.prefsFile)
+    prefsFile = *options.prefsFile;
+  else if (const char* custom = std::getenv("IRONWAKE_PREFS"); custom && *custom)
+    prefsFile = engine::defaultPreferencesFile();
+  else
+    prefsFile = saveFile(engine::sdl::preferencesFolder(), engine::defaultPreferencesFile());
   engine::Preferences prefs = engine::Preferences::open(prefsFile, err);
   if (scenario) {
     std::string error;

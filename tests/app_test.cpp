@@ -10,6 +10,7 @@
 #include "app/data_folders.h"
 #include "app/options.h"
 #include "app/run.h"
+#include "app/save_location.h"
 #include "app/scenario.h"
 #include "engine/fields.h"
 #include "engine/file_source.h"
@@ -94,6 +95,35 @@ TEST(Scenario, ParseErrorsNameTheLine) {
   EXPECT_EQ(error, "line 1: \"end\" without \"repeat\"");
   EXPECT_FALSE(app::Scenario::parse("print \"open quote\n", {}, error));
   EXPECT_NE(error.find("unclosed quote"), std::string::npos);
+}
+
+// Saves move from the XDG path to the system's folder for the game on first use there; a store
+// already at the new place wins, and where the system gives no folder the XDG path stays.
+TEST(SaveLocation, AStoreAtTheOldPlaceMovesToTheSystemsFolderOnce) {
+  const auto dir = std::filesystem::temp_directory_path() / "ironwake-save-location-test";
+  std::filesystem::remove_all(dir);
+  const auto old = dir / "xdg/ironwake/prefs.json";
+  const auto folder = dir / "system";
+  std::filesystem::create_directories(old.parent_path());
+  auto read = [](const std::filesystem::path& f) {
+    std::ifstream in(f);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+
+  EXPECT_EQ(app::saveFile(std::nullopt, old), old);
+  EXPECT_EQ(app::saveFile(folder, old), folder / "prefs.json") << "nothing to move";
+  EXPECT_FALSE(std::filesystem::exists(folder / "prefs.json"));
+
+  std::ofstream(old) << "old progress";
+  EXPECT_EQ(app::saveFile(folder, old), folder / "prefs.json");
+  EXPECT_EQ(read(folder / "prefs.json"), "old progress");
+  EXPECT_FALSE(std::filesystem::exists(old)) << "moved, not copied";
+
+  std::ofstream(old) << "older progress";
+  EXPECT_EQ(app::saveFile(folder, old), folder / "prefs.json");
+  EXPECT_EQ(read(folder / "prefs.json"), "old progress") << "the store at the new place wins";
+  EXPECT_EQ(read(old), "older progress") << "and the other is left alone";
+  std::filesystem::remove_all(dir);
 }
 
 // A counter to drive from scripts.

@@ -28,4 +28,16 @@ std::optional<std::filesystem::path> executableFolder() {
   return folder;
 }
 
+std::optional<std::filesystem::path> preferencesFolder() {
+#if defined(__linux__) && !defined(__ANDROID__)
+  return std::nullopt;
+#else
+  char* folder = SDL_GetPrefPath("ironwake", "ironwake");
+  if (!folder) return std::nullopt;
+  std::filesystem::path path(folder);
+  SDL_free(folder);
+  return path;
+#endif
+}
+
 }  // namespace engine::sdl

@@ -18,4 +18,8 @@ class RwopsFiles final : public FileSource {
 /// The folder of the running executable (SDL_GetBasePath), or nothing where SDL cannot tell.
 std::optional<std::filesystem::path> executableFolder();
 
+/// The system's folder for the game's saves (SDL_GetPrefPath, made if missing), or nothing on a
+/// Linux desktop, where saves stay in the XDG data folder.
+std::optional<std::filesystem::path> preferencesFolder();
+
 }  // namespace engine::sdl
