@@ -202,4 +202,30 @@ TEST(SdlPlatformInput, PushedFingersPressControlsAndBackgroundingPauses) {
   EXPECT_TRUE(platform->shouldClose());
 }
 
+// A phone's back button reaches what Escape is bound to, and does not close the game.
+TEST(SdlPlatformInput, TheBackButtonActsAsEscape) {
+  std::ostringstream diagnostics;
+  engine::SdlPlatformOptions options;
+  options.offscreen = true;
+  auto platform = engine::SdlPlatform::create(options, diagnostics);
+  ASSERT_TRUE(platform) << diagnostics.str();
+  engine::Preferences prefs;
+  engine::Runtime runtime({}, *platform, prefs);
+  auto& log = runtime.scene().createObject("Log").addComponent<InputLog>();
+  auto& pause = runtime.scene().createObject("Pause").addComponent<engine::InputBinding>();
+  pause.key = "Escape";
+  pause.onPress = noteOn(log.object(), "escape press");
+  pause.onRelease = noteOn(log.object(), "escape release");
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = SDLK_AC_BACK;
+    e.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+    SDL_PushEvent(&e);
+  }
+  runtime.frame(1.0 / 60);
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"escape press", "escape release"}));
+  EXPECT_FALSE(platform->shouldClose());
+}
+
 }  // namespace

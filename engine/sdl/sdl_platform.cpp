@@ -54,6 +54,8 @@ bool SdlPlatform::open() {
   // The display may sleep until the game asks otherwise (setKeepScreenOn); phones stay landscape.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+  // Android's back button comes as a key instead of ending the activity.
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   const Uint32 wanted = options_.offscreen ? SDL_INIT_EVENTS : SDL_INIT_VIDEO | SDL_INIT_EVENTS;
   if (SDL_InitSubSystem(wanted) != 0) {
     diagnostics_ << "no display: " << SDL_GetError() << "\n";
@@ -193,7 +195,9 @@ void SdlPlatform::handle(Runtime& runtime, const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       if (e.key.repeat) break;
-      dispatchKey(scene, SDL_GetKeyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+      // A phone's back button is the Escape key: pause, or close the top-most panel.
+      dispatchKey(scene, e.key.keysym.sym == SDLK_AC_BACK ? "Escape" : SDL_GetKeyName(e.key.keysym.sym),
+                  e.type == SDL_KEYDOWN);
       break;
     case SDL_CONTROLLERDEVICEADDED:
       if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
