@@ -9,6 +9,10 @@ namespace app {
 std::vector<DataPlace> dataPlaces(const std::optional<std::filesystem::path>& executableFolder,
                                   const char* environment) {
   std::vector<DataPlace> places;
+#ifdef __ANDROID__
+  // The APK's assets: SDL_RWFromFile reads a relative path from them.
+  places.push_back({""});
+#endif
   if (executableFolder) places.push_back({(*executableFolder / IRONWAKE_DATA_FROM_BIN).lexically_normal()});
   if (environment && *environment) {
     DataPlace listed;

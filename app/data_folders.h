@@ -1,7 +1,8 @@
 #pragma once
 // Where the game finds its data (scenes, templates, art, animations, sounds, fonts).
 //
-//   1. Beside the executable: an installed game keeps it in ../share/ironwake from bin/.
+//   1. Beside the executable: an installed game keeps it in ../share/ironwake from bin/ (on
+//      Android, the assets packed in the APK come first).
 //   2. The folders named in IRONWAKE_ASSETS, separated by ':'.
 //   3. The source tree and the build's generated folder, for a developer's build.
 // The first place that holds scenes/scenes.json is used, whole: places are never mixed.
