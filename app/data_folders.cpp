@@ -13,7 +13,8 @@ std::vector<DataPlace> dataPlaces(const std::optional<std::filesystem::path>& ex
   // The APK's assets: SDL_RWFromFile reads a relative path from them.
   places.push_back({""});
 #endif
-  if (executableFolder) places.push_back({(*executableFolder / IRONWAKE_DATA_FROM_BIN).lexically_normal()});
+  if (executableFolder)
+    places.push_back({(*executableFolder / IRONWAKE_DATA_FROM_BIN).lexically_normal()});
   if (environment && *environment) {
     DataPlace listed;
     std::stringstream list(environment);
@@ -25,8 +26,8 @@ std::vector<DataPlace> dataPlaces(const std::optional<std::filesystem::path>& ex
   return places;
 }
 
-std::optional<DataPlace> findData(const std::vector<DataPlace>& places, const engine::FileSource& files,
-                                  std::string& error) {
+std::optional<DataPlace> findData(const std::vector<DataPlace>& places,
+                                  const engine::FileSource& files, std::string& error) {
   for (const DataPlace& place : places)
     if (engine::Assets(place, files).read("scenes/scenes.json")) return place;
   // One line: each line of a message is a log entry of its own.

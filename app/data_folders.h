@@ -27,7 +27,7 @@ std::vector<DataPlace> dataPlaces(const std::optional<std::filesystem::path>& ex
 
 /// The first place whose folders hold scenes/scenes.json. When none does, returns nothing and
 /// sets `error` to a message that lists every folder searched.
-std::optional<DataPlace> findData(const std::vector<DataPlace>& places, const engine::FileSource& files,
-                                  std::string& error);
+std::optional<DataPlace> findData(const std::vector<DataPlace>& places,
+                                  const engine::FileSource& files, std::string& error);
 
 }  // namespace app

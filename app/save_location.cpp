@@ -9,7 +9,8 @@ std::filesystem::path saveFile(const std::optional<std::filesystem::path>& platf
   if (!platformFolder) return oldFile;
   const std::filesystem::path file = *platformFolder / "prefs.json";
   std::error_code ec;
-  if (std::filesystem::exists(file, ec) || !std::filesystem::is_regular_file(oldFile, ec)) return file;
+  if (std::filesystem::exists(file, ec) || !std::filesystem::is_regular_file(oldFile, ec))
+    return file;
   std::filesystem::create_directories(*platformFolder, ec);
   std::filesystem::rename(oldFile, file, ec);
   if (ec) {

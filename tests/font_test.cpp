@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,7 +16,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "engine/object.h"
 #include "engine/prefs.h"
@@ -27,7 +27,8 @@
 
 namespace {
 
-const std::filesystem::path kFont = std::filesystem::path(IRONWAKE_GENERATED_ASSETS) / "fonts/ironwake-sans.ttf";
+const std::filesystem::path kFont =
+    std::filesystem::path(IRONWAKE_GENERATED_ASSETS) / "fonts/ironwake-sans.ttf";
 
 std::string readFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -70,7 +71,8 @@ std::string encode(char32_t c) {
   return out;
 }
 
-void collect(const nlohmann::json& value, const std::string& where, std::map<char32_t, std::string>& seen) {
+void collect(const nlohmann::json& value, const std::string& where,
+             std::map<char32_t, std::string>& seen) {
   auto note = [&](const std::string& text) {
     for (char32_t c : decode(text)) seen.emplace(c, where);
   };
@@ -117,7 +119,8 @@ struct TtfLibrary {
 TEST(GameFont, HoldsEveryCharacterOfTheGamesTexts) {
   TtfLibrary ttf;
   ASSERT_TRUE(ttf.ok) << TTF_GetError();
-  std::unique_ptr<TTF_Font, decltype(&TTF_CloseFont)> font(TTF_OpenFont(kFont.string().c_str(), 20), &TTF_CloseFont);
+  std::unique_ptr<TTF_Font, decltype(&TTF_CloseFont)> font(TTF_OpenFont(kFont.string().c_str(), 20),
+                                                           &TTF_CloseFont);
   ASSERT_TRUE(font) << kFont << ": " << TTF_GetError();
   const auto characters = charactersOfTheTexts();
   EXPECT_GT(characters.size(), 90u);
@@ -159,9 +162,11 @@ TEST(GameFont, TextShowsWithNoSystemFont) {
   text.text = "杀敌数：12 Iron";
   text.fontSize = 40;
   runtime.frame(1.0 / 60);
-  const auto png = std::filesystem::temp_directory_path() / ("ironwake-font-shot-" + std::to_string(::getpid()) + ".png");
+  const auto png = std::filesystem::temp_directory_path() /
+                   ("ironwake-font-shot-" + std::to_string(::getpid()) + ".png");
   ASSERT_TRUE(platform->saveScreenshot(png)) << diagnostics.str();
-  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> loaded(IMG_Load(png.string().c_str()), &SDL_FreeSurface);
+  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> loaded(IMG_Load(png.string().c_str()),
+                                                                  &SDL_FreeSurface);
   std::filesystem::remove(png);
   ASSERT_TRUE(loaded) << IMG_GetError();
   std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> shot(

@@ -1,18 +1,20 @@
 // Asset bytes through SDL_RWops, as a window (and a phone) reads them.
+#include "engine/sdl/rwops_files.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "engine/assets.h"
-#include "engine/sdl/rwops_files.h"
 
 namespace {
 
 TEST(RwopsFiles, ReadsWholeFilesAndNothingForWhatIsNoFile) {
-  const auto dir = std::filesystem::temp_directory_path() / ("ironwake-rwops-" + std::to_string(::getpid()));
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("ironwake-rwops-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir / "scenes");
   // Larger than one read, with bytes a text reader would change.
   std::string big(100000, 'a');

@@ -10,9 +10,12 @@ namespace {
 
 SDL_LogPriority priorityOf(LogLevel level) {
   switch (level) {
-    case LogLevel::info: return SDL_LOG_PRIORITY_INFO;
-    case LogLevel::warning: return SDL_LOG_PRIORITY_WARN;
-    case LogLevel::error: return SDL_LOG_PRIORITY_ERROR;
+    case LogLevel::info:
+      return SDL_LOG_PRIORITY_INFO;
+    case LogLevel::warning:
+      return SDL_LOG_PRIORITY_WARN;
+    case LogLevel::error:
+      return SDL_LOG_PRIORITY_ERROR;
   }
   return SDL_LOG_PRIORITY_ERROR;
 }
@@ -26,6 +29,8 @@ SdlLogSink::SdlLogSink()
         SDL_LogMessage(SDL_LOG_CATEGORY_APPLICATION, priorityOf(level), "%s", line.c_str());
       })) {}
 
-SdlLogSink::~SdlLogSink() { setLogSink(std::move(previous_)); }
+SdlLogSink::~SdlLogSink() {
+  setLogSink(std::move(previous_));
+}
 
 }  // namespace engine::sdl
