@@ -13,6 +13,7 @@
 #include "app/data_folders.h"
 #include "app/save_location.h"
 #include "app/scenario.h"
+#include "app/stop_signals.h"
 #include "engine/dump.h"
 #include "engine/language.h"
 #include "engine/platform.h"
@@ -102,6 +103,7 @@ void openBackend(const Options& options, Backend& backend, std::ostream& err) {
 }  // namespace
 
 int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::ostream& err) {
+  const StopSignals stop;
   std::optional<Scenario> scenario;
   if (options.script && !(scenario = readScenario(options, hooks, err))) return kBadData;
 
@@ -138,6 +140,12 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
   const engine::Assets assets(runtimeOptions.assetRoots, backend.platform().files());
   auto scenes = sceneList(assets, err);
   if (!scenes) return kBadData;
+  if (hooks.checkAssets) {
+    if (auto error = hooks.checkAssets(assets)) {
+      err << *error << "\n";
+      return kBadData;
+    }
+  }
   runtimeOptions.scenes = std::move(*scenes);
 
   engine::Runtime runtime(std::move(runtimeOptions), backend.platform(), prefs);
@@ -193,6 +201,7 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
       }
       break;
     }
+    if (stop.requested()) return 128 + stop.requested();
     if (runtime.quitRequested() || (backend.sdl && backend.sdl->shouldClose())) break;
     if (player && (player->finished() || player->quitRequested())) break;
     if (options.frames && clock.frame() >= *options.frames) break;

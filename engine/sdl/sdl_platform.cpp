@@ -4,7 +4,10 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <vector>
 
@@ -62,6 +65,14 @@ bool SdlPlatform::open() {
     return false;
   }
   subsystems_ = wanted;
+  // Without a display SDL falls back to drivers that show nothing: a window there would play
+  // unseen for ever.
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      !options_.offscreen && driver &&
+      (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+    diagnostics_ << "no display: only SDL's " << driver << " video driver, which shows nothing\n";
+    return false;
+  }
   ttfOpened_ = TTF_Init() == 0;
   if (!ttfOpened_) diagnostics_ << "no text: " << TTF_GetError() << "\n";
 
@@ -291,8 +302,24 @@ bool SdlPlatform::saveScreenshot(const std::filesystem::path& png) {
   const bool read = shot && SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888,
                                                  shot->pixels, shot->pitch) == 0;
   SDL_SetRenderTarget(renderer_.get(), previous);
-  if (!read || IMG_SavePNG(shot.get(), png.string().c_str()) != 0) {
+  // Encoded in memory and written by us: SDL's file streams do not report a write that fails
+  // when the file is closed (a full disk), and the shot would seem taken.
+  std::vector<unsigned char> encoded(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 5 +
+                                     (1 << 16));
+  SDL_RWops* memory =
+      read ? SDL_RWFromMem(encoded.data(), static_cast<int>(encoded.size())) : nullptr;
+  const bool made = memory && IMG_SavePNG_RW(shot.get(), memory, /*freedst=*/0) == 0;
+  const Sint64 size = memory ? SDL_RWtell(memory) : 0;
+  if (memory) SDL_RWclose(memory);
+  if (!made || size <= 0) {
     diagnostics_ << "cannot write " << png.string() << ": " << SDL_GetError() << "\n";
+    return false;
+  }
+  std::ofstream out(png, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(encoded.data()), static_cast<std::streamsize>(size));
+  out.close();
+  if (!out) {
+    diagnostics_ << "cannot write " << png.string() << ": " << std::strerror(errno) << "\n";
     return false;
   }
   return true;
