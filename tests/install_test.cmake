@@ -13,7 +13,7 @@ set(id org.ironwake.Ironwake)
 foreach(file
     bin/ironwake
     share/ironwake/scenes/scenes.json share/ironwake/templates/Battleship0.json
-    share/ironwake/art/ui/logo.svg share/ironwake/anim/battleship.json
+    share/ironwake/art/ui/logo.svg share/ironwake/anim/battleship.json share/ironwake/text/strings.json
     share/ironwake/sounds/fire.wav share/ironwake/fonts/fonts.json
     share/ironwake/fonts/ironwake-sans.ttf share/ironwake/fonts/LICENSE-wqy-microhei.txt
     share/applications/${id}.desktop share/metainfo/${id}.metainfo.xml
