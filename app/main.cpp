@@ -9,6 +9,9 @@
 #include "engine/sdl/entry_point.h"
 #include "game/Autopilot.h"
 #include "game/StringTable.h"
+#ifdef __EMSCRIPTEN__
+#include "app/web/bridge.h"
+#endif
 
 namespace {
 
@@ -27,6 +30,9 @@ app::GameHooks gameHooks() {
       {"bomb", {"call type:CanvaScr FireNuclearBomb"}},
   };
   hooks.checkAssets = [](const engine::Assets& assets) { return game::StringTable::check(assets); };
+#ifdef __EMSCRIPTEN__
+  hooks.everyFrame = app::web::answerDumpRequest;
+#endif
   return hooks;
 }
 
@@ -48,7 +54,8 @@ int main(int argc, char* argv[]) {
     std::cout << app::versionText();
     return app::kOk;
   }
-  // Problems go to the log sink line by line: stderr, or SDL_Log while a window is open.
-  engine::LogLineStream problems;
+  // Problems go to the log sink line by line: stderr, or SDL_Log while a window is open. It
+  // outlives main(): in the browser the page's frames go on after main() returns.
+  static engine::LogLineStream problems;
   return app::run(*options, gameHooks(), std::cout, problems);
 }

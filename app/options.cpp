@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <type_traits>
+
+#include "engine/number_text.h"
 
 namespace app {
 namespace {
@@ -9,8 +12,12 @@ namespace {
 template <class T>
 bool parseNumber(const std::string& text, T& out) {
   const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && ptr == end;
+  std::from_chars_result read;
+  if constexpr (std::is_floating_point_v<T>)
+    read = engine::readNumber(text.data(), end, out);
+  else
+    read = std::from_chars(text.data(), end, out);
+  return read.ec == std::errc() && read.ptr == end;
 }
 
 }  // namespace

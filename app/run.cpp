@@ -1,8 +1,6 @@
 #include "app/run.h"
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -14,6 +12,7 @@
 #include "app/save_location.h"
 #include "app/scenario.h"
 #include "app/stop_signals.h"
+#include "app/window_loop.h"
 #include "engine/dump.h"
 #include "engine/language.h"
 #include "engine/platform.h"
@@ -100,10 +99,29 @@ void openBackend(const Options& options, Backend& backend, std::ostream& err) {
   }
 }
 
-}  // namespace
-
-int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::ostream& err) {
+// Everything one run holds. On the heap: in the browser the page's frames call it after run()
+// has returned.
+struct Session {
+  Session(const Options& o, std::ostream& o1, std::ostream& e) : options(o), out(o1), err(e) {}
   const StopSignals stop;
+  Options options;
+  std::ostream& out;
+  std::ostream& err;
+  engine::Preferences prefs;
+  Backend backend;
+  bool windowed = false;
+  bool demo = false;
+  std::unique_ptr<engine::Runtime> runtime;
+  std::unique_ptr<ScenarioPlayer> player;
+
+  /// Runs one frame of `seconds`; the exit code once the run is over.
+  std::optional<int> frame(double seconds);
+};
+
+// Everything up to the first frame; an exit code when the run cannot start.
+std::optional<int> start(Session& session, const GameHooks& hooks) {
+  const Options& options = session.options;
+  std::ostream& err = session.err;
   std::optional<Scenario> scenario;
   if (options.script && !(scenario = readScenario(options, hooks, err))) return kBadData;
 
@@ -114,18 +132,18 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
     prefsFile = engine::defaultPreferencesFile();
   else
     prefsFile = saveFile(engine::sdl::preferencesFolder(), engine::defaultPreferencesFile());
-  engine::Preferences prefs = engine::Preferences::open(prefsFile, err);
+  session.prefs = engine::Preferences::open(prefsFile, err);
   if (scenario) {
     std::string error;
-    if (!scenario->applyPreferences(prefs, error)) {
+    if (!scenario->applyPreferences(session.prefs, error)) {
       err << *options.script << ": " << error << "\n";
       return kBadData;
     }
   }
 
-  Backend backend;
+  Backend& backend = session.backend;
   openBackend(options, backend, err);
-  const bool windowed = backend.sdl && !options.headless;
+  session.windowed = backend.sdl && !options.headless;
 
   engine::RuntimeOptions runtimeOptions;
   runtimeOptions.seed = options.seed;
@@ -148,71 +166,76 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
   }
   runtimeOptions.scenes = std::move(*scenes);
 
-  engine::Runtime runtime(std::move(runtimeOptions), backend.platform(), prefs);
+  session.runtime =
+      std::make_unique<engine::Runtime>(std::move(runtimeOptions), backend.platform(), session.prefs);
+  engine::Runtime& runtime = *session.runtime;
   if (auto error = runtime.loadScene(options.scene)) {
     err << error->describe() << "\n";
     return kBadData;
   }
 
-  std::unique_ptr<ScenarioPlayer> player;
   if (scenario) {
-    player = std::make_unique<ScenarioPlayer>(std::move(*scenario), out);
-    runtime.addInputHandler([&player](engine::Runtime& rt) { player->step(rt); });
+    session.player = std::make_unique<ScenarioPlayer>(std::move(*scenario), session.out);
+    runtime.addInputHandler([player = session.player.get()](engine::Runtime& rt) { player->step(rt); });
   }
   // Without a window and without anything to bound the run, show the autopilot for a minute.
-  const bool demo = !windowed && !options.script && !options.frames && !options.seconds && !options.screenshot;
-  if (options.autopilot || (demo && hooks.makeAutopilot)) {
+  session.demo = !session.windowed && !options.script && !options.frames && !options.seconds &&
+                 !options.screenshot;
+  if (options.autopilot || (session.demo && hooks.makeAutopilot)) {
     if (!hooks.makeAutopilot) {
       err << "this build has no autopilot\n";
       return kUsage;
     }
     runtime.addInputHandler(hooks.makeAutopilot(options.seed));
   }
+  if (hooks.everyFrame) runtime.addInputHandler(hooks.everyFrame);
+  return std::nullopt;
+}
 
-  // Headless runs step a fixed frame time; a window runs at the real time each frame took,
-  // paced to the display's usual 60 Hz.
-  using Clock = std::chrono::steady_clock;
-  const double frameSeconds = 1.0 / options.fps;
-  const auto pace = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
-  // The first frame goes at once: nothing has been drawn yet to pace against.
-  auto last = Clock::now() - pace;
-  for (;;) {
-    if (windowed) {
-      std::this_thread::sleep_until(last + pace);
-      const auto now = Clock::now();
-      runtime.frame(std::chrono::duration<double>(now - last).count());
-      last = now;
-    } else {
-      runtime.frame(frameSeconds);
-    }
-    if (runtime.fatalError()) {
-      err << *runtime.fatalError() << "\n";
+std::optional<int> Session::frame(double seconds) {
+  runtime->frame(seconds);
+  if (runtime->fatalError()) {
+    err << *runtime->fatalError() << "\n";
+    return kBadData;
+  }
+  if (player && player->failed()) {
+    err << *options.script << ": " << player->error() << "\n";
+    return kScenarioFailed;
+  }
+  const auto& clock = runtime->clock();
+  bool over = false;
+  if (options.screenshot && clock.timeExact() + engine::kTimeSlack >= options.screenshotAt) {
+    if (!backend.sdl || !backend.sdl->saveScreenshot(*options.screenshot)) {
+      err << "could not write the screenshot " << *options.screenshot << "\n";
       return kBadData;
     }
-    if (player && player->failed()) {
-      err << *options.script << ": " << player->error() << "\n";
-      return kScenarioFailed;
-    }
-    const auto& clock = runtime.clock();
-    if (options.screenshot && clock.timeExact() + engine::kTimeSlack >= options.screenshotAt) {
-      if (!backend.sdl || !backend.sdl->saveScreenshot(*options.screenshot)) {
-        err << "could not write the screenshot " << *options.screenshot << "\n";
-        return kBadData;
-      }
-      break;
-    }
-    if (stop.requested()) return 128 + stop.requested();
-    if (runtime.quitRequested() || (backend.sdl && backend.sdl->shouldClose())) break;
-    if (player && (player->finished() || player->quitRequested())) break;
-    if (options.frames && clock.frame() >= *options.frames) break;
-    if (options.seconds && clock.timeExact() + engine::kTimeSlack >= *options.seconds) break;
-    if (demo && clock.timeExact() >= 60) break;
-    if (!windowed && !demo && !options.script && !options.frames && !options.seconds && !options.autopilot &&
-        !options.screenshot)
-      break;
+    over = true;
   }
-  if (options.dump) out << engine::dumpScene(runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  if (!over && stop.requested()) return 128 + stop.requested();
+  over = over || runtime->quitRequested() || (backend.sdl && backend.sdl->shouldClose());
+  over = over || (player && (player->finished() || player->quitRequested()));
+  over = over || (options.frames && clock.frame() >= *options.frames);
+  over = over || (options.seconds && clock.timeExact() + engine::kTimeSlack >= *options.seconds);
+  over = over || (demo && clock.timeExact() >= 60);
+  over = over || (!windowed && !demo && !options.script && !options.frames && !options.seconds &&
+                  !options.autopilot && !options.screenshot);
+  if (!over) return std::nullopt;
+  if (options.dump)
+    out << engine::dumpScene(*runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   return kOk;
+}
+
+}  // namespace
+
+int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::ostream& err) {
+  auto session = std::make_shared<Session>(options, out, err);
+  if (auto code = start(*session, hooks)) return *code;
+  // Headless runs step a fixed frame time; a window runs at the real time each frame took.
+  if (session->windowed)
+    return runWindowLoop([session](double seconds) { return session->frame(seconds); });
+  const double frameSeconds = 1.0 / options.fps;
+  for (;;)
+    if (auto code = session->frame(frameSeconds)) return *code;
 }
 
 }  // namespace app

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/dump.h"
+#include "engine/number_text.h"
 #include "engine/object.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
@@ -46,7 +47,7 @@ std::optional<std::vector<std::string>> tokenize(const std::string& line, std::s
 }
 
 bool toDouble(const std::string& text, double& out) {
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  auto [ptr, ec] = engine::readNumber(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(out);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <vector>
 
 #include "engine/object_internal.h"
 #include "engine/runtime.h"
@@ -173,7 +174,20 @@ GameObject* GameObject::findChild(std::string_view childName) const {
 }
 
 std::string GameObject::path() const {
-  return parent_ ? parent_->path() + "/" + name_ : name_;
+  // Walked up once and written down once: linear in the path's length however deep it goes.
+  std::vector<const std::string*> names;
+  std::size_t length = 0;
+  for (const GameObject* o = this; o; o = o->parent_) {
+    names.push_back(&o->name_);
+    length += o->name_.size() + 1;
+  }
+  std::string path;
+  path.reserve(length);
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    if (!path.empty() || name != names.rbegin()) path += '/';
+    path += **name;
+  }
+  return path;
 }
 
 Component* GameObject::addComponent(std::string_view typeName) {

@@ -14,6 +14,15 @@
 
 #include "engine/prefs.h"
 
+namespace {
+// Where the save path leads, as far as links go (itself when it leads nowhere).
+std::filesystem::path leadsToPath(const std::filesystem::path& file) {
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::canonical(file, error);
+  return error ? file : target;
+}
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace fs = std::filesystem;
   if (size < 1) return 0;
@@ -69,6 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         before != fs::file_type::regular)
       __builtin_trap();
     if (!regular && prefs.canSave()) __builtin_trap();
+    // Not even a lock is made beside what is no save (for the device, that is in /dev).
+    if (!regular && fs::exists(fs::symlink_status(fs::path(leadsToPath(file)) += ".lock")))
+      __builtin_trap();
     if (prefs.canSave()) {
       const int saved = prefs.getInt("_Level");
       prefs = engine::Preferences();

@@ -1,9 +1,9 @@
 #include "game/NuclearBomb.h"
 
 #include "engine/clock.h"
-#include "engine/collider.h"
 #include "engine/fields.h"
 #include "engine/object.h"
+#include "engine/physics/collider.h"
 #include "engine/runtime.h"
 #include "engine/sprite.h"
 #include "game/CanvaScr.h"

@@ -1,9 +1,9 @@
 #include "game/buffs.h"
 
 #include "engine/clock.h"
-#include "engine/collider.h"
 #include "engine/fields.h"
 #include "engine/object.h"
+#include "engine/physics/collider.h"
 #include "engine/random.h"
 #include "game/Battleship.h"
 #include "game/CanvaScr.h"

@@ -268,6 +268,28 @@ TEST(MixerAudio, MissingClipIsReportedOnceAndPlaysNothing) {
   EXPECT_EQ(diagnostics.str(), "sounds/nothing.wav: not found in the asset folders\n");
 }
 
+// A sound emptied or cut short (a truncated install) is said once and plays nothing.
+TEST(MixerAudio, AnEmptyOrCutShortSoundIsReportedOnceAndPlaysNothing) {
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("ironwake-audio-cut-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / "sounds");
+  std::ofstream(root / "sounds" / "empty.wav");
+  std::ofstream(root / "sounds" / "cut.wav") << "RIFF\x24\x08\x00\x00WAVEfmt ";
+  std::ostringstream diagnostics;
+  auto audio = openWith("dummy", diagnostics);
+  ASSERT_NE(audio, nullptr) << diagnostics.str();
+  const engine::Assets assets({root});
+  for (const char* clip : {"sounds/empty.wav", "sounds/cut.wav"}) {
+    EXPECT_FALSE(audio->play(assets, clip, {})) << clip;
+    EXPECT_FALSE(audio->load(assets, clip)) << clip;
+  }
+  const std::string text = diagnostics.str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+  EXPECT_NE(text.find("sounds/empty.wav: cannot decode"), std::string::npos) << text;
+  EXPECT_NE(text.find("sounds/cut.wav: cannot decode"), std::string::npos) << text;
+  std::filesystem::remove_all(root);
+}
+
 TEST(MixerAudio, TwoLoopsPlayTogetherAndABurstOfEffectsCannotCrowdThemOut) {
   std::ostringstream diagnostics;
   auto audio = openWith("dummy", diagnostics);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/object.h"
-#include "engine/rigidbody.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/scene_data.h"
 #include "engine/ui.h"
 #include "game/Autopilot.h"

@@ -10,7 +10,7 @@
 
 #include "engine/animation.h"
 #include "engine/audio.h"
-#include "engine/rigidbody.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/scene_data.h"
 #include "engine/ui.h"
 #include "game/Battleship.h"

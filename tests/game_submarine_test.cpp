@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/animation.h"
-#include "engine/collider.h"
 #include "engine/object.h"
-#include "engine/rigidbody.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/sprite.h"
 #include "engine/ui.h"
 #include "game/Battleship.h"

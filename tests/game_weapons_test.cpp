@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/animation.h"
-#include "engine/collider.h"
 #include "engine/object.h"
+#include "engine/physics/collider.h"
 #include "engine/random.h"
 #include "engine/scene_data.h"
 #include "engine/sprite.h"

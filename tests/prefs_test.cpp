@@ -358,6 +358,8 @@ TEST_F(PrefsTest, WhatIsNotARegularFileIsLeftUntouched) {
     EXPECT_NE(diagnostics.str().find("left untouched"), std::string::npos) << diagnostics.str();
     EXPECT_EQ(fs::symlink_status(file_).type(), before.type());
     EXPECT_FALSE(fs::exists(fs::symlink_status(file_.string() + ".damaged-1")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file_.string() + ".lock")));
+    EXPECT_FALSE(fs::exists("/dev/null.lock")) << "a lock beside the device";
     if (fs::is_directory(before)) {
       EXPECT_EQ(readFile(file_ / "inside"), "kept");
     }

@@ -316,4 +316,25 @@ TEST_F(Render, GameFontsComeBeforeTheSystemsAndBadManifestsAreNamed) {
   }
 }
 
+// A font cut short (a truncated install) is said once, its face draws nothing at any size, and
+// the glyphs come from the faces that do read.
+TEST_F(Render, AFontThatCannotBeReadIsSaidOnceAndSkipped) {
+  std::filesystem::create_directories(root_ / "fonts");
+  std::ofstream(root_ / "fonts" / "Cut.ttf") << std::string(64, '\x01');
+  std::ofstream(root_ / "fonts" / "fonts.json") << R"(["Cut.ttf"])";
+  std::ostringstream said;
+  engine::sdl::FontSet fonts(runtime_->assets(), said);
+  ASSERT_GE(fonts.faceCount(), 1u);
+  ASSERT_EQ(fonts.faceName(0), "fonts/Cut.ttf");
+  EXPECT_EQ(fonts.font(0, 20), nullptr);
+  EXPECT_EQ(fonts.font(0, 40), nullptr);
+  fonts.faceFor(U'A', 20);
+  const std::string text = said.str();
+  EXPECT_NE(text.find("font unreadable: fonts/Cut.ttf"), std::string::npos) << text;
+  EXPECT_EQ(text.find("fonts/Cut.ttf", text.find("fonts/Cut.ttf") + 1), std::string::npos) << text;
+  if (fonts.faceCount() > 1) {
+    EXPECT_NE(fonts.faceFor(U'A', 20), 0u) << "a system font draws the text";
+  }
+}
+
 }  // namespace

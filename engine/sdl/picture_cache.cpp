@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "engine/assets.h"
+#include "engine/number_text.h"
 
 namespace engine::sdl {
 
@@ -61,7 +62,7 @@ float numberAt(std::string_view text, std::size_t from) {
                                  text[from] == '.' || text[from] == '-'))
     ++from;
   float value = 0;
-  std::from_chars(text.data() + from, text.data() + text.size(), value);
+  readNumber(text.data() + from, text.data() + text.size(), value);
   return value;
 }
 
@@ -216,7 +217,9 @@ PictureCache::Raster* PictureCache::rasterFor(const std::string& picture, Entry&
     SvgRaster made = rasteriseSvg(entry.svg, size, stretch, false);
     ++rasterisations_;
     if (!made.argb) diagnostics_ << "picture unreadable: " << picture << ": " << made.error << "\n";
+    const bool rasterised = made.argb != nullptr;
     if (!upload(raster, std::move(made), false)) {
+      if (rasterised) diagnostics_ << "picture not drawn: " << picture << ": " << SDL_GetError() << "\n";
       entry.missing = true;
       return nullptr;
     }

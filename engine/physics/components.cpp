@@ -1,8 +1,8 @@
 // Registration of the physics components; the physics world gives them their behaviour.
-#include "engine/collider.h"
 #include "engine/fields.h"
 #include "engine/object.h"
-#include "engine/rigidbody.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/runtime.h"
 
 namespace engine {
