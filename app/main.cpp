@@ -6,6 +6,7 @@
 #include "app/options.h"
 #include "app/run.h"
 #include "engine/log.h"
+#include "engine/registry.h"
 #include "engine/sdl/entry_point.h"
 #include "game/Autopilot.h"
 #include "game/StringTable.h"
@@ -52,6 +53,10 @@ int main(int argc, char* argv[]) {
   }
   if (options->version) {
     std::cout << app::versionText();
+    return app::kOk;
+  }
+  if (options->listComponents) {
+    std::cout << engine::componentReference();
     return app::kOk;
   }
   // Problems go to the log sink line by line: stderr, or SDL_Log while a window is open. It
