@@ -29,6 +29,7 @@ constexpr float kEffectSeconds = 3;
 void NuclearBomb::declare(engine::ClassBuilder<NuclearBomb>& c) {
   c.required("explPreG", &NuclearBomb::explPreG)
       .required("UnderwaterExplPreG", &NuclearBomb::UnderwaterExplPreG);
+  c.state("AdvBossT", &NuclearBomb::AdvBossT);
 }
 
 void NuclearBomb::start() {

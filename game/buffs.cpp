@@ -18,6 +18,7 @@ constexpr float kDrawSeconds = 3;
 
 void buffs::declare(engine::ClassBuilder<buffs>& c) {
   c.required("inx", &buffs::inx).method("moveXChange", &buffs::moveXChange);
+  c.state("moveX", &buffs::moveX);
 }
 
 void buffs::start() {

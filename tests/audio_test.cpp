@@ -26,6 +26,7 @@
 #include "engine/prefs.h"
 #include "engine/runtime.h"
 #include "engine/sdl/audio_mixer.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -271,8 +272,7 @@ TEST(MixerAudio, MissingClipIsReportedOnceAndPlaysNothing) {
 
 // A sound emptied or cut short (a truncated install) is said once and plays nothing.
 TEST(MixerAudio, AnEmptyOrCutShortSoundIsReportedOnceAndPlaysNothing) {
-  const std::filesystem::path root =
-      std::filesystem::temp_directory_path() / ("ironwake-audio-cut-" + std::to_string(::getpid()));
+  const testing_support::TempFolder root;
   std::filesystem::create_directories(root / "sounds");
   std::ofstream(root / "sounds" / "empty.wav");
   std::ofstream(root / "sounds" / "cut.wav") << "RIFF\x24\x08\x00\x00WAVEfmt ";
@@ -288,7 +288,6 @@ TEST(MixerAudio, AnEmptyOrCutShortSoundIsReportedOnceAndPlaysNothing) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
   EXPECT_NE(text.find("sounds/empty.wav: cannot decode"), std::string::npos) << text;
   EXPECT_NE(text.find("sounds/cut.wav: cannot decode"), std::string::npos) << text;
-  std::filesystem::remove_all(root);
 }
 
 TEST(MixerAudio, TwoLoopsPlayTogetherAndABurstOfEffectsCannotCrowdThemOut) {
@@ -332,11 +331,10 @@ int loudestSample(const fs::path& file) {
 }
 
 TEST(MixerAudio, SourceIsHeardOnTheDiskDriverUnlessMuted) {
+  const testing_support::TempFolder folder;
   for (bool muted : {false, true}) {
     SCOPED_TRACE(muted ? "muted" : "heard");
-    const fs::path file =
-        fs::temp_directory_path() /
-        ("ironwake-audio-" + std::to_string(::getpid()) + (muted ? "-muted" : "-heard") + ".raw");
+    const fs::path file = folder / (muted ? "muted.raw" : "heard.raw");
     ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     std::ostringstream diagnostics;
     auto audio = openWith("disk", diagnostics);
@@ -386,8 +384,8 @@ int clippedSamples(const fs::path& file) {
 }
 
 TEST(MixerAudio, ABurstOfLoudSoundsIsTurnedDownTogetherAndNeverClips) {
-  const fs::path file =
-      fs::temp_directory_path() / ("ironwake-audio-" + std::to_string(::getpid()) + "-burst.raw");
+  const testing_support::TempFolder folder;
+  const fs::path file = folder / "burst.raw";
   ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   std::ostringstream diagnostics;
   auto audio = openWith("disk", diagnostics);

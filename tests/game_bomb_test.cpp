@@ -17,6 +17,7 @@
 #include "game/NuclearBomb.h"
 #include "game/Submarines.h"
 #include "game_scene.h"
+#include "game_test.h"
 #include "test_world.h"
 
 namespace {
@@ -25,7 +26,7 @@ using testing_support::gameOptions;
 using testing_support::startGameScene;
 using testing_support::TestWorld;
 
-class Bomb : public ::testing::Test {
+class Bomb : public testing_support::GameTest {
  protected:
   void SetUp() override { startGame(); }
   /// Loads the game scene from the store, with no wave.

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene_data.h"
+#include "temp_folder.h"
 #include "test_world.h"
 
 namespace {
@@ -570,6 +572,91 @@ TEST(ContactEnds, ACrowdLeavingAtOnceEndsEachContactOnce) {
   EXPECT_EQ(waterLog.lines, expected);
 }
 
+// Kinematic triggers on a grid move, change layer and size, switch their colliders off and on,
+// go and come, in random turns; after every step the contacts their objects heard of are
+// exactly the pairs that overlap on layers that meet, worked out by hand.
+TEST(ContactEnds, TheKinematicPassAgreesWithEveryPairTestedByHand) {
+  engine::RuntimeOptions options;
+  options.fixedStepSeconds = 1.0 / 60;  // one step a frame
+  TestWorld world(options);
+  world.runtime.physics().setLayersCollide(3, 3, false);
+  engine::Random random(11);
+  struct Member {
+    engine::ObjectRef object;
+    int x = 0, y = 0;  // in half units
+  };
+  std::vector<Member> members;
+  int made = 0;
+  auto add = [&] {
+    Member m{{}, random.range(-6, 7), random.range(-6, 7)};
+    GameObject& o =
+        place(world, "o" + std::to_string(made++), {0.5f * m.x, 0.5f * m.y}, random.range(3, 5));
+    addBox(o, {0.7f, 0.7f}, true);
+    addBody(o, BodyType::Kinematic);
+    o.addComponent<ContactLog>();
+    m.object = o.ref();
+    members.push_back(m);
+  };
+  for (int i = 0; i < 60; ++i) add();
+  // What each object's log says it touches now.
+  auto heard = [](GameObject& o) {
+    std::set<std::string> names;
+    for (const std::string& line : o.getComponent<ContactLog>()->lines) {
+      const bool enter = line.starts_with("enter ");
+      const std::string name = line.substr(line.find(' ') + 1);
+      if (enter)
+        EXPECT_TRUE(names.insert(name).second) << o.name() << " entered twice " << name;
+      else
+        EXPECT_EQ(names.erase(name), 1u) << o.name() << " left " << name << " unentered";
+    }
+    return names;
+  };
+  auto live = [](const Member& m) {
+    GameObject* o = m.object.get();
+    return o && o->getComponent<engine::BoxCollider2D>()->enabled();
+  };
+  for (int frame = 0; frame < 200; ++frame) {
+    world.frames(1);
+    for (const Member& a : members) {
+      if (!a.object) continue;
+      std::set<std::string> expected;
+      for (const Member& b : members)
+        if (&a != &b && live(a) && live(b) && std::abs(a.x - b.x) <= 1 &&
+            std::abs(a.y - b.y) <= 1 && !(a.object->layer() == 3 && b.object->layer() == 3))
+          expected.insert(b.object->name());
+      ASSERT_EQ(heard(*a.object.get()), expected) << a.object->name() << " at frame " << frame;
+    }
+    for (int turn = 0; turn < 8; ++turn) {
+      Member& m =
+          members[static_cast<std::size_t>(random.range(0, static_cast<int>(members.size())))];
+      GameObject* o = m.object.get();
+      if (!o) continue;
+      auto& box = *o->getComponent<engine::BoxCollider2D>();
+      switch (random.range(0, 6)) {
+        case 0:
+        case 1:
+          m.x += random.range(-1, 2);
+          m.y += random.range(-1, 2);
+          o->setLocalPosition({0.5f * m.x, 0.5f * m.y, 0});
+          break;
+        case 2:
+          o->setLayer(o->layer() == 3 ? 4 : 3);
+          break;
+        case 3:
+          box.size = box.size.x < 0.75f ? Vec2{0.8f, 0.8f} : Vec2{0.7f, 0.7f};
+          break;
+        case 4:
+          box.setEnabled(!box.enabled());
+          break;
+        case 5:
+          world.scene().destroy(o->ref());
+          add();
+          break;
+      }
+    }
+  }
+}
+
 // A depth charge lands where two submarines overlap and removes itself at the first contact:
 // the second contact of the same step still reaches both sides.
 TEST(ContactDelivery, EveryContactOfAStepArrivesAfterAnEarlierOneRemovedItsObject) {
@@ -718,13 +805,8 @@ TEST(OverlapCircle, FindsCollidersNearAndFarFromDynamicBodiesOnce) {
 
 class PhysicsSceneData : public ::testing::Test {
  protected:
-  void TearDown() override { std::filesystem::remove_all(root_); }
-
   std::optional<engine::LoadError> load(const std::string& physicsBlock,
                                         const std::string& objects) {
-    root_ = std::filesystem::temp_directory_path() /
-            ("ironwake-physics-" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::create_directories(root_ / "scenes");
     std::ofstream(root_ / "scenes/test.json")
         << R"({"physics": )" + physicsBlock + R"(, "objects": [)" + objects + "]}";
@@ -735,7 +817,7 @@ class PhysicsSceneData : public ::testing::Test {
     return world_->runtime.loadScene(0);
   }
 
-  std::filesystem::path root_;
+  testing_support::TempFolder root_;
   std::unique_ptr<TestWorld> world_;
 };
 

@@ -15,6 +15,7 @@
 #include "engine/sdl/font_set.h"
 #include "engine/sdl/sdl_platform.h"
 #include "engine/ui.h"
+#include "temp_folder.h"
 
 namespace {
 using engine::Vec2;
@@ -40,9 +41,6 @@ constexpr Rgb kSky{20, 40, 200}, kRed{208, 48, 32}, kGreen{40, 200, 60}, kWhite{
 class Render : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("ironwake-render-" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::create_directories(root_ / "art");
     picture("red", kRed);
     picture("green", kGreen);
@@ -64,7 +62,6 @@ class Render : public ::testing::Test {
   void TearDown() override {
     runtime_.reset();
     platform_.reset();
-    std::filesystem::remove_all(root_);
   }
 
   void picture(const std::string& name, Rgb c) {
@@ -99,7 +96,7 @@ class Render : public ::testing::Test {
             static_cast<int>(p & 255)};
   }
 
-  std::filesystem::path root_;
+  testing_support::TempFolder root_;
   std::ostringstream diagnostics_;
   engine::Preferences prefs_;
   std::unique_ptr<engine::SdlPlatform> platform_;

@@ -209,22 +209,35 @@ b2AABB reachOf(const b2Fixture& fixture, float seconds) {
 }  // namespace
 
 void PhysicsWorld::admitToBroadPhase(float seconds) {
-  // The reach of each layer's dynamic fixtures together.
-  std::array<b2AABB, CollisionMatrix::kLayers> reach;
   std::uint32_t dynamicLayers = 0;
-  for (const BodyRecord& record : bodies_) {
-    if (!record.body || record.body->GetType() != b2_dynamicBody) continue;
-    for (const b2Fixture* f = record.body->GetFixtureList(); f; f = f->GetNext()) {
-      const int layer = recordOf(colliderOf(*f)).layer;
-      const b2AABB box = reachOf(*f, seconds);
-      b2AABB& layerReach = reach[static_cast<std::size_t>(layer)];
-      if (dynamicLayers & (1u << layer))
-        layerReach.Combine(box);
-      else
-        layerReach = box;
-      dynamicLayers |= 1u << layer;
+  for (const BodyRecord& record : bodies_)
+    if (record.body && record.body->GetType() == b2_dynamicBody)
+      for (const b2Fixture* f = record.body->GetFixtureList(); f; f = f->GetNext())
+        dynamicLayers |= 1u << recordOf(colliderOf(*f)).layer;
+  // The reach of each layer's dynamic fixtures together, worked out when a kinematic body first
+  // needs it.
+  std::array<b2AABB, CollisionMatrix::kLayers> reach;
+  bool reachKnown = false;
+  auto reachOfLayer = [&](int layer) -> const b2AABB& {
+    if (!reachKnown) {
+      reachKnown = true;
+      std::uint32_t seen = 0;
+      for (const BodyRecord& record : bodies_) {
+        if (!record.body || record.body->GetType() != b2_dynamicBody) continue;
+        for (const b2Fixture* f = record.body->GetFixtureList(); f; f = f->GetNext()) {
+          const int l = recordOf(colliderOf(*f)).layer;
+          const b2AABB box = reachOf(*f, seconds);
+          b2AABB& layerReach = reach[static_cast<std::size_t>(l)];
+          if (seen & (1u << l))
+            layerReach.Combine(box);
+          else
+            layerReach = box;
+          seen |= 1u << l;
+        }
+      }
     }
-  }
+    return reach[static_cast<std::size_t>(layer)];
+  };
   for (const BodyRecord& record : bodies_) {
     b2Body* body = record.body;
     if (!body || body->GetType() == b2_dynamicBody) continue;
@@ -240,7 +253,7 @@ void PhysicsWorld::admitToBroadPhase(float seconds) {
       }
       const b2AABB& bounds = kinematic_.boundsOf(c.kinematicProxy);
       for (std::uint32_t layers = partners; layers && !admit; layers &= layers - 1)
-        admit = b2TestOverlap(bounds, reach[static_cast<std::size_t>(std::countr_zero(layers))]);
+        admit = b2TestOverlap(bounds, reachOfLayer(std::countr_zero(layers)));
     }
     if (admit != body->IsEnabled()) body->SetEnabled(admit);
   }

@@ -9,6 +9,7 @@ namespace engine {
 
 template <>
 struct FieldTraits<BodyType> : PlainFieldTraits<BodyType> {
+  static std::string kind() { return "\"dynamic\", \"kinematic\" or \"static\""; }
   static void load(const nlohmann::json& v, BodyType& out, LoadContext&) {
     if (v == "dynamic") out = BodyType::Dynamic;
     else if (v == "kinematic") out = BodyType::Kinematic;

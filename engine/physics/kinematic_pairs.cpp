@@ -29,7 +29,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cassert>
+
+#include "engine/check.h"
 
 namespace engine {
 
@@ -128,7 +129,7 @@ void KinematicPairs::uproot(int number) {
 }
 
 int KinematicPairs::track(b2Fixture& fixture, int layer) {
-  assert(fixture.GetBody()->GetType() != b2_dynamicBody && "Box2D pairs dynamic bodies itself");
+  IRONWAKE_CHECK_MSG(fixture.GetBody()->GetType() != b2_dynamicBody, "Box2D pairs dynamic bodies itself");
   // The numbers of fixtures gone are taken again: the list grows only to the most tracked at once.
   if (freeProxies_.empty()) {
     freeProxies_.push_back(static_cast<int>(proxies_.size()));
@@ -188,8 +189,8 @@ void KinematicPairs::follow(int number) {
 }
 
 void KinematicPairs::propose(int proxyA, int proxyB) {
-  assert(matrix_.collides(proxy(proxyA).layer, proxy(proxyB).layer) &&
-         "only the trees of layers that meet are searched");
+  IRONWAKE_CHECK_MSG(matrix_.collides(proxy(proxyA).layer, proxy(proxyB).layer),
+                     "only the trees of layers that meet are searched");
   Candidate candidate{pairOf(fixture(proxyA), fixture(proxyB)), proxyA, proxyB, false};
   if (candidate.pair.a != &colliderOf(fixture(proxyA)))
     std::swap(candidate.proxyA, candidate.proxyB);

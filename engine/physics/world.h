@@ -10,11 +10,11 @@
 //   kinematic_pairs.h    the pairs Box2D does not make (kinematic and static bodies)
 #include <box2d/box2d.h>
 
-#include <cassert>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
 
+#include "engine/check.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/physics/collider.h"
@@ -175,7 +175,7 @@ class PhysicsWorld final : b2ContactListener, b2ContactFilter {
     return bodies_[recordIndexOf(*fixture.GetBody())];
   }
   ColliderRecord& recordOf(const Collider2D& collider) {
-    assert(collider.physicsIndex_ >= 0 && "a collider with a fixture has a record");
+    IRONWAKE_CHECK_MSG(collider.physicsIndex_ >= 0, "a collider with a fixture has a record");
     return colliders_[static_cast<std::size_t>(collider.physicsIndex_)];
   }
 

@@ -10,8 +10,9 @@
 // 4. Another tab in front: the game stands still.
 // 5. The autopilot (?autopilot=1&seed=7) wins level 1; the page reloads in the middle of level 2
 //    and starts at the saved level, 2; with no network it starts again, from the worker's cache.
-// 6. Portrait: the page asks to turn the phone.
-// 7. Level 30's frames, from a store that holds level 30.
+// 6. Portrait: the game asks to turn the phone, and plays on when it is turned back.
+// 7. A damaged store is set aside and the game starts from the defaults.
+// 8. Level 30's frames, from a store that holds level 30.
 // Screenshots of each step go to SHOTS-FOLDER. Any failed check ends the run with exit code 1.
 import {mkdir} from 'node:fs/promises';
 import {join} from 'node:path';
@@ -198,13 +199,29 @@ async function main() {
 
     // 6. Portrait.
     await page.setViewport({...phone, width: phone.height, height: phone.width});
-    await sleep(800);
-    check(await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display === 'flex'),
-          'portrait asks to turn the phone');
+    state = await until(page, 'the turn-your-phone cover', s => objects(s.scene).some(
+      o => o.path === 'PortraitCanvas/Cover' && o.activeInHierarchy), 10);
+    check(state.screen[0] < state.screen[1], `portrait: the game asks to turn the phone (${state.screen.join('x')})`);
+    await sleep(500);
     await page.screenshot({path: join(shots, 'portrait.png')});
     await page.setViewport(phone);
+    await until(page, 'the cover gone in landscape', s => !objects(s.scene).some(
+      o => o.path === 'PortraitCanvas/Cover' && o.activeInHierarchy), 10);
 
-    // 7. Level 30.
+    // 7. A damaged store: set aside, and the game starts from the defaults.
+    await page.evaluate(() => {
+      FS.writeFile('/save/prefs.json', '{"ironwake-prefs": 1, "values": {"_Level": {"int": 2');
+      Module.ironwakeWriteThrough();
+    });
+    await page.evaluate(() => ironwake.saved());
+    await page.reload();
+    await until(page, 'the spawner at level 1 after a damaged store', s => objects(s.scene).some(
+      o => o.components.some(c => c.type === 'InstantiateEnemys' && c.fields.Level === 1)), 30);
+    const folder = await page.evaluate(() => FS.readdir('/save'));
+    check(folder.some(name => name.startsWith('prefs.json.damaged')),
+          `a damaged store is set aside (${folder.filter(n => !n.startsWith('.')).join(', ')})`);
+
+    // 8. Level 30.
     await page.evaluate(() => {
       const store = {'ironwake-prefs': 1, values: {_Level: {int: 30}, _guidesDone: {int: 1}}};
       FS.writeFile('/save/prefs.json', JSON.stringify(store));

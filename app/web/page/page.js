@@ -95,6 +95,7 @@
       if (timing.firstFrame === null) {
         timing.firstFrame = now - timing.start;
         document.getElementById('loading').remove();
+        document.body.classList.add('running');
       }
       if (timing.frames.length < 100000) timing.frames.push(now - frameStart);
     },
