@@ -27,7 +27,7 @@ const char* usageText() {
   --headless          run without a window or sound (a fixed frame time)
   --autopilot         let the built-in player steer and fire
   --fps N             frames per second of a headless run (default 60)
-  --seconds T         stop after T seconds of game time
+  --seconds T         stop after T seconds of game time (a paused frame counts its frame time)
   --frames N          stop after N frames
   --seed N            seed of the random source (default 1)
   --scene N           start in scene N (default 0, the loading screen)

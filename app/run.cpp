@@ -107,6 +107,9 @@ struct Session {
   bool demo = false;
   std::unique_ptr<engine::Runtime> runtime;
   std::unique_ptr<ScenarioPlayer> player;
+  // Frame time of the frames the game stood still in (time scale 0): --seconds counts it too,
+  // so a run that pauses still ends.
+  double heldSeconds = 0;
 
   /// Runs one frame of `seconds`; the exit code once the run is over.
   std::optional<int> frame(double seconds);
@@ -201,6 +204,7 @@ std::optional<int> start(Session& session, const GameHooks& hooks) {
 
 std::optional<int> Session::frame(double seconds) {
   runtime->frame(seconds);
+  if (runtime->clock().deltaTime() == 0) heldSeconds += runtime->clock().unscaledDeltaTime();
   if (runtime->fatalError()) {
     err << *runtime->fatalError() << "\n";
     return kBadData;
@@ -230,7 +234,8 @@ bool Session::boundReached() const {
   return runtime->quitRequested() || (backend.sdl && backend.sdl->shouldClose()) ||
          (player && (player->finished() || player->quitRequested())) ||
          (options.frames && clock.frame() >= *options.frames) ||
-         (options.seconds && clock.timeExact() + engine::kTimeSlack >= *options.seconds) ||
+         (options.seconds &&
+          clock.timeExact() + heldSeconds + engine::kTimeSlack >= *options.seconds) ||
          (demo && clock.timeExact() >= kDemoSeconds);
 }
 

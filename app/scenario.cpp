@@ -270,6 +270,11 @@ struct ScenarioCommands {
     if (!method)
       return problem(ProblemKind::noMember, std::string(member->component->typeName()) +
                                                 " has no operation \"" + member->name + "\"");
+    // An operation may rely on what its component sets up when it starts (the battleship the
+    // game controller spawns): a call before that waits the frame, as a tap on a control does.
+    if (member->component->isActiveAndEnabled() && !member->component->started())
+      return problem(ProblemKind::notStarted,
+                     std::string(member->component->typeName()) + " has not started yet");
     auto arg = parseArgument(runtime, method->arg, w, 3, trouble);
     if (!arg) return trouble;
     method->call(*member->component, *arg);
@@ -497,7 +502,12 @@ void ScenarioPlayer::step(engine::Runtime& runtime) {
   for (long long ran = 0; ran < kMaxLinesPerFrame && !finished() && !quit_; ++ran) {
     if (waiting(runtime) || next_ >= scenario_.lines.size()) return;
     const ScenarioLine& line = scenario_.lines[next_++];
-    if (auto trouble = line.command->run(*this, runtime, line)) fail(line, std::move(*trouble));
+    auto trouble = line.command->run(*this, runtime, line);
+    if (trouble && trouble->kind == ProblemKind::notStarted) {
+      --next_;  // the same line again next frame, once start has run
+      return;
+    }
+    if (trouble) fail(line, std::move(*trouble));
   }
 }
 

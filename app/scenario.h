@@ -44,6 +44,7 @@ enum class ProblemKind {
   noMember,  ///< the object has no such component, field or operation
   badValue,  ///< a value does not fit what it is given to
   notSo,     ///< an expectation does not hold, or a wait ran out of time
+  notStarted,  ///< the component starts in this frame: the line runs again in the next one
 };
 
 struct Problem {

@@ -59,10 +59,28 @@ class GameProcess : public ::testing::Test {
     messages = readFile(errFile);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
-  int runScript(const std::string& script, std::string& messages) {
+  int runScript(const std::string& script, std::string& messages,
+                std::vector<std::string> extra = {}) {
     std::ofstream(dir_ / "script.txt") << script;
-    return run({"--headless", "--scene", "1", "--script", (dir_ / "script.txt").string()},
-               messages);
+    std::vector<std::string> args = {"--headless", "--scene", "1", "--script",
+                                     (dir_ / "script.txt").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return run(args, messages);
+  }
+  // Like run(), but a game still running after `limit` is killed and reads as -1.
+  int runWithin(const std::vector<std::string>& args, std::chrono::seconds limit) {
+    const pid_t game = start(args, dir_ / "run.err");
+    const auto started = std::chrono::steady_clock::now();
+    int status = 0;
+    while (::waitpid(game, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() - started > limit) {
+        ::kill(game, SIGKILL);
+        ::waitpid(game, &status, 0);
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
   // What the save holds, read by a store of the test's own.
   engine::Preferences saved() {
@@ -121,6 +139,30 @@ TEST_F(GameProcess, MeritAndLevelReachTheSaveTogether) {
     const engine::Preferences store = saved();
     EXPECT_EQ(store.getInt("_Merit"), step.merit);
     EXPECT_EQ(store.getInt("_Level"), step.level);
+  }
+}
+
+// A script's first lines run before the scene's first frame has started anything: a call then
+// waits for its component to start (the game controller spawns the battleship the victory needs)
+// instead of reaching into what is not there yet.
+TEST_F(GameProcess, ACallBeforeTheFirstFrameWaitsForItsComponentToStart) {
+  std::string messages;
+  ASSERT_EQ(runScript("call type:CanvaScr OnVictory 47\nwait 1\n", messages), 0) << messages;
+  EXPECT_EQ(saved().getInt("_Merit"), 47);
+  EXPECT_EQ(saved().getInt("_Level"), 2);
+}
+
+// A script that pauses the game stops game time, yet --seconds and --frames still end the run:
+// a frame at time scale 0 counts its frame time towards --seconds.
+TEST_F(GameProcess, RunLimitsEndARunThatThePauseHolds) {
+  const fs::path script = dir_ / "script.txt";
+  std::ofstream(script) << "wait 0.5\ncall type:CanvaScr OnPauseAndPlay true\nwait 5\n";
+  const std::vector<std::vector<std::string>> limits = {{"--seconds", "2"}, {"--frames", "120"}};
+  for (const auto& limit : limits) {
+    SCOPED_TRACE(limit[0]);
+    std::vector<std::string> args = {"--headless", "--scene", "1", "--script", script.string()};
+    args.insert(args.end(), limit.begin(), limit.end());
+    EXPECT_EQ(runWithin(args, std::chrono::seconds(30)), 0) << readFile(dir_ / "run.err");
   }
 }
 
