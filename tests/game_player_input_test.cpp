@@ -176,6 +176,43 @@ TEST_F(PlayerInput, AFingerOnAnyControlInTheFirstFrameDoesNoHarm) {
   }
 }
 
+// A tap on pause while the level-start cover shows stops the clock that the cover waits on: the
+// pause panel shows above the cover, and its resume answers a tap, so a touch player is never
+// left before a black screen.
+TEST_F(PlayerInput, PauseDuringTheLevelCoverShowsAPanelThatResumes) {
+  Player player;
+  ASSERT_NO_FATAL_FAILURE(player.inGame());
+  player.play(0.5);
+  ASSERT_TRUE(player.shows("Hud/StartBlack"));
+  const auto tap = [&](const char* path) {
+    const engine::UiLayout layout(player.world.scene(), player.world.platform.screen);
+    const engine::UiNode* node = layout.find(*player.find(path));
+    ASSERT_NE(node, nullptr) << path;
+    const engine::Vec2 centre = node->toPixels.apply((node->min + node->max) * 0.5f);
+    EXPECT_EQ(layout.hitTest(centre), player.find(path)->getComponent<engine::Button>())
+        << path << " is not the control a finger there reaches";
+    player.world.platform.push(engine::PointerEvent{engine::PointerEvent::Kind::Down, 1, centre});
+    player.world.platform.push(engine::PointerEvent{engine::PointerEvent::Kind::Up, 1, centre});
+    player.world.frames(1);
+  };
+  tap("Hud/Pause");
+  player.play(3);
+  ASSERT_TRUE(player.paused());
+  EXPECT_TRUE(player.shows("Hud/StartBlack")) << "the cover waits on game time";
+  const engine::UiLayout layout(player.world.scene(), player.world.platform.screen);
+  const auto drawnAt = [&](const char* path) {
+    const auto& nodes = layout.nodes();
+    const engine::GameObject* o = player.find(path);
+    return std::find_if(nodes.begin(), nodes.end(), [&](const auto& n) { return n.object == o; }) -
+           nodes.begin();
+  };
+  EXPECT_GT(drawnAt("Hud/PauseMenu"), drawnAt("Hud/StartBlack")) << "the panel is drawn above";
+  tap("Hud/PauseMenu/Resume");
+  player.play(2);
+  EXPECT_FALSE(player.shows("Hud/StartBlack"));
+  EXPECT_TRUE(player.playing());
+}
+
 // A moving finger lays out only its control's branch: the same place as the whole layout gives.
 TEST_F(PlayerInput, OneBranchIsLaidOutWhereTheWholeLayoutPutsIt) {
   Player player;
