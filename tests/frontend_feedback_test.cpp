@@ -113,6 +113,35 @@ TEST_F(Feedback, TheHudCountsTheSubsLeftDownAndWarnsOfTheBossThenShowsItsHull) {
   EXPECT_FALSE(bar.activeSelf());
 }
 
+// The boss's hull bar and its caption sit clear of the top row of the HUD (hull, level, bomb
+// stock, home and pause) on every landscape screen, the narrow 4:3 one too.
+TEST_F(Feedback, TheBossBarClearsTheTopRowOnEveryScreen) {
+  startGame();
+  object("FeedbackCanvas/BossWatch/HullBar").setActive(true);
+  for (const engine::ScreenSize screen :
+       {engine::ScreenSize{1280, 720}, engine::ScreenSize{2400, 1080},
+        engine::ScreenSize{1024, 768}}) {
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    const engine::UiLayout layout(world.scene(), screen);
+    const auto pixels = [&](const char* path) {
+      const engine::UiNode* node = layout.find(object(path));
+      EXPECT_NE(node, nullptr) << path;
+      const engine::Vec2 a = node->toPixels.apply(node->min), b = node->toPixels.apply(node->max);
+      return std::pair{engine::Vec2{std::min(a.x, b.x), std::min(a.y, b.y)},
+                       engine::Vec2{std::max(a.x, b.x), std::max(a.y, b.y)}};
+    };
+    for (const char* boss :
+         {"FeedbackCanvas/BossWatch/HullBar", "FeedbackCanvas/BossWatch/HullBar/Caption"})
+      for (const char* hudItem :
+           {"Hud/HpFrame", "Hud/Level", "Hud/BombIcon", "Hud/Home", "Hud/Pause"}) {
+        const auto [a0, a1] = pixels(boss);
+        const auto [b0, b1] = pixels(hudItem);
+        const bool overlap = a0.x < b1.x && b0.x < a1.x && a0.y < b1.y && b0.y < a1.y;
+        EXPECT_FALSE(overlap) << boss << " lies over " << hudItem;
+      }
+  }
+}
+
 TEST_F(Feedback, TheDefeatCardWaitsForTheSinkingThenShowsLevelTimeCrewAndHome) {
   world.prefs.setInt(game::keys::Level, 7);
   startGame();
