@@ -37,7 +37,7 @@ const char* usageText() {
   --script FILE       run the scenario in FILE (see docs/scenario.md)
   --dump              print the whole scene as JSON at the end
   --lang NAME         language instead of the system's (English, ChineseSimplified, ...)
-  --screenshot FILE   write a PNG of the frame at --at T game seconds
+  --screenshot FILE   write a PNG of the frame at --at T game seconds (as --seconds counts)
   --at T              when to take the screenshot (default 0)
   --size WxH          screen size in pixels (default 1280x720)
   --list-components   print every component with its fields, state and operations

@@ -107,8 +107,8 @@ struct Session {
   bool demo = false;
   std::unique_ptr<engine::Runtime> runtime;
   std::unique_ptr<ScenarioPlayer> player;
-  // Frame time of the frames the game stood still in (time scale 0): --seconds counts it too,
-  // so a run that pauses still ends.
+  // Frame time of the frames the game stood still in (time scale 0): --seconds and --at count it
+  // too, so a run that pauses still ends.
   double heldSeconds = 0;
 
   /// Runs one frame of `seconds`; the exit code once the run is over.
@@ -215,7 +215,8 @@ std::optional<int> Session::frame(double seconds) {
   }
   const auto& clock = runtime->clock();
   bool over = false;
-  if (options.screenshot && clock.timeExact() + engine::kTimeSlack >= options.screenshotAt) {
+  if (options.screenshot &&
+      clock.timeExact() + heldSeconds + engine::kTimeSlack >= options.screenshotAt) {
     if (!backend.sdl || !backend.sdl->saveScreenshot(*options.screenshot)) {
       err << "could not write the screenshot " << *options.screenshot << "\n";
       return kBadData;

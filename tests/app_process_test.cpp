@@ -152,18 +152,21 @@ TEST_F(GameProcess, ACallBeforeTheFirstFrameWaitsForItsComponentToStart) {
   EXPECT_EQ(saved().getInt("_Level"), 2);
 }
 
-// A script that pauses the game stops game time, yet --seconds and --frames still end the run:
-// a frame at time scale 0 counts its frame time towards --seconds.
+// A script that pauses the game stops game time, yet --seconds, --frames and a screenshot's --at
+// still end the run: a frame at time scale 0 counts its frame time towards --seconds and --at.
 TEST_F(GameProcess, RunLimitsEndARunThatThePauseHolds) {
   const fs::path script = dir_ / "script.txt";
   std::ofstream(script) << "wait 0.5\ncall type:CanvaScr OnPauseAndPlay true\nwait 5\n";
-  const std::vector<std::vector<std::string>> limits = {{"--seconds", "2"}, {"--frames", "120"}};
+  const fs::path shot = dir_ / "paused.png";
+  const std::vector<std::vector<std::string>> limits = {
+      {"--seconds", "2"}, {"--frames", "120"}, {"--screenshot", shot.string(), "--at", "2"}};
   for (const auto& limit : limits) {
     SCOPED_TRACE(limit[0]);
     std::vector<std::string> args = {"--headless", "--scene", "1", "--script", script.string()};
     args.insert(args.end(), limit.begin(), limit.end());
     EXPECT_EQ(runWithin(args, std::chrono::seconds(30)), 0) << readFile(dir_ / "run.err");
   }
+  EXPECT_EQ(readFile(shot).substr(1, 3), "PNG");
 }
 
 // A system shutting down or Ctrl-C ends the game within a second: it finishes its frame and
