@@ -79,8 +79,10 @@ bool SdlPlatform::open() {
       // The window's own pixels, not a GL texture standing for them.
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     } else {
-      renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
-                                         SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
+      renderer_.reset(SDL_CreateRenderer(
+          window_.get(), -1,
+          SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
+              (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0)));
     }
     if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
     // Controllers only matter to a player at a window; opening them costs a device scan.
@@ -93,6 +95,9 @@ bool SdlPlatform::open() {
     diagnostics_ << "no renderer: " << SDL_GetError() << "\n";
     return false;
   }
+  SDL_RendererInfo info;
+  vsync_ = window_ && SDL_GetRendererInfo(renderer_.get(), &info) == 0 &&
+           (info.flags & SDL_RENDERER_PRESENTVSYNC);
   frameRenderer_ = std::make_unique<sdl::FrameRenderer>(
       renderer_.get(), diagnostics_, options_.rasteriseAside.value_or(!options_.offscreen));
 
@@ -247,6 +252,17 @@ ScreenSize SdlPlatform::screenSize() const {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
   return {w, h};
+}
+
+int SdlPlatform::refreshHz() const {
+  SDL_DisplayMode mode;
+  if (!window_ || SDL_GetWindowDisplayMode(window_.get(), &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
+
+std::string SdlPlatform::rendererName() const {
+  SDL_RendererInfo info;
+  return SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.name ? info.name : "unknown";
 }
 
 bool SdlPlatform::ensureFrameTexture() {

@@ -35,6 +35,8 @@ struct SdlPlatformOptions {
   /// Pictures are rasterised on a thread of their own (see PictureCache); unset: in a window
   /// only, so that offscreen frames are the same every run.
   std::optional<bool> rasteriseAside;
+  /// A window presents in step with the display's refresh where the renderer can (see vsync()).
+  bool vsync = true;
 };
 
 /// The backend of a real run. Frame pacing is the caller's: each Runtime::frame polls input
@@ -69,6 +71,12 @@ class SdlPlatform final : public Platform {
   bool shouldClose() const { return shouldClose_; }
   /// Whether the app is paused now (focus lost or in the background).
   bool paused() const { return paused_; }
+  /// Whether presenting waits for the display's refresh (a GPU renderer with vsync granted).
+  bool vsync() const { return vsync_; }
+  /// The display's refresh rate in hertz, or 0 when it does not say (offscreen, some drivers).
+  int refreshHz() const;
+  /// SDL's name of the renderer drawing the frames ("software", "opengles2", ...).
+  std::string rendererName() const;
   /// The drawing side, for tests and benchmarks.
   const sdl::FrameRenderer& frameRenderer() const { return *frameRenderer_; }
 
@@ -96,6 +104,7 @@ class SdlPlatform final : public Platform {
   bool shouldClose_ = false;
   bool paused_ = false;
   bool rendered_ = false;
+  bool vsync_ = false;
 };
 
 }  // namespace engine
