@@ -39,7 +39,8 @@ FrameRenderer::FrameRenderer(SDL_Renderer* renderer, std::ostream& diagnostics,
     : renderer_(renderer),
       software_(isSoftware(renderer)),
       pictures_(renderer, diagnostics, rasteriseAside),
-      ui_(renderer, pictures_, diagnostics) {}
+      resampled_(renderer),
+      ui_(renderer, pictures_, resampled_, diagnostics) {}
 
 void FrameRenderer::draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen) {
   const Camera* camera = findCamera(runtime.scene());
@@ -66,6 +67,7 @@ void FrameRenderer::draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen
   }
   ui_.paint(runtime.assets(), layout, frame, screen, cover);
   pictures_.endFrame();
+  resampled_.endFrame();
   ui_.endFrame();
 }
 
@@ -86,7 +88,7 @@ void FrameRenderer::drawSprites(Runtime& runtime, const Camera& camera, ScreenSi
     return l.sprite->serial() < r.sprite->serial();
   });
   const Affine2 toPixels = camera.worldToPixels(screen.width, screen.height);
-  for (const Queued& q : queue_) drawSprite(runtime, *q.sprite, toPixels);
+  for (const Queued& q : queue_) drawSprite(runtime, *q.sprite, toPixels, screen);
 }
 
 void FrameRenderer::warmSprites(Runtime& runtime, const Camera& camera, ScreenSize screen,
@@ -126,7 +128,7 @@ FrameRenderer::SpriteQuad FrameRenderer::spriteQuad(const SpriteRenderer& sprite
 }
 
 void FrameRenderer::drawSprite(Runtime& runtime, const SpriteRenderer& sprite,
-                               const Affine2& worldToPixels) {
+                               const Affine2& worldToPixels, ScreenSize screen) {
   SpriteQuad s = spriteQuad(sprite, worldToPixels);
   if (s.quad.tint.a == 0) {
     // Invisible (a blast not yet lit): not worth rasterising a picture for.
@@ -138,7 +140,8 @@ void FrameRenderer::drawSprite(Runtime& runtime, const SpriteRenderer& sprite,
   s.quad.opaque = picture.opaque;
   s.quad.opaqueTop = picture.opaqueTop;
   s.quad.opaqueBottom = picture.opaqueBottom;
-  drawTexturedQuad(renderer_, picture.texture, nullptr, s.quad, software_);
+  if (!picture.pixels || !resampled_.draw(*picture.pixels, s.quad, screen))
+    drawTexturedQuad(renderer_, picture.texture, nullptr, s.quad, software_);
   ++spritesDrawn_;
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/platform.h"
 #include "engine/sdl/picture_cache.h"
+#include "engine/sdl/resampled_copies.h"
 #include "engine/sdl/textured_quad.h"
 #include "engine/sdl/ui_painter.h"
 
@@ -50,11 +51,13 @@ class FrameRenderer {
   /// Readies the pictures of the sprites in view until the cache's count reaches `stopAt`.
   void warmSprites(Runtime& runtime, const Camera& camera, ScreenSize screen, int stopAt);
   SpriteQuad spriteQuad(const SpriteRenderer& sprite, const Affine2& worldToPixels) const;
-  void drawSprite(Runtime& runtime, const SpriteRenderer& sprite, const Affine2& worldToPixels);
+  void drawSprite(Runtime& runtime, const SpriteRenderer& sprite, const Affine2& worldToPixels,
+                  ScreenSize screen);
 
   SDL_Renderer* renderer_;
   bool software_;
   PictureCache pictures_;
+  ResampledCopies resampled_;
   UiPainter ui_;
   std::vector<Queued> queue_;  // scratch, kept to spare allocations
   int spritesDrawn_ = 0;

@@ -30,6 +30,10 @@ constexpr float kStretchRatio = 1.02f;
 // Drawn meanwhile, a picture waiting for the worker stands in rasterised at this part of its
 // size: a sixteenth of the pixels, a sixteenth of the time.
 constexpr float kStandInScale = 0.25f;
+// Pictures whose pixels are kept beside their texture on the software renderer: those with
+// fewer opaque rows than this part of their height (effects, not backdrops or panels), not tiny.
+constexpr float kKeptOpaqueRows = 0.5f;
+constexpr int kKeptMinPixels = 64 * 64;
 
 float ratioBetween(float a, float b) {
   return a > b ? a / b : b / a;
@@ -94,8 +98,11 @@ PictureCache::PictureCache(SDL_Renderer* renderer, std::ostream& diagnostics, bo
     : renderer_(renderer), diagnostics_(diagnostics) {
   if (aside) worker_ = std::make_unique<RasterWorker>();
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0)
-    maxTextureSize_ = std::min(info.max_texture_width, info.max_texture_height);
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    if (info.max_texture_width > 0)
+      maxTextureSize_ = std::min(info.max_texture_width, info.max_texture_height);
+    keepPixels_ = info.flags & SDL_RENDERER_SOFTWARE;
+  }
 }
 
 PictureCache::Entry PictureCache::load(const Assets& assets, const std::string& picture) {
@@ -136,13 +143,22 @@ bool PictureCache::upload(Raster& raster, SvgRaster pixels, bool mirroredToo) {
   if (!pixels.argb) return false;
   TexturePtr texture = textureOf(*pixels.argb);
   if (!texture) return false;
+  SDL_Surface& argb = *pixels.argb;
+  const bool keep = keepPixels_ && !pixels.opaque && argb.w * argb.h >= kKeptMinPixels &&
+                    static_cast<float>(pixels.opaqueBottom - pixels.opaqueTop) <
+                        kKeptOpaqueRows * static_cast<float>(argb.h);
+  SurfacePtr kept;
   TexturePtr mirrored;
   if (mirroredToo) {
-    mirrorSurface(*pixels.argb);
-    mirrored = textureOf(*pixels.argb);
+    if (keep) kept.reset(SDL_DuplicateSurface(&argb));
+    mirrorSurface(argb);
+    mirrored = textureOf(argb);
+  } else if (keep) {
+    kept = std::move(pixels.argb);
   }
   raster.texture = std::move(texture);
   raster.mirrored = std::move(mirrored);
+  raster.pixels = std::move(kept);
   raster.opaque = pixels.opaque;
   raster.opaqueTop = pixels.opaqueTop;
   raster.opaqueBottom = pixels.opaqueBottom;
@@ -237,7 +253,8 @@ Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2
     if (flipped.argb) raster->mirrored = textureOf(*flipped.argb);
   }
   SDL_Texture* texture = mirrored ? raster->mirrored.get() : raster->texture.get();
-  return {texture, raster->opaque, raster->opaqueTop, raster->opaqueBottom};
+  return {texture, raster->opaque, raster->opaqueTop, raster->opaqueBottom,
+          mirrored ? nullptr : raster->pixels.get()};
 }
 
 void PictureCache::prepare(const Assets& assets, const std::string& picture, Vec2 pixels,

@@ -33,6 +33,10 @@ struct Picture {
   /// The longest run of texture rows, `top` up to but not including `bottom`, with no
   /// transparent pixel: a picture with soft edges (the sky, the sea) copies those rows unblended.
   int opaqueTop = 0, opaqueBottom = 0;
+  /// The texture's own pixels, kept on the software renderer for pictures with much
+  /// transparency (effects, which are drawn scaled and tinted: see ResampledCopies); else null.
+  /// Valid until the cache's next endFrame.
+  const SDL_Surface* pixels = nullptr;
 };
 
 /// Textures of SVG pictures by (picture, pixel size). A picture is rasterised again only when the
@@ -62,6 +66,7 @@ class PictureCache {
   struct Raster {
     TexturePtr texture;   ///< null until the first pixels (stand-in or full) are there
     TexturePtr mirrored;  ///< made on first request
+    SurfacePtr pixels;    ///< see Picture::pixels
     bool mirrorWanted = false;
     bool opaque = false;
     int opaqueTop = 0, opaqueBottom = 0;  ///< as in Picture
@@ -95,6 +100,7 @@ class PictureCache {
   std::uint64_t frame_ = 0;
   int rasterisations_ = 0;
   int maxTextureSize_ = 8192;
+  bool keepPixels_ = false;  // on the software renderer
   std::unique_ptr<RasterWorker> worker_;
   std::uint64_t lastJob_ = 0;
   std::unordered_map<std::uint64_t, std::string> jobPictures_;  // job number → picture
