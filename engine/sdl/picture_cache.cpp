@@ -139,14 +139,15 @@ TexturePtr PictureCache::textureOf(SDL_Surface& pixels) {
   return texture;
 }
 
-bool PictureCache::upload(Raster& raster, SvgRaster pixels, bool mirroredToo) {
+bool PictureCache::upload(Raster& raster, SvgRaster pixels, bool mirroredToo, bool standIn) {
   if (!pixels.argb) return false;
   TexturePtr texture = textureOf(*pixels.argb);
   if (!texture) return false;
   SDL_Surface& argb = *pixels.argb;
-  const bool keep = keepPixels_ && !pixels.opaque && argb.w * argb.h >= kKeptMinPixels &&
-                    static_cast<float>(pixels.opaqueBottom - pixels.opaqueTop) <
-                        kKeptOpaqueRows * static_cast<float>(argb.h);
+  const bool keep =
+      keepPixels_ && (standIn || (!pixels.opaque && argb.w * argb.h >= kKeptMinPixels &&
+                                  static_cast<float>(pixels.opaqueBottom - pixels.opaqueTop) <
+                                      kKeptOpaqueRows * static_cast<float>(argb.h)));
   SurfacePtr kept;
   TexturePtr mirrored;
   if (mirroredToo) {
@@ -238,7 +239,8 @@ Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2
   const Vec2 size = entry->natural * raster->scale;
   if (!raster->texture) {
     // Wanted now, still with the worker: a small stand-in, drawn stretched until it comes.
-    upload(*raster, rasteriseSvg(entry->svg, size * kStandInScale, raster->stretch, false), false);
+    upload(*raster, rasteriseSvg(entry->svg, size * kStandInScale, raster->stretch, false), false,
+           true);
     if (!raster->texture) return {};
   }
   if (mirrored && !raster->mirrored) {

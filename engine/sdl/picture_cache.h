@@ -90,8 +90,10 @@ class PictureCache {
   TexturePtr textureOf(SDL_Surface& pixels);
   std::uint64_t submit(const std::string& picture, const Entry& entry, const Raster& raster,
                        bool mirrored);
-  /// Makes `raster`'s textures from `pixels`; false when there are none.
-  bool upload(Raster& raster, SvgRaster pixels, bool mirroredToo);
+  /// Makes `raster`'s textures from `pixels`; false when there are none. A `standIn`'s pixels
+  /// are kept on the software renderer whatever they hold, so that its stretched drawing costs
+  /// no more than the picture's own.
+  bool upload(Raster& raster, SvgRaster pixels, bool mirroredToo, bool standIn = false);
   void collectFinished();
 
   SDL_Renderer* renderer_;
