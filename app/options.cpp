@@ -27,6 +27,8 @@ const char* usageText() {
   --prefs PATH        keep the saved progress in PATH
   --script FILE       run the scenario in FILE (see docs/scenario.md)
   --dump              print the whole scene as JSON at the end
+  --frame-stats       print the p50, p99 and max of each frame phase at exit (milliseconds),
+                      with the first present and the quit times in a window
   --lang NAME         language instead of the system's (English, ChineseSimplified, ...)
   --screenshot FILE   write a PNG of the frame at --at T game seconds
   --at T              when to take the screenshot (default 0)
@@ -58,6 +60,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     if (a == "--headless") o.headless = true;
     else if (a == "--autopilot") o.autopilot = true;
     else if (a == "--dump") o.dump = true;
+    else if (a == "--frame-stats") o.frameStats = true;
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--fps") {
       if (!number("a number", o.fps)) return std::nullopt;

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -10,8 +9,10 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/frame_pacer.h"
 #include "app/scenario.h"
 #include "engine/dump.h"
+#include "engine/frame_stats.h"
 #include "engine/language.h"
 #include "engine/platform.h"
 #include "engine/sdl/audio_mixer.h"
@@ -111,6 +112,7 @@ void openBackend(const Options& options, Backend& backend, std::ostream& err) {
 }  // namespace
 
 int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::ostream& err) {
+  const auto startedAt = std::chrono::steady_clock::now();
   std::optional<Scenario> scenario;
   if (options.script && !(scenario = readScenario(options, hooks, err))) return kBadData;
 
@@ -137,8 +139,8 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
   if (!scenes) return kBadData;
   runtimeOptions.scenes = std::move(*scenes);
 
-  engine::Runtime runtime(std::move(runtimeOptions), backend.platform(), prefs);
-  if (auto error = runtime.loadScene(options.scene)) {
+  auto runtime = std::make_unique<engine::Runtime>(std::move(runtimeOptions), backend.platform(), prefs);
+  if (auto error = runtime->loadScene(options.scene)) {
     err << "ironwake: " << error->describe() << "\n";
     return kBadData;
   }
@@ -146,7 +148,7 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
   std::unique_ptr<ScenarioPlayer> player;
   if (scenario) {
     player = std::make_unique<ScenarioPlayer>(std::move(*scenario), out);
-    runtime.addInputHandler([&player](engine::Runtime& rt) { player->step(rt); });
+    runtime->addInputHandler([&player](engine::Runtime& rt) { player->step(rt); });
   }
   // Without a window and without anything to bound the run, show the autopilot for a minute.
   const bool demo = !windowed && !options.script && !options.frames && !options.seconds && !options.screenshot;
@@ -155,34 +157,34 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
       err << "ironwake: this build has no autopilot\n";
       return kUsage;
     }
-    runtime.addInputHandler(hooks.makeAutopilot(options.seed));
+    runtime->addInputHandler(hooks.makeAutopilot(options.seed));
   }
 
   // Headless runs step a fixed frame time; a window runs at the real time each frame took,
-  // paced to the display's usual 60 Hz.
-  using Clock = std::chrono::steady_clock;
+  // paced to the display.
   const double frameSeconds = 1.0 / options.fps;
-  const auto pace = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
-  // The first frame goes at once: nothing has been drawn yet to pace against.
-  auto last = Clock::now() - pace;
+  std::optional<FramePacer> pacer;
+  if (windowed) pacer.emplace(backend.sdl->vsync(), backend.sdl->refreshHz());
+  engine::FrameStats stats;
+  if (options.frameStats) runtime->setFrameStats(&stats);
   for (;;) {
-    if (windowed) {
-      std::this_thread::sleep_until(last + pace);
-      const auto now = Clock::now();
-      runtime.frame(std::chrono::duration<double>(now - last).count());
-      last = now;
+    if (pacer) {
+      double waited = 0;
+      const double seconds = pacer->beginFrame(waited);
+      if (options.frameStats) stats.add(engine::FramePhase::Wait, waited);
+      runtime->frame(seconds);
     } else {
-      runtime.frame(frameSeconds);
+      runtime->frame(frameSeconds);
     }
-    if (runtime.fatalError()) {
-      err << "ironwake: " << *runtime.fatalError() << "\n";
+    if (runtime->fatalError()) {
+      err << "ironwake: " << *runtime->fatalError() << "\n";
       return kBadData;
     }
     if (player && player->failed()) {
       err << "ironwake: " << *options.script << ": " << player->error() << "\n";
       return kScenarioFailed;
     }
-    const auto& clock = runtime.clock();
+    const auto& clock = runtime->clock();
     if (options.screenshot && clock.timeExact() + engine::kTimeSlack >= options.screenshotAt) {
       if (!backend.sdl || !backend.sdl->saveScreenshot(*options.screenshot)) {
         err << "ironwake: could not write the screenshot " << *options.screenshot << "\n";
@@ -190,7 +192,7 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
       }
       break;
     }
-    if (runtime.quitRequested() || (backend.sdl && backend.sdl->shouldClose())) break;
+    if (runtime->quitRequested() || (backend.sdl && backend.sdl->shouldClose())) break;
     if (player && (player->finished() || player->quitRequested())) break;
     if (options.frames && clock.frame() >= *options.frames) break;
     if (options.seconds && clock.timeExact() + engine::kTimeSlack >= *options.seconds) break;
@@ -199,7 +201,25 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
         !options.screenshot)
       break;
   }
-  if (options.dump) out << engine::dumpScene(runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  const auto quitAt = std::chrono::steady_clock::now();
+  if (options.dump) out << engine::dumpScene(*runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  const auto firstPresent = backend.sdl ? backend.sdl->firstPresent() : std::nullopt;
+  // A quit as the player sees it: the scene ends and the window goes; the sound device closes
+  // last, since SDL lets it play out its buffers first (some 50 ms).
+  runtime.reset();
+  backend.sdl.reset();
+  const auto windowClosed = std::chrono::steady_clock::now();
+  backend.audio.reset();
+  const auto soundClosed = std::chrono::steady_clock::now();
+  if (!options.frameStats) return kOk;
+  stats.report(out);
+  auto ms = [](auto duration) { return std::chrono::duration<double, std::milli>(duration).count(); };
+  if (firstPresent) out << "  first present: " << ms(*firstPresent - startedAt) << " ms after the start\n";
+  if (windowed) {
+    out << "  paced by " << (pacer->byVsync() ? "the display's vsync" : "the timer") << "\n";
+    out << "  quit: window closed " << ms(windowClosed - quitAt) << " ms after the last frame, sound device "
+        << ms(soundClosed - quitAt) << " ms\n";
+  }
   return kOk;
 }
 

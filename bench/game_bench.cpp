@@ -58,7 +58,7 @@ double residentMegabytes() {
   return kilobytes / 1024;
 }
 
-// Forwards to the real platform and keeps the CPU time of each render.
+// Forwards to the real platform and keeps the CPU time of each render with its present.
 class TimedPlatform final : public engine::Platform {
  public:
   explicit TimedPlatform(engine::Platform& inner) : inner_(inner) {}
@@ -66,6 +66,7 @@ class TimedPlatform final : public engine::Platform {
   void render(engine::Runtime& r) override {
     const double start = threadMicros(), wallStart = micros(CLOCK_MONOTONIC);
     inner_.render(r);
+    inner_.present(r);
     renders.push_back(threadMicros() - start);
     wallRenders.push_back(micros(CLOCK_MONOTONIC) - wallStart);
   }

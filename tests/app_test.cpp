@@ -206,3 +206,15 @@ TEST_F(Runner, WaitsCountGameSecondsAtTheFixedFrameRate) {
 }
 
 }  // namespace
+
+TEST_F(Runner, FrameStatsReportEveryPhaseOfEveryFrameAtExit) {
+  ASSERT_EQ(runScript("wait frames 30\n", {"--frame-stats"}), app::kOk) << err_.str();
+  const std::string report = out_.str();
+  EXPECT_NE(report.find("frame stats: 31 frames"), std::string::npos) << report;
+  for (const char* phase : {"input", "physics", "update", "deferred", "routines", "visibility", "render",
+                            "present", "end of frame", "wait", "whole frame", "over 16.7 ms"})
+    EXPECT_NE(report.find(phase), std::string::npos) << phase << " missing in\n" << report;
+  // Without the option nothing is reported.
+  ASSERT_EQ(runScript("wait frames 30\n"), app::kOk) << err_.str();
+  EXPECT_EQ(out_.str().find("frame stats"), std::string::npos) << out_.str();
+}

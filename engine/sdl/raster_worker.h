@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -32,7 +33,9 @@ class RasterWorker {
   };
 
   RasterWorker();
-  /// Stops after the job in hand; jobs not begun are dropped.
+  /// Returns at once: jobs not begun are dropped, and the thread, left to finish the job in hand
+  /// on its own, ends after it (a full-screen picture takes tens of milliseconds, which a quit
+  /// must not wait for).
   ~RasterWorker();
   RasterWorker(const RasterWorker&) = delete;
   RasterWorker& operator=(const RasterWorker&) = delete;
@@ -42,14 +45,18 @@ class RasterWorker {
   void collect(std::vector<Done>& out);
 
  private:
-  void run();
+  // What the two threads share; the thread holds it too, so it outlives the worker.
+  struct Queue {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Job> jobs;
+    std::vector<Done> done;
+    bool stopping = false;
+  };
+  static void run(const std::shared_ptr<Queue>& queue);
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<Job> jobs_;
-  std::vector<Done> done_;
-  bool stopping_ = false;
-  SDL_Thread* thread_;  // last: started once the rest exists
+  std::shared_ptr<Queue> queue_;
+  SDL_Thread* thread_ = nullptr;
 };
 
 }  // namespace engine::sdl

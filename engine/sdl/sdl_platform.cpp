@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <vector>
@@ -287,7 +288,12 @@ void SdlPlatform::render(Runtime& runtime) {
   SDL_SetRenderTarget(renderer_.get(), nullptr);
   SDL_SetTextureBlendMode(frame_.get(), SDL_BLENDMODE_NONE);
   SDL_RenderCopy(renderer_.get(), frame_.get(), nullptr, nullptr);
+}
+
+void SdlPlatform::present(Runtime&) {
+  if (!window_ || !rendered_) return;
   SDL_RenderPresent(renderer_.get());
+  if (!firstPresent_) firstPresent_ = std::chrono::steady_clock::now();
 }
 
 bool SdlPlatform::saveScreenshot(const std::filesystem::path& png) {

@@ -7,6 +7,7 @@
 //   engine::Runtime runtime(runtimeOptions, *platform, prefs);
 //   while (!platform->shouldClose() && !runtime.quitRequested()) runtime.frame(seconds);
 //   platform->saveScreenshot("shot.png");
+#include <chrono>
 #include <filesystem>
 #include <iosfwd>
 #include <map>
@@ -55,6 +56,7 @@ class SdlPlatform final : public Platform {
 
   void pollInput(Runtime& runtime) override;
   void render(Runtime& runtime) override;
+  void present(Runtime& runtime) override;
   /// Drawable pixels of the window (not points, on high-DPI screens), or the offscreen size.
   ScreenSize screenSize() const override;
   void setKeepScreenOn(bool on) override;
@@ -71,6 +73,8 @@ class SdlPlatform final : public Platform {
   bool shouldClose() const { return shouldClose_; }
   /// Whether the app is paused now (focus lost or in the background).
   bool paused() const { return paused_; }
+  /// When the window first showed a frame, if it has.
+  std::optional<std::chrono::steady_clock::time_point> firstPresent() const { return firstPresent_; }
   /// Whether presenting waits for the display's refresh (a GPU renderer with vsync granted).
   bool vsync() const { return vsync_; }
   /// The display's refresh rate in hertz, or 0 when it does not say (offscreen, some drivers).
@@ -105,6 +109,7 @@ class SdlPlatform final : public Platform {
   bool paused_ = false;
   bool rendered_ = false;
   bool vsync_ = false;
+  std::optional<std::chrono::steady_clock::time_point> firstPresent_;
 };
 
 }  // namespace engine
