@@ -199,6 +199,9 @@ void SdlPlatform::handle(Runtime& runtime, const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       if (e.key.repeat) break;
+#ifdef IRONWAKE_DEVELOPER_TOOLS
+      if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F3) toggleFrameGraph(runtime);
+#endif
       dispatchKey(scene, SDL_GetKeyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
       break;
     case SDL_CONTROLLERDEVICEADDED:
@@ -290,8 +293,22 @@ void SdlPlatform::render(Runtime& runtime) {
   SDL_RenderCopy(renderer_.get(), frame_.get(), nullptr, nullptr);
 }
 
-void SdlPlatform::present(Runtime&) {
+void SdlPlatform::toggleFrameGraph(Runtime& runtime) {
+  graphShown_ = !graphShown_;
+  if (graphShown_ && !runtime.frameStats()) {
+    graphStats_ = std::make_unique<FrameStats>();
+    runtime.setFrameStats(graphStats_.get());
+  } else if (!graphShown_ && graphStats_ && runtime.frameStats() == graphStats_.get()) {
+    runtime.setFrameStats(nullptr);
+    graphStats_.reset();
+  }
+}
+
+void SdlPlatform::present(Runtime& runtime) {
   if (!window_ || !rendered_) return;
+  // Over the window only: screenshots read the frame texture, which never shows the graph.
+  if (graphShown_ && runtime.frameStats())
+    graph_.draw(renderer_.get(), *runtime.frameStats(), screenSize().height);
   SDL_RenderPresent(renderer_.get());
   if (!firstPresent_) firstPresent_ = std::chrono::steady_clock::now();
 }

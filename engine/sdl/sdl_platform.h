@@ -15,7 +15,9 @@
 #include <optional>
 #include <string>
 
+#include "engine/frame_stats.h"
 #include "engine/platform.h"
+#include "engine/sdl/frame_graph.h"
 #include "engine/sdl/frame_renderer.h"
 #include "engine/sdl/pointer_router.h"
 #include "engine/sdl/sdl_handles.h"
@@ -41,7 +43,8 @@ struct SdlPlatformOptions {
 };
 
 /// The backend of a real run. Frame pacing is the caller's: each Runtime::frame polls input
-/// and draws once. Owns SDL's video, events and game-controller subsystems while it lives.
+/// and draws once. In developer builds F3 shows and hides the frame graph over the window (it
+/// then times the runtime's frames, with a recorder of its own if none is attached). Owns SDL's video, events and game-controller subsystems while it lives.
 /// One at a time; main thread only.
 class SdlPlatform final : public Platform {
  public:
@@ -89,6 +92,7 @@ class SdlPlatform final : public Platform {
   bool open();
   void handle(Runtime& runtime, const SDL_Event& event);
   void setPaused(Runtime& runtime, bool paused);
+  void toggleFrameGraph(Runtime& runtime);
   Vec2 windowPointToPixels(float x, float y) const;
   bool ensureFrameTexture();
 
@@ -110,6 +114,9 @@ class SdlPlatform final : public Platform {
   bool rendered_ = false;
   bool vsync_ = false;
   std::optional<std::chrono::steady_clock::time_point> firstPresent_;
+  bool graphShown_ = false;
+  sdl::FrameGraph graph_;
+  std::unique_ptr<FrameStats> graphStats_;  // attached to the runtime while nobody else's is
 };
 
 }  // namespace engine
