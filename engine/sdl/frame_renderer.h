@@ -27,7 +27,8 @@ class FrameRenderer {
   /// `rasteriseAside`: pictures are rasterised on a thread of their own (see PictureCache).
   FrameRenderer(SDL_Renderer* renderer, std::ostream& diagnostics, bool rasteriseAside = false);
 
-  /// Draws the frame into `frame`, which is `screen` pixels and the current render target.
+  /// Draws the frame into `frame`, which is `screen` pixels and the current render target (or
+  /// nullptr when the target is the renderer's own, a software window's surface).
   void draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen);
   /// How many sprites the last frame drew (for tests and benchmarks).
   int spritesDrawn() const { return spritesDrawn_; }

@@ -96,6 +96,7 @@ bool SdlPlatform::open() {
     diagnostics_ << "no renderer: " << SDL_GetError() << "\n";
     return false;
   }
+  drawsOnWindow_ = window_ && sdl::isSoftware(renderer_.get());
   SDL_RendererInfo info;
   vsync_ = window_ && SDL_GetRendererInfo(renderer_.get(), &info) == 0 &&
            (info.flags & SDL_RENDERER_PRESENTVSYNC);
@@ -283,6 +284,12 @@ bool SdlPlatform::ensureFrameTexture() {
 }
 
 void SdlPlatform::render(Runtime& runtime) {
+  if (drawsOnWindow_) {
+    SDL_SetRenderTarget(renderer_.get(), nullptr);
+    frameRenderer_->draw(runtime, nullptr, screenSize());
+    rendered_ = true;
+    return;
+  }
   if (!ensureFrameTexture()) return;
   SDL_SetRenderTarget(renderer_.get(), frame_.get());
   frameRenderer_->draw(runtime, frame_.get(), screenSize());
@@ -314,12 +321,15 @@ void SdlPlatform::present(Runtime& runtime) {
 }
 
 bool SdlPlatform::saveScreenshot(const std::filesystem::path& png) {
-  if (!rendered_ || !frame_) {
+  if (!rendered_ || (!frame_ && !drawsOnWindow_)) {
     diagnostics_ << "no frame drawn yet: no screenshot\n";
     return false;
   }
   int w = 0, h = 0;
-  SDL_QueryTexture(frame_.get(), nullptr, nullptr, &w, &h);
+  if (frame_)
+    SDL_QueryTexture(frame_.get(), nullptr, nullptr, &w, &h);
+  else
+    SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
   sdl::SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
   SDL_Texture* previous = SDL_GetRenderTarget(renderer_.get());
   SDL_SetRenderTarget(renderer_.get(), frame_.get());

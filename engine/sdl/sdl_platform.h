@@ -103,7 +103,11 @@ class SdlPlatform final : public Platform {
   sdl::WindowPtr window_;
   sdl::SurfacePtr surface_;  // offscreen: what the software renderer draws into
   sdl::RendererPtr renderer_;
-  sdl::TexturePtr frame_;  // every frame is drawn here first: screenshots and blurs read it
+  // Every frame is drawn here first, screenshots and blurs read it; except on the software
+  // renderer in a window, which draws straight onto the window's surface (a copy of the whole
+  // frame less each frame, and its memory).
+  sdl::TexturePtr frame_;
+  bool drawsOnWindow_ = false;
   std::unique_ptr<sdl::FrameRenderer> frameRenderer_;
   std::map<SDL_JoystickID, sdl::ControllerPtr> controllers_;
   PointerRouter pointers_;
