@@ -140,8 +140,16 @@ void FrameRenderer::drawSprite(Runtime& runtime, const SpriteRenderer& sprite,
   s.quad.opaque = picture.opaque;
   s.quad.opaqueTop = picture.opaqueTop;
   s.quad.opaqueBottom = picture.opaqueBottom;
-  if (!picture.pixels || !resampled_.draw(*picture.pixels, s.quad, screen))
-    drawTexturedQuad(renderer_, picture.texture, nullptr, s.quad, software_);
+  if (picture.pixels) {
+    // The kept pixels are the unmirrored picture's: the mirror goes back into the quad.
+    TexturedQuad fromPixels = s.quad;
+    fromPixels.flipX = fromPixels.flipX != s.mirrored;
+    if (resampled_.draw(*picture.pixels, fromPixels, screen)) {
+      ++spritesDrawn_;
+      return;
+    }
+  }
+  drawTexturedQuad(renderer_, picture.texture, nullptr, s.quad, software_);
   ++spritesDrawn_;
 }
 

@@ -255,8 +255,7 @@ Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2
     if (flipped.argb) raster->mirrored = textureOf(*flipped.argb);
   }
   SDL_Texture* texture = mirrored ? raster->mirrored.get() : raster->texture.get();
-  return {texture, raster->opaque, raster->opaqueTop, raster->opaqueBottom,
-          mirrored ? nullptr : raster->pixels.get()};
+  return {texture, raster->opaque, raster->opaqueTop, raster->opaqueBottom, raster->pixels.get()};
 }
 
 void PictureCache::prepare(const Assets& assets, const std::string& picture, Vec2 pixels,

@@ -33,9 +33,9 @@ struct Picture {
   /// The longest run of texture rows, `top` up to but not including `bottom`, with no
   /// transparent pixel: a picture with soft edges (the sky, the sea) copies those rows unblended.
   int opaqueTop = 0, opaqueBottom = 0;
-  /// The texture's own pixels, kept on the software renderer for pictures with much
-  /// transparency (effects, which are drawn scaled and tinted: see ResampledCopies); else null.
-  /// Valid until the cache's next endFrame.
+  /// The picture's own pixels, never mirrored, kept on the software renderer for stand-ins and
+  /// pictures with much transparency (effects, which are drawn scaled and tinted: see
+  /// ResampledCopies); else null. Valid until the cache's next endFrame.
   const SDL_Surface* pixels = nullptr;
 };
 
