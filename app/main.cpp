@@ -6,11 +6,12 @@
 #include "app/options.h"
 #include "app/run.h"
 #include "game/Autopilot.h"
+#include "game/StringTable.h"
 
 namespace {
 
-// What the game adds to the runner: its autopilot, and script words for its controls that call
-// the game controller's operations as the on-screen controls do.
+// What the game adds to the runner: its autopilot, script words for its controls that call the
+// game controller's operations as the on-screen controls do, and the check of its string table.
 app::GameHooks gameHooks() {
   app::GameHooks hooks;
   hooks.makeAutopilot = [](std::uint64_t seed) {
@@ -23,6 +24,7 @@ app::GameHooks gameHooks() {
       {"fire", {"call type:CanvaScr Fireing"}},
       {"bomb", {"call type:CanvaScr FireNuclearBomb"}},
   };
+  hooks.checkAssets = [](const engine::Assets& assets) { return game::StringTable::check(assets); };
   return hooks;
 }
 

@@ -102,6 +102,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       o.screenshot = *v;
     } else if (a == "--at") {
       if (!number("a number of seconds", o.screenshotAt)) return std::nullopt;
+      if (!(o.screenshotAt >= 0) || !std::isfinite(o.screenshotAt)) {
+        error = "--at must be a number of seconds from 0 on";
+        return std::nullopt;
+      }
     } else if (a == "--size") {
       const std::string* v = value("WIDTHxHEIGHT");
       if (!v) return std::nullopt;

@@ -11,6 +11,7 @@
 
 #include "app/frame_pacer.h"
 #include "app/scenario.h"
+#include "app/stop_signals.h"
 #include "engine/dump.h"
 #include "engine/frame_stats.h"
 #include "engine/language.h"
@@ -113,6 +114,7 @@ void openBackend(const Options& options, Backend& backend, std::ostream& err) {
 
 int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::ostream& err) {
   const auto startedAt = std::chrono::steady_clock::now();
+  const StopSignals stop;
   std::optional<Scenario> scenario;
   if (options.script && !(scenario = readScenario(options, hooks, err))) return kBadData;
 
@@ -137,6 +139,12 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
   const engine::Assets assets(runtimeOptions.assetRoots);
   auto scenes = sceneList(assets, err);
   if (!scenes) return kBadData;
+  if (hooks.checkAssets) {
+    if (auto error = hooks.checkAssets(assets)) {
+      err << "ironwake: " << *error << "\n";
+      return kBadData;
+    }
+  }
   runtimeOptions.scenes = std::move(*scenes);
 
   auto runtime = std::make_unique<engine::Runtime>(std::move(runtimeOptions), backend.platform(), prefs);
@@ -192,6 +200,7 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
       }
       break;
     }
+    if (stop.requested()) return 128 + stop.requested();
     if (runtime->quitRequested() || (backend.sdl && backend.sdl->shouldClose())) break;
     if (player && (player->finished() || player->quitRequested())) break;
     if (options.frames && clock.frame() >= *options.frames) break;

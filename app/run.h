@@ -3,12 +3,14 @@
 #include <functional>
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
 
 namespace engine {
+class Assets;
 class Runtime;
 }
 
@@ -20,6 +22,9 @@ struct GameHooks {
   std::function<std::function<void(engine::Runtime&)>(std::uint64_t seed)> makeAutopilot;
   /// Scenario words that stand for lines of their own ("fire" → a call of the fire operation).
   std::map<std::string, std::vector<std::string>> scenarioAliases;
+  /// Reads the game's data that no scene names (its string table) before the first scene: the
+  /// error naming the file and the field, or nothing when the data is sound.
+  std::function<std::optional<std::string>(const engine::Assets&)> checkAssets;
 };
 
 /// Exit codes of the executable.

@@ -9,6 +9,8 @@
 // carries a dynamic body without gravity, asleep, that the sensors pass through (Box2D's own
 // sensor contacts). The others stand still, as most of a level does.
 //
+// Also how ending a scene grows with its number of root objects.
+//
 //   growth_bench
 //   growth_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
@@ -94,6 +96,28 @@ void BM_FrameOfMixedObjects(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameOfMixedObjects)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Ending a scene of n root objects (a scene change after a long level): `per_root` should stay
+// flat from 10,000 roots to 300,000.
+void BM_ClearSceneOfRoots(benchmark::State& state) {
+  engine::HeadlessPlatform platform;
+  engine::Preferences prefs;
+  engine::Runtime runtime(engine::RuntimeOptions{}, platform, prefs);
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int i = 0; i < state.range(0); ++i) runtime.scene().createObject("debris");
+    state.ResumeTiming();
+    runtime.scene().clear();
+  }
+  state.counters["per_root"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ClearSceneOfRoots)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -49,6 +49,13 @@ void AnimationPlayer::declare(ClassBuilder<AnimationPlayer>& c) {
   c.field("clip", &AnimationPlayer::clip).field("defaultState", &AnimationPlayer::defaultState);
 }
 
+std::optional<DataProblem> AnimationPlayer::checkData() const {
+  if (clip.empty()) return std::nullopt;
+  std::string error;
+  if (runtime().animations().load(runtime().assets(), clip, &error)) return std::nullopt;
+  return DataProblem{"clip", error};
+}
+
 void AnimationPlayer::awake() {
   loadClip();
 }

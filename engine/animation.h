@@ -2,6 +2,7 @@
 // The animation player: named states of keyframe tracks read from an animation file.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,8 @@ namespace engine {
 class AnimationPlayer : public Component {
  public:
   static void declare(ClassBuilder<AnimationPlayer>& c);
+  /// The clip must load: a missing or bad animation file stops the scene's load.
+  std::optional<DataProblem> checkData() const override;
   void awake() override;
   void onEnable() override;
   void update() override;

@@ -7,6 +7,8 @@
 
 #include "engine/assets.h"
 #include "engine/clock.h"
+#include "engine/fields.h"
+#include "engine/json_depth.h"
 
 namespace engine {
 namespace {
@@ -32,9 +34,7 @@ std::string seconds(float value) {
 }
 
 std::string describe(const json& value) {
-  std::string text = value.dump();
-  if (text.size() > 60) text = text.substr(0, 57) + "...";
-  return text;
+  return fields::describe(value);
 }
 
 // Adds `what` to the place of any error raised by `body`.
@@ -207,6 +207,11 @@ std::array<float, 4> AnimationTrack::sample(float seconds) const {
 std::shared_ptr<const AnimationClip> AnimationClip::parse(std::string_view file,
                                                           std::string_view text,
                                                           std::string& error) {
+  if (jsonNesting(text) > kMostJsonNesting) {
+    error =
+        std::string(file) + ": nests deeper than " + std::to_string(kMostJsonNesting) + " levels";
+    return nullptr;
+  }
   const json root = json::parse(text, nullptr, false);
   if (root.is_discarded()) {
     error = std::string(file) + ": not valid JSON";
@@ -238,18 +243,29 @@ const AnimationState* AnimationClip::find(std::string_view name) const {
 }
 
 std::shared_ptr<const AnimationClip> AnimationLibrary::load(const Assets& assets,
-                                                            const std::string& relativePath) {
-  if (auto known = clips_.find(relativePath); known != clips_.end()) return known->second;
-  std::shared_ptr<const AnimationClip> clip;
-  if (auto text = assets.read(relativePath)) {
-    std::string error;
-    clip = AnimationClip::parse(relativePath, *text, error);
-    if (!clip) reportOnce(error);
-  } else {
-    reportOnce(relativePath + ": not found in the asset folders");
+                                                            const std::string& relativePath,
+                                                            std::string* error) {
+  auto known = clips_.find(relativePath);
+  if (known == clips_.end()) {
+    std::shared_ptr<const AnimationClip> clip;
+    std::string failure;
+    if (auto text = assets.read(relativePath)) {
+      clip = AnimationClip::parse(relativePath, *text, failure);
+    } else {
+      failure = relativePath + ": not found in the asset folders";
+    }
+    if (!clip) failures_.emplace(relativePath, failure);
+    known = clips_.emplace(relativePath, std::move(clip)).first;
   }
-  clips_.emplace(relativePath, clip);
-  return clip;
+  if (!known->second) {
+    const std::string& failure = failures_[relativePath];
+    if (error) {
+      *error = failure;
+    } else {
+      reportOnce(failure);
+    }
+  }
+  return known->second;
 }
 
 void AnimationLibrary::reportOnce(const std::string& message) {

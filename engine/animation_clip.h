@@ -77,16 +77,22 @@ class AnimationClip {
 class AnimationLibrary {
  public:
   explicit AnimationLibrary(std::ostream& diagnostics) : diagnostics_(diagnostics) {}
-  /// The clip at `relativePath` ("anim/sub.json"), or nullptr when it is missing or bad.
-  std::shared_ptr<const AnimationClip> load(const Assets& assets, const std::string& relativePath);
+  /// The clip at `relativePath` ("anim/sub.json"), or nullptr when it is missing or bad. With
+  /// `error`, what is wrong goes there (each time it is asked) instead of being reported.
+  std::shared_ptr<const AnimationClip> load(const Assets& assets, const std::string& relativePath,
+                                            std::string* error = nullptr);
   /// Writes `message` as one line, unless the same message was written before.
   void reportOnce(const std::string& message);
   /// Forgets every clip (scene change: the next scene reads its files afresh).
-  void clear() { clips_.clear(); }
+  void clear() {
+    clips_.clear();
+    failures_.clear();
+  }
 
  private:
   std::ostream& diagnostics_;
   std::map<std::string, std::shared_ptr<const AnimationClip>, std::less<>> clips_;
+  std::map<std::string, std::string, std::less<>> failures_;  // why a clip in clips_ is null
   std::set<std::string, std::less<>> reported_;
 };
 

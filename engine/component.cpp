@@ -1,11 +1,21 @@
 #include "engine/component.h"
 
+#include <string>
+
 #include "engine/object.h"
 #include "engine/registry.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 
 namespace engine {
+
+std::optional<DataProblem> emptyEntryIn(std::string_view field,
+                                        const std::vector<ObjectRef>& refs) {
+  for (std::size_t i = 0; i < refs.size(); ++i)
+    if (!refs[i])
+      return DataProblem{std::string(field), "entry " + std::to_string(i) + " is empty"};
+  return std::nullopt;
+}
 
 Component::~Component() = default;
 

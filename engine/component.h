@@ -1,7 +1,10 @@
 #pragma once
 // Components: the behaviour attached to scene objects, and the callbacks the engine makes on them.
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/math.h"
 #include "engine/ref.h"
@@ -28,12 +31,27 @@ struct Collision2D {
 /// onEnable (each time it becomes enabled on an active object), start (once, before its first
 /// update), update (every frame while enabled and active), onDisable, onDestroy (at removal,
 /// at the end of the frame). Owned by its object; main thread only.
+/// A rule between fields that scene data breaks: the fields it concerns ("SubmarineTs"; the
+/// loader puts the class name in front), and what is wrong.
+struct DataProblem {
+  std::string fields;
+  std::string message;
+};
+
+/// "`field`[i] is empty" for the first empty entry of `refs`, if there is one.
+std::optional<DataProblem> emptyEntryIn(std::string_view field, const std::vector<ObjectRef>& refs);
+
 class Component {
  public:
   Component() = default;
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
   virtual ~Component();
+
+  /// Once its scene or template is loaded and every field filled: the rules between fields that
+  /// the code relies on (a spawn area for each template, an entry for each index a draw can
+  /// reach). A problem stops the load, named with the object and the fields.
+  virtual std::optional<DataProblem> checkData() const { return std::nullopt; }
 
   virtual void awake() {}
   virtual void onEnable() {}

@@ -9,9 +9,42 @@ namespace engine::fields {
 
 void fail(const std::string& message) { throw FieldError{message}; }
 
+namespace {
+constexpr std::size_t kShownCharacters = 60;
+
+// Writes `value` as JSON until `out` holds enough to show, never deeper than a few levels: a
+// value that nests thousands deep is shown by its start, without walking all of it.
+void describeInto(const nlohmann::json& value, std::string& out, int depth) {
+  constexpr int kShownDepth = 8;
+  if (out.size() > kShownCharacters) return;
+  if (!value.is_structured()) {
+    out += value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return;
+  }
+  if (depth >= kShownDepth) {
+    out += "...";
+    return;
+  }
+  const bool array = value.is_array();
+  out += array ? '[' : '{';
+  bool first = true;
+  for (auto it = value.begin(); it != value.end() && out.size() <= kShownCharacters; ++it) {
+    if (!first) out += ',';
+    first = false;
+    if (!array)
+      out +=
+          nlohmann::json(it.key()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+          ':';
+    describeInto(it.value(), out, depth + 1);
+  }
+  out += array ? ']' : '}';
+}
+}  // namespace
+
 std::string describe(const nlohmann::json& value) {
-  std::string text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  if (text.size() > 60) text = text.substr(0, 57) + "...";
+  std::string text;
+  describeInto(value, text, 0);
+  if (text.size() > kShownCharacters) text = text.substr(0, kShownCharacters - 3) + "...";
   return text;
 }
 

@@ -301,7 +301,8 @@ void Scene::removeNow(GameObject& object) {
   };
   mark(object);
   if (object.parent_) std::erase(object.parent_->children_, &object);
-  else if (!object.isTemplate_) unlinkRoot(object);
+  else if (!object.isTemplate_ && !clearing_)
+    unlinkRoot(object);
   object.parent_ = nullptr;
   runtime_.visibility().hierarchyChanged();
 }
@@ -320,7 +321,12 @@ void Scene::removeComponentNow(Component& component) {
 }
 
 void Scene::clear() {
+  // The roots all go: unlinking each from the list would take time for every root there is.
+  clearing_ = true;
   for (GameObject* root : std::vector<GameObject*>(roots_)) removeNow(*root);
+  clearing_ = false;
+  roots_.clear();
+  runtime_.visibility().hierarchyChanged();
   for (auto& [name, root] : templates_) removeNow(*root);
   templates_.clear();
   pendingRemovals_.clear();

@@ -107,6 +107,7 @@ class Scene {
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;
   std::vector<GameObject*> roots_;
+  bool clearing_ = false;  // clear() is removing every root: they leave roots_ all at once
   std::vector<std::pair<std::string, GameObject*>> templates_;
   std::vector<Component*> startQueue_;
   std::vector<Component*> updatables_;

@@ -1,6 +1,8 @@
 #include "engine/scene_data.h"
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <vector>
 
 #include "engine/fields.h"
@@ -58,6 +60,7 @@ class Loader final : public LoadContext {
     physics = readPhysics(file);
     readObjects(file, file.document, 0);
     fill(file);
+    checkRules();
     return file.roots;
   }
 
@@ -75,8 +78,8 @@ class Loader final : public LoadContext {
       if (depth >= 8) fail(file, "", "include", "included files nest too deep");
       const std::string outer = file.file;
       file.file = o["include"].get<std::string>();
-      const json part = parse(file.file);
-      file.documents.push_back(std::make_unique<json>(part));
+      // Moved, not copied: copying a JSON value recurses as deep as it nests.
+      file.documents.push_back(std::make_unique<json>(parse(file.file)));
       readObjects(file, *file.documents.back(), depth + 1);
       file.file = outer;
     }
@@ -133,9 +136,11 @@ class Loader final : public LoadContext {
             if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number_integer() ||
                 !pair[1].is_number_integer())
               throw FieldError{"expected a layer pair [a, b], got " + fields::describe(pair)};
-            const int a = pair[0].get<int>(), b = pair[1].get<int>();
-            if (a < 0 || a > 31 || b < 0 || b > 31) throw FieldError{"layers run from 0 to 31"};
-            settings.ignoredLayerPairs.emplace_back(a, b);
+            // As 64-bit numbers: 4294967296 must not pass as layer 0.
+            const auto a = pair[0].get<std::int64_t>(), b = pair[1].get<std::int64_t>();
+            if (a < 0 || a > 31 || b < 0 || b > 31)
+              throw FieldError{"layers run from 0 to 31, got " + fields::describe(pair)};
+            settings.ignoredLayerPairs.emplace_back(static_cast<int>(a), static_cast<int>(b));
           }
         } else {
           throw FieldError{"unknown physics setting (\"gravity\" or \"ignore\")"};
@@ -169,7 +174,12 @@ class Loader final : public LoadContext {
     return *it;
   }
 
-  GameObject& build(FileContext& file, const json& o, GameObject* parent, const std::string& parentPath) {
+  GameObject& build(FileContext& file, const json& o, GameObject* parent,
+                    const std::string& parentPath, int depth = 0) {
+    // Each level is a call, and each path holds the ones above it.
+    constexpr int kMostObjectNesting = 64;
+    if (depth > kMostObjectNesting)
+      fail(file, parentPath, "children", "objects nest more than 64 deep");
     const json& nameValue = member(file, parentPath, o, "name", true);
     if (!nameValue.is_string() || nameValue.get_ref<const std::string&>().empty())
       fail(file, parentPath, "name", "expected a non-empty string");
@@ -220,7 +230,7 @@ class Loader final : public LoadContext {
     const json& children = member(file, path, o, "children", false);
     if (!children.is_null()) {
       if (!children.is_array()) fail(file, path, "children", "expected an array");
-      for (const json& child : children) build(file, child, &object, path);
+      for (const json& child : children) build(file, child, &object, path, depth + 1);
     }
     return object;
   }
@@ -262,14 +272,35 @@ class Loader final : public LoadContext {
       for (const auto& field : info.fields)
         if (field->required() && !p.data->contains(field->name()))
           failIn(p.file, where, info.name + "." + field->name(), "missing (required)");
+      filled_.push_back({p.component, p.objectPath, p.file});
     }
     current_ = outer;
+  }
+
+  // Rules between fields can look at other objects and templates: checked once all are filled.
+  void checkRules() {
+    for (const Filled& f : filled_) {
+      if (const auto problem = f.component->checkData())
+        failIn(f.file, f.objectPath, f.component->classInfo().name + "." + problem->fields,
+               problem->message);
+    }
   }
 
   ObjectRef loadTemplate(std::string_view name) {
     if (GameObject* existing = scene_.findTemplate(name)) return existing->ref();
     if (name.empty() || name.find("..") != std::string_view::npos)
       throw FieldError{"bad template name \"" + std::string(name) + "\""};
+    // A template's fields load the templates they refer to, and those theirs: a long chain of
+    // them would recurse off the stack.
+    constexpr int kMostTemplateChain = 64;
+    if (templateChain_ >= kMostTemplateChain)
+      throw FieldError{"templates refer to templates more than 64 deep, at \"@" +
+                       std::string(name) + "\""};
+    ++templateChain_;
+    struct Leave {
+      int& chain;
+      ~Leave() { --chain; }
+    } leave{templateChain_};
     auto file = std::make_unique<FileContext>();
     file->file = "templates/" + std::string(name) + ".json";
     file->document = parse(file->file);
@@ -283,9 +314,17 @@ class Loader final : public LoadContext {
     return object.ref();
   }
 
+  struct Filled {
+    Component* component;
+    std::string objectPath;
+    std::string file;
+  };
+
   Runtime& runtime_;
   Scene& scene_;
   FileContext* current_ = nullptr;
+  std::vector<Filled> filled_;
+  int templateChain_ = 0;
   std::vector<std::unique_ptr<FileContext>> templateFiles_;
 };
 

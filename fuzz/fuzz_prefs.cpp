@@ -1,6 +1,7 @@
 // Any bytes as a save file: the store opens (setting a damaged file aside) and never crashes.
 #include <unistd.h>
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -19,8 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream diagnostics;
   engine::Preferences prefs = engine::Preferences::open(file, diagnostics);
   // Whatever was read must survive a write and a second read unchanged.
-  prefs.setInt("_Level", prefs.getInt("_Level") + 1);
+  const int level = prefs.getInt("_Level");
+  prefs.setInt("_Level", level == INT_MAX ? 0 : level + 1);
+  const int saved = prefs.getInt("_Level");
+  prefs = engine::Preferences();  // a store holds its file until it goes
   engine::Preferences again = engine::Preferences::open(file, diagnostics);
-  if (again.getInt("_Level") != prefs.getInt("_Level")) __builtin_trap();
+  if (again.getInt("_Level") != saved) __builtin_trap();
   return 0;
 }

@@ -250,6 +250,20 @@ engine::Routine Battleship::timedBuff(bool isAcc) {
   }
 }
 
+std::optional<engine::DataProblem> Battleship::checkData() const {
+  if (OilDrumPreTs.empty())
+    return engine::DataProblem{"OilDrumPreTs", "needs at least one depth-charge template"};
+  if (auto empty = engine::emptyEntryIn("OilDrumPreTs", OilDrumPreTs)) return empty;
+  // Counted in a byte, as the design has it.
+  if (FirePosTs.size() > 255)
+    return engine::DataProblem{"FirePosTs", "holds at most 255 fire points"};
+  if (auto empty = engine::emptyEntryIn("FirePosTs", FirePosTs)) return empty;
+  if (!FirePosT)
+    return engine::DataProblem{
+        "FirePosT", "is empty: the nuclear bomb (and a volley without FirePosTs) leaves from it"};
+  return std::nullopt;
+}
+
 IRONWAKE_COMPONENT(Battleship)
 
 }  // namespace game

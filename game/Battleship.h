@@ -4,6 +4,7 @@
 // level start and end, the nuclear launch, and its survival: hull points, the hit pause, the
 // destruction that hands over to the defeat, and the pickups with their two timed buffs.
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "engine/component.h"
@@ -19,6 +20,7 @@ class Battleship : public engine::Component {
   static void declare(engine::ClassBuilder<Battleship>& c);
 
   /// The count step: how many fire positions and charge templates a volley has to choose from.
+  std::optional<engine::DataProblem> checkData() const override;
   void awake() override;
   /// The helm step.
   void update() override;

@@ -1,5 +1,6 @@
 #include "game/CanvaScr.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/animation.h"
@@ -63,12 +64,13 @@ void CanvaScr::start() {
   platform.setMultiTouch(true);
   mutableClock().setTimeScale(1);
   if (prefs().hasKey(keys::NuclearBombAmount))
-    NuclearBombAmount = prefs().getInt(keys::NuclearBombAmount);
+    NuclearBombAmount = prefs().getInt(keys::NuclearBombAmount, 0, keys::MostNuclearBombs);
   showBombStock();
-  if (prefs().hasKey(keys::Merit)) Merit = prefs().getInt(keys::Merit);
+  if (prefs().hasKey(keys::Merit)) Merit = prefs().getInt(keys::Merit, 0, keys::MostMerit);
   LoadBat(prefs().getInt(keys::BattleshipIndex));
-  backgroundMusic->volume =
-      prefs().hasKey(keys::MusicVolume) ? prefs().getFloat(keys::MusicVolume) : kDefaultMusicVolume;
+  backgroundMusic->volume = prefs().hasKey(keys::MusicVolume)
+                                ? prefs().getFloat(keys::MusicVolume, 0, keys::LoudestMusic)
+                                : kDefaultMusicVolume;
   startRoutine(StartLeveling(true));
 }
 
@@ -129,7 +131,7 @@ void CanvaScr::showBombStock() {
 }
 
 void CanvaScr::NuclearBombBuff() {
-  ++NuclearBombAmount;
+  NuclearBombAmount = std::min(NuclearBombAmount + 1, keys::MostNuclearBombs);
   prefs().setInt(keys::NuclearBombAmount, NuclearBombAmount);
   showBombStock();
 }
@@ -201,7 +203,10 @@ engine::Routine CanvaScr::VictoryEvent(int mannedCount) {
   Timing = levelTime;
   timeCostText->text = timeText(levelTime);
   HomeStayTime = 0;
-  Merit += mannedCount;
+  // The merit and the level it was won at reach the file in one write: a game closed or killed
+  // in between must not credit the level's crew again when the level is won once more.
+  engine::Preferences::WriteGroup meritWithLevel = prefs().holdWrites();
+  Merit = static_cast<int>(std::min<long long>(static_cast<long long>(Merit) + mannedCount, keys::MostMerit));
   prefs().setInt(keys::Merit, Merit);
   batScr->OnReset();
   co_await engine::wait(0.25);
@@ -210,8 +215,9 @@ engine::Routine CanvaScr::VictoryEvent(int mannedCount) {
     boards->ReportScore(boards->meritBoardId, Merit);
   }
   co_await engine::wait(0.25);
-  ++insEnemys->Level;
+  insEnemys->Level = std::min(insEnemys->Level + 1, keys::LastLevel);
   prefs().setInt(keys::Level, insEnemys->Level);
+  meritWithLevel.commit();
 }
 
 std::string CanvaScr::timeText(float seconds) {
@@ -259,6 +265,12 @@ engine::Routine CanvaScr::WarEndEvent() {
   if (auto* sinking = batCloneT->getComponent<engine::Rigidbody2D>())
     destroyComponent(engine::ComponentRef(sinking));
   co_return;
+}
+
+std::optional<engine::DataProblem> CanvaScr::checkData() const {
+  if (BattleshipTs.empty())
+    return engine::DataProblem{"BattleshipTs", "needs at least one battleship template"};
+  return engine::emptyEntryIn("BattleshipTs", BattleshipTs);
 }
 
 IRONWAKE_COMPONENT(CanvaScr)

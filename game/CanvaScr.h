@@ -10,6 +10,7 @@
 //
 // Sequences that span time are routines of this component, so that they run on the controller's
 // own object and outlive whatever asked for them.
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,15 @@ inline constexpr std::string_view MusicVolume = "_backMusicVolume";          ///
 inline constexpr std::string_view GuidesDone = "_guidesDone";  ///< int 1 once finished
 /// "firstClckBat" + ship index (1 or 2): int 1 once that ship has been picked.
 inline constexpr std::string_view FirstClickShipPrefix = "firstClckBat";
+
+// The ranges the game reads stored values in (docs/saves.md); a value beyond one reads as its
+// nearest end, and the writers never go past them.
+inline constexpr int FirstLevel = 1;
+/// The kill target (1.3 per level, in floats) stays exact and far from the int range.
+inline constexpr int LastLevel = 1'000'000;
+inline constexpr int MostMerit = 2'000'000'000;
+inline constexpr int MostNuclearBombs = 1'000'000;
+inline constexpr float LoudestMusic = 1.0f;
 }  // namespace keys
 
 class CanvaScr : public engine::Component {
@@ -42,6 +52,7 @@ class CanvaScr : public engine::Component {
   static void declare(engine::ClassBuilder<CanvaScr>& c);
 
   /// Scene start: screen, time scale, saved progress, the battleship, the first level start.
+  std::optional<engine::DataProblem> checkData() const override;
   void start() override;
 
   // --- Controls bound in the scene data ------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "engine/fields.h"
 #include "engine/object.h"
 #include "engine/random.h"
+#include "game/BossSpacing.h"
 #include "game/CanvaScr.h"
 #include "game/InstantiateEnemys.h"
 
@@ -44,8 +45,8 @@ void EnemysParent::OnEnemysDeath(int manned) {
 void EnemysParent::spawnBoss(std::size_t entry) {
   const float r1 = random().value();
   const float r2 = random().value();
-  engine::GameObject* boss =
-      spawn(SubmarineBossTs[entry], insBossPos->transformPoint({0, r1 - 0.5f, r2 - 0.5f}));
+  const engine::Vec3 drawn = insBossPos->transformPoint({0, r1 - 0.5f, r2 - 0.5f});
+  engine::GameObject* boss = spawn(SubmarineBossTs[entry], BossSpacing::clear(drawn, object()));
   boss->setParent(&object(), true);
 }
 
@@ -76,6 +77,12 @@ engine::Routine EnemysParent::WaitingVictory() {
   if (gameOverUIG->activeSelf()) co_return;
   canScr->OnVictory(mannedCount);
   object().setActive(false);
+}
+
+std::optional<engine::DataProblem> EnemysParent::checkData() const {
+  if (SubmarineBossTs.empty())
+    return engine::DataProblem{"SubmarineBossTs", "needs at least one boss template"};
+  return engine::emptyEntryIn("SubmarineBossTs", SubmarineBossTs);
 }
 
 IRONWAKE_COMPONENT(EnemysParent)

@@ -2,6 +2,7 @@
 // The enemy group: its node is the parent of every submarine in play. It counts the level's
 // sinkings against the kill target, runs the boss phase once the target is passed, and hands
 // the victory to the game controller when the sea is empty.
+#include <optional>
 #include <vector>
 
 #include "engine/component.h"
@@ -16,6 +17,7 @@ class EnemysParent : public engine::Component {
  public:
   static void declare(engine::ClassBuilder<EnemysParent>& c);
   /// A level begins: the counts start from 0.
+  std::optional<engine::DataProblem> checkData() const override;
   void onEnable() override;
 
   /// A submarine of the group sank with a crew of `manned`.

@@ -55,7 +55,7 @@ void HomeUI::start() {
 
   // Without a saved volume the button keeps the template's picture, music on.
   if (prefs().hasKey(keys::MusicVolume)) {
-    const float v = prefs().getFloat(keys::MusicVolume);
+    const float v = prefs().getFloat(keys::MusicVolume, 0, keys::LoudestMusic);
     isNoMusic = v <= 0;
     musicButIma->picture = v > 0 ? musicSprA : musicSprB;
   }

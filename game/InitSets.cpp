@@ -51,6 +51,13 @@ void InitSets::GuidesEnable() {
   if (engine::GameObject* guide = dests[kGuide].get()) guide->setActive(true);
 }
 
+std::optional<engine::DataProblem> InitSets::checkData() const {
+  if (dests.size() <= kGuide)
+    return engine::DataProblem{"dests", "needs the first-run guide at entry 3, has " +
+                                            std::to_string(dests.size()) + " entries"};
+  return std::nullopt;
+}
+
 IRONWAKE_COMPONENT(InitSets)
 
 }  // namespace game

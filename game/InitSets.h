@@ -3,6 +3,7 @@
 // the two UI scalers to the screen's width or height, sizes the background blur to the screen
 // height and shows the first-run guide 2 s after the scene starts, unless it was finished before.
 // Removes itself 2.5 s after the scene starts; its object stays.
+#include <optional>
 #include <vector>
 
 #include "engine/component.h"
@@ -15,6 +16,7 @@ namespace game {
 class InitSets : public engine::Component {
  public:
   static void declare(engine::ClassBuilder<InitSets>& c);
+  std::optional<engine::DataProblem> checkData() const override;
   void awake() override;
 
   /// Shows the first-run guide; the target of the deferred call made at the scene start.

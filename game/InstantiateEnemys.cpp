@@ -22,7 +22,7 @@ void InstantiateEnemys::declare(engine::ClassBuilder<InstantiateEnemys>& c) {
 void InstantiateEnemys::onEnable() {
   if (isStart) {
     isStart = false;
-    if (prefs().hasKey(keys::Level)) Level = prefs().getInt(keys::Level);
+    if (prefs().hasKey(keys::Level)) Level = prefs().getInt(keys::Level, keys::FirstLevel, keys::LastLevel);
     showLevel();
   }
   startRoutine(insEnemysing());
@@ -77,6 +77,23 @@ void InstantiateEnemys::spawnOne() {
   engine::GameObject* submarine = spawn(SubmarineTs[static_cast<std::size_t>(a)],
                                         area->transformPoint({0, r1 - 0.5f, r2 - 0.5f}));
   submarine->setParent(EnemysParentT.get(), true);
+}
+
+std::optional<engine::DataProblem> InstantiateEnemys::checkData() const {
+  // The draws reach entry 3 from level 3 on, and template a spawns in area a / 3 (a child).
+  constexpr std::size_t kFewestTemplates = 4;
+  if (SubmarineTs.size() < kFewestTemplates)
+    return engine::DataProblem{
+        "SubmarineTs", "needs at least 4 templates, has " + std::to_string(SubmarineTs.size())};
+  if (auto empty = engine::emptyEntryIn("SubmarineTs", SubmarineTs)) return empty;
+  const std::size_t areas = (SubmarineTs.size() - 1) / 3 + 1;
+  if (static_cast<std::size_t>(object().childCount()) < areas)
+    return engine::DataProblem{"SubmarineTs",
+                               std::to_string(SubmarineTs.size()) + " templates need " +
+                                   std::to_string(areas) +
+                                   " spawn areas (children, one for every three), but there are " +
+                                   std::to_string(object().childCount())};
+  return std::nullopt;
 }
 
 IRONWAKE_COMPONENT(InstantiateEnemys)

@@ -2,6 +2,7 @@
 // The wave spawner: turns the level number into the level's stream of submarines and its kill
 // target. Its object's children are the spawn areas; activating the object starts a level's wave
 // and deactivating it ends the wave.
+#include <optional>
 #include <vector>
 
 #include "engine/component.h"
@@ -15,6 +16,7 @@ class InstantiateEnemys : public engine::Component {
  public:
   static void declare(engine::ClassBuilder<InstantiateEnemys>& c);
   /// A level's wave begins: the level, the label, and the spawning routine.
+  std::optional<engine::DataProblem> checkData() const override;
   void onEnable() override;
 
   /// The template index of the next spawn, drawn from the runtime's random source in the order

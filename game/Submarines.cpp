@@ -103,6 +103,15 @@ void Submarines::showCrew() {
   destroy(crewText->ref(), kCrewTextSeconds);
 }
 
+std::optional<engine::DataProblem> Submarines::checkData() const {
+  // A drop draws one of four pickups.
+  if (buffTs.size() < 4)
+    return engine::DataProblem{"buffTs",
+                               "needs 4 pickup templates, has " + std::to_string(buffTs.size())};
+  if (auto empty = engine::emptyEntryIn("buffTs", buffTs)) return empty;
+  return engine::emptyEntryIn("firePoss", firePoss);
+}
+
 IRONWAKE_COMPONENT(Submarines)
 
 }  // namespace game

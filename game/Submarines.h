@@ -2,6 +2,7 @@
 // An enemy submarine, on the root of each submarine copy (a direct child of the enemy group):
 // cruising, firing from its fire points, damage, and sinking with its crew text and its
 // occasional pickup.
+#include <optional>
 #include <vector>
 
 #include "engine/component.h"
@@ -14,6 +15,7 @@ class Submarines : public engine::Component {
  public:
   static void declare(engine::ClassBuilder<Submarines>& c);
   /// Creation: a boss registers as the battleship's nuclear target; cruising starts.
+  std::optional<engine::DataProblem> checkData() const override;
   void start() override;
 
   /// Damage `h`. A sinking submarine ignores it, so each sinking is reported once.

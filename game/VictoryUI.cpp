@@ -6,6 +6,7 @@
 #include "engine/object.h"
 #include "engine/platform.h"
 #include "engine/runtime.h"
+#include "game/Language.h"
 
 namespace game {
 
@@ -34,13 +35,21 @@ void VictoryUI::declare(engine::ClassBuilder<VictoryUI>& c) {
 }
 
 void VictoryUI::start() {
-  if (!isChinese(runtime().platform().systemLanguage())) return;
+  // The player's choice in the home menu, where the scene has a Language; else the system's.
+  const Language* language = Language::of(*this);
+  if (!isChinese(language ? language->current() : runtime().platform().systemLanguage())) return;
   assert(!vectoryTextSprs.empty() &&
          "VictoryUI.vectoryTextSprs needs the Chinese title at entry 0");
   VectoryTextImage->picture = vectoryTextSprs.front();
   captionChinese(*killEnemysText.get(), "杀敌数：");
   captionChinese(*timeCostText.get(), "用时：");
   destroyComponent(engine::ComponentRef(this), 0.1f);
+}
+
+std::optional<engine::DataProblem> VictoryUI::checkData() const {
+  if (vectoryTextSprs.empty())
+    return engine::DataProblem{"vectoryTextSprs", "needs the Chinese title at entry 0"};
+  return std::nullopt;
 }
 
 IRONWAKE_COMPONENT(VictoryUI)

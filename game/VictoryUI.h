@@ -2,6 +2,7 @@
 // VictoryUI: speaks Chinese on the victory panel when the system does. At its start it swaps the
 // title picture, writes the Chinese captions and moves the numbers beside them, then removes
 // itself 0.1 s later; on any other language the panel keeps its scene data.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@ namespace game {
 class VictoryUI : public engine::Component {
  public:
   static void declare(engine::ClassBuilder<VictoryUI>& c);
+  std::optional<engine::DataProblem> checkData() const override;
   void start() override;
 
   /// The panel's title picture.

@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/options.h"
 #include "app/run.h"
 #include "app/scenario.h"
+#include "engine/assets.h"
 #include "engine/fields.h"
 
 namespace {
@@ -35,14 +37,17 @@ TEST_P(CommandLine, AcceptsGoodOptionsAndNamesWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLine,
-    ::testing::Values(
-        OptionCase{{"--headless", "--fps", "30", "--seconds", "2.5", "--seed", "7", "--size", "2400x1080"}, nullptr},
-        OptionCase{{"--frobnicate"}, "unknown option \"--frobnicate\""},
-        OptionCase{{"--fps"}, "--fps needs"},
-        OptionCase{{"--fps", "fast"}, "is not a number"},
-        OptionCase{{"--fps", "0"}, "between"},
-        OptionCase{{"--size", "wide"}, "WIDTHxHEIGHT"},
-        OptionCase{{"--seconds", "-1"}, "negative"}));
+    ::testing::Values(OptionCase{{"--headless", "--fps", "30", "--seconds", "2.5", "--seed", "7",
+                                  "--size", "2400x1080"},
+                                 nullptr},
+                      OptionCase{{"--frobnicate"}, "unknown option \"--frobnicate\""},
+                      OptionCase{{"--fps"}, "--fps needs"},
+                      OptionCase{{"--fps", "fast"}, "is not a number"},
+                      OptionCase{{"--fps", "0"}, "between"},
+                      OptionCase{{"--size", "wide"}, "WIDTHxHEIGHT"},
+                      OptionCase{{"--seconds", "-1"}, "negative"},
+                      OptionCase{{"--at", "2.5"}, nullptr}, OptionCase{{"--at", "nan"}, "--at"},
+                      OptionCase{{"--at", "inf"}, "--at"}, OptionCase{{"--at", "-5"}, "--at"}));
 
 TEST(Scenario, ParseErrorsNameTheLine) {
   std::string error;
@@ -103,11 +108,13 @@ class Runner : public ::testing::Test {
     err_.str("");
     app::GameHooks hooks;
     hooks.scenarioAliases["bump"] = {"call tag:Player Counter.add"};
+    hooks.checkAssets = checkAssets_;
     return app::run(*options, hooks, out_, err_);
   }
 
   std::filesystem::path dir_;
   std::ostringstream out_, err_;
+  std::function<std::optional<std::string>(const engine::Assets&)> checkAssets_;
 };
 
 TEST_F(Runner, PlaysCallsWaitsQueriesAndPreferences) {
@@ -158,6 +165,20 @@ TEST_F(Runner, BadSceneDataExitsWithTheFileObjectAndField) {
       << err_.str();
 }
 
+TEST_F(Runner, GameDataThatDoesNotReadExitsWithItsErrorBeforeTheFirstScene) {
+  write("scenes/counter.json", R"({"objects": [{"name": "Box", "components": [{"type": "Counter"}]}]})");
+  checkAssets_ = [](const engine::Assets& assets) -> std::optional<std::string> {
+    if (assets.read("text/strings.json")) return std::nullopt;
+    return "text/strings.json: not found in the asset folders";
+  };
+  EXPECT_EQ(runScript("print type:Counter count\n"), app::kBadData);
+  EXPECT_EQ(err_.str(), "ironwake: text/strings.json: not found in the asset folders\n");
+  EXPECT_EQ(out_.str(), "") << "no scene ran";
+  std::filesystem::create_directories(dir_ / "text");
+  write("text/strings.json", "{}");
+  EXPECT_EQ(runScript("print type:Counter count\n"), app::kOk) << err_.str();
+}
+
 struct DamagedSave {
   const char* name;
   std::function<void(const std::filesystem::path&)> damage;
@@ -174,7 +195,6 @@ TEST_F(Runner, ADamagedSaveIsSetAsideOnceAndTheGamePlaysFromDefaults) {
        }, true},
       {"huge", [](const auto& f) { std::ofstream(f) << std::string(5 << 20, ' '); }, true},
       {"wrong types", [](const auto& f) { std::ofstream(f) << R"({"ironwake-prefs": 1, "values": {"_Level": {"int": "two"}}})"; }, true},
-      {"a directory", [](const auto& f) { std::filesystem::create_directories(f / "inside"); }, true},
       {"a 10,000-character key", [&](const auto& f) {
          std::ofstream(f) << R"({"ironwake-prefs": 1, "values": {")" << longKey << R"(": {"int": 1}}})";
        }, false},
@@ -192,6 +212,37 @@ TEST_F(Runner, ADamagedSaveIsSetAsideOnceAndTheGamePlaysFromDefaults) {
       EXPECT_TRUE(std::filesystem::exists(dir_ / "prefs.json.damaged-1")) << "the damaged file is kept";
     } else {
       EXPECT_TRUE(messages.empty()) << messages;
+    }
+  }
+}
+
+// Whatever sits at the save path that is not a file (the player's folder, a device) is no save
+// of ours: it is said once, left as it is, and the game plays in memory.
+TEST_F(Runner, ASavePathThatIsNoFileIsLeftAloneAndTheGamePlaysInMemory) {
+  namespace fs = std::filesystem;
+  const fs::path save = dir_ / "prefs.json";
+  const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+      {"a folder",
+       [&] {
+         fs::create_directories(save);
+         std::ofstream(save / "letter.txt") << "mine";
+       }},
+      {"a link to a device", [&] { fs::create_symlink("/dev/null", save); }},
+  };
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
+    fs::remove_all(save);
+    make();
+    const fs::file_type type = fs::symlink_status(save).type();
+    ASSERT_EQ(runScript("prefs int _Level 3\nexpect prefs:_Level == 3\n"), app::kOk) << err_.str();
+    const std::string messages = err_.str();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
+    EXPECT_NE(messages.find("left untouched"), std::string::npos) << messages;
+    EXPECT_EQ(fs::symlink_status(save).type(), type);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "prefs.json.damaged-1")));
+    if (type == fs::file_type::directory) {
+      std::ifstream letter(save / "letter.txt");
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(letter), {}), "mine");
     }
   }
 }

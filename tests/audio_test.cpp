@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -341,6 +343,96 @@ TEST(MixerAudio, SourceIsHeardOnTheDiskDriverUnlessMuted) {
     else
       EXPECT_GT(loudest, 1000);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The raw 16-bit samples the disk driver wrote that sit at full scale.
+int clippedSamples(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  int clipped = 0;
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    std::int16_t sample;
+    std::copy_n(&bytes[i], 2, reinterpret_cast<char*>(&sample));
+    if (sample >= 32767 || sample <= -32767) ++clipped;
+  }
+  return clipped;
+}
+
+TEST(MixerAudio, ABurstOfLoudSoundsIsTurnedDownTogetherAndNeverClips) {
+  const fs::path file =
+      fs::temp_directory_path() / ("ironwake-audio-" + std::to_string(::getpid()) + "-burst.raw");
+  ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  std::ostringstream diagnostics;
+  auto audio = openWith("disk", diagnostics);
+  ASSERT_NE(audio, nullptr) << diagnostics.str();
+  // A nuclear blast over a full volley's explosions and the music: far past full scale summed.
+  const AudioVoice music = audio->play(gameAssets(), "sounds/music_game.wav", {1, true, true});
+  EXPECT_TRUE(music);
+  for (int i = 0; i < 12; ++i) EXPECT_TRUE(audio->play(gameAssets(), "sounds/explosion.wav", {1}));
+  const AudioVoice blast = audio->play(gameAssets(), "sounds/nuke.wav", {1});
+  ASSERT_TRUE(blast);
+  audio->setVolume(blast, 1);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (fs::file_size(file) < 22050 * 2 / 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  audio.reset();  // closes the file
+  const int loudest = loudestSample(file);
+  const int clipped = clippedSamples(file);
+  fs::remove(file);
+  EXPECT_GT(loudest, 8000) << "turned down, not silenced";
+  EXPECT_EQ(clipped, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Every sound the scenes and templates play, by the part it has in the mix.
+enum class Role { Ui, Launch, Pickup, Hit, Explosion, Bomb, Other };
+
+Role roleOf(const std::string& clip) {
+  static const std::vector<std::pair<std::string, Role>> kRoles = {
+      {"sounds/button.wav", Role::Ui},          {"sounds/fire.wav", Role::Launch},
+      {"sounds/torpedo.wav", Role::Launch},     {"sounds/pickup.wav", Role::Pickup},
+      {"sounds/sub_hit.wav", Role::Hit},        {"sounds/ship_hit.wav", Role::Hit},
+      {"sounds/explosion.wav", Role::Explosion}, {"sounds/underwater_explosion.wav", Role::Explosion},
+      {"sounds/sinking.wav", Role::Explosion},  {"sounds/nuke.wav", Role::Bomb}};
+  for (const auto& [name, role] : kRoles)
+    if (name == clip) return role;
+  return Role::Other;
+}
+
+void collectVolumes(const nlohmann::json& node, std::map<Role, std::vector<float>>& out) {
+  if (node.is_object()) {
+    if (node.value("type", "") == "AudioSource" && node.contains("clip"))
+      out[roleOf(node["clip"].get<std::string>())].push_back(node.value("volume", 1.0f));
+    for (const auto& [key, value] : node.items()) collectVolumes(value, out);
+  } else if (node.is_array()) {
+    for (const auto& value : node) collectVolumes(value, out);
+  }
+}
+
+TEST(SoundLevels, UiClicksAreQuietExplosionsLoudAndTheBombLoudest) {
+  std::map<Role, std::vector<float>> volumes;
+  for (const char* folder : {"scenes", "templates"})
+    for (const auto& file : fs::directory_iterator(fs::path(IRONWAKE_SOURCE_ASSETS) / folder)) {
+      if (file.path().filename() == "showcase.json") continue;  // the renderer's test scene
+      std::ifstream in(file.path());
+      collectVolumes(nlohmann::json::parse(in), volumes);
+    }
+  auto quietest = [&](Role r) { return *std::min_element(volumes[r].begin(), volumes[r].end()); };
+  auto loudest = [&](Role r) { return *std::max_element(volumes[r].begin(), volumes[r].end()); };
+  for (Role role : {Role::Ui, Role::Launch, Role::Pickup, Role::Hit, Role::Explosion, Role::Bomb})
+    ASSERT_FALSE(volumes[role].empty()) << static_cast<int>(role);
+  EXPECT_LT(loudest(Role::Ui), quietest(Role::Hit));
+  EXPECT_LT(loudest(Role::Launch), quietest(Role::Hit));
+  EXPECT_LT(loudest(Role::Pickup), quietest(Role::Hit));
+  EXPECT_LT(loudest(Role::Hit), quietest(Role::Explosion));
+  EXPECT_LT(loudest(Role::Explosion), quietest(Role::Bomb));
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // controls and the running flag, pause, the home overlay, the bomb stock, defeat and war end.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -112,8 +114,39 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{"ShipAboveRange", 3, {}, {}, {}, {}, "Battleship0", "x3", 0, 0.3f, "Lv1"},
         StoredCase{"NoBombsLeft", {}, 0, {}, {}, {}, "Battleship0", "x0", 0, 0.3f, "Lv1"},
         StoredCase{
-            "MeritLevelAndMusicOff", {}, 12, 340, 7, 0.0f, "Battleship0", "x12", 340, 0.0f, "Lv7"}),
+            "MeritLevelAndMusicOff", {}, 12, 340, 7, 0.0f, "Battleship0", "x12", 340, 0.0f, "Lv7"},
+        // An edited or damaged save is read within the ranges the game can play.
+        StoredCase{"AllAtTheirHighest", {}, INT_MAX, INT_MAX, INT_MAX, 1e30f, "Battleship0", "x1000000",
+                   2'000'000'000, 1.0f, "Lv1000000"},
+        StoredCase{"AllBelowTheirLowest", {}, -5, -5, -5, -0.3f, "Battleship0", "x0", 0, 0.0f, "Lv1"},
+        StoredCase{"LevelZeroAndNotANumber", {}, {}, {}, 0, std::numeric_limits<float>::quiet_NaN(),
+                   "Battleship0", "x3", 0, 0.0f, "Lv1"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST_F(GameFlow, ProgressSavedAsFloatsIsReadAsThoseNumbers) {
+  world.prefs.setFloat("_Level", 3.0f);
+  world.prefs.setFloat("_Merit", 120.0f);
+  world.prefs.setFloat("_NuclearBombAmount", 5.0f);
+  startGame();
+  EXPECT_EQ(object("Hud/Level").getComponent<engine::TextLabel>()->text, "Lv3");
+  EXPECT_EQ(hud->Merit, 120);
+  EXPECT_EQ(hud->NuclearBombAmountText->text, "x5");
+}
+
+// At the top of their ranges a victory and a pickup keep merit, level and stock there instead of
+// overflowing.
+TEST_F(GameFlow, AVictoryAtTheTopOfTheRangesStaysThere) {
+  world.prefs.setInt("_Merit", INT_MAX);
+  world.prefs.setInt("_Level", INT_MAX);
+  world.prefs.setInt("_NuclearBombAmount", INT_MAX);
+  startGame();
+  hud->NuclearBombBuff();
+  hud->OnVictory(50);
+  play(1);
+  EXPECT_EQ(world.prefs.getInt("_Merit"), 2'000'000'000);
+  EXPECT_EQ(world.prefs.getInt("_Level"), 1'000'000);
+  EXPECT_EQ(world.prefs.getInt("_NuclearBombAmount"), 1'000'000);
+}
 
 TEST_F(GameFlow, ALaterLevelStartSetsTheFlagAQuarterSecondAfterStartLevel) {
   startGame();

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/assets.h"
 #include "engine/sdl/picture_cache.h"
@@ -102,6 +104,47 @@ TEST_F(PicturesAside, AnUnreadablePictureIsSaidOnceAndThenDrawsNothing) {
   EXPECT_EQ(cache.get(assets, "art/broken.svg", {40, 40}).texture, nullptr);
   EXPECT_EQ(diagnostics.str().find("picture unreadable: art/broken.svg"), 0u) << diagnostics.str();
   EXPECT_EQ(diagnostics.str().find("picture unreadable", 1), std::string::npos);
+}
+
+// A picture cut short or emptied (a truncated install, a disk that filled during a copy) and
+// one too big or too complex to draw are said once and draw nothing, never crash or hang.
+TEST_F(PicturesAside, EmptyCutShortAndOversizedPicturesAreSaidOnceAndDrawNothing) {
+  const std::string hull = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+                           "<rect width=\"100\" height=\"100\" fill=\"#f00\"/></svg>";
+  std::string complex = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><path d=\"M0 0";
+  for (int i = 0; i < 30000; ++i) complex += " L" + std::to_string(i % 100) + " " + std::to_string(i * 37 % 100);
+  complex += "\"/></svg>";
+  const std::vector<std::pair<std::string, std::string>> pictures = {
+      {"empty", ""},
+      {"unsized and empty", "<svg xmlns=\"http://www.w3.org/2000/svg\">"},
+      {"cut short", hull.substr(0, hull.size() / 2)},
+      {"huge", hull + "<!--" + std::string(300 << 10, ' ') + "-->"},
+      {"complex", complex},
+  };
+  for (const auto& [name, text] : pictures) std::ofstream(root_ / "art" / (name + ".svg")) << text;
+  const engine::Assets assets({root_});
+  for (const bool aside : {false, true}) {
+    std::ostringstream diagnostics;
+    PictureCache cache(renderer_, diagnostics, aside);
+    for (const auto& [name, text] : pictures) {
+      SCOPED_TRACE(name + (aside ? " aside" : ""));
+      const std::string picture = "art/" + name + ".svg";
+      cache.get(assets, picture, {1280, 640});
+      framesUntil(cache, [&] { return diagnostics.str().find(picture) != std::string::npos; });
+      cache.get(assets, picture, {1280, 640}, true);
+      cache.endFrame();
+      const std::string said = diagnostics.str();
+      if (name == "cut short") continue;  // the rasteriser may make something of half a picture
+      EXPECT_EQ(cache.get(assets, picture, {1280, 640}).texture, nullptr);
+      const std::size_t first = said.find("picture unreadable: " + picture);
+      EXPECT_NE(first, std::string::npos) << said;
+      EXPECT_EQ(said.find(picture, first + 20 + picture.size()), std::string::npos) << said;
+    }
+  }
+  for (const engine::Vec2 size : {engine::Vec2{0, 0}, engine::Vec2{-5, 10}, engine::Vec2{1e9f, 1e9f}}) {
+    EXPECT_EQ(engine::sdl::rasteriseSvg(hull, size, 1, false).argb, nullptr) << size.x;
+  }
+  EXPECT_NE(engine::sdl::rasteriseSvg("", {10, 10}, 1, false).error, "");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "engine/prefs.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -117,20 +119,32 @@ TEST_F(PrefsTest, ValuesRoundTripAcrossReopen) {
     }
   }
   EXPECT_EQ(store.getInt("retyped"), 3);
-  EXPECT_EQ(store.getFloat("retyped"), 0.0f);
+  EXPECT_EQ(store.getFloat("retyped"), 3.0f);
 }
 
-TEST_F(PrefsTest, AbsentOrMistypedKeysReadZero) {
+TEST_F(PrefsTest, AbsentKeysReadZeroAndTheOtherTypeIsConverted) {
   Preferences store;
   store.setInt("lives", 3);
   store.setFloat("speed", 2.5f);
   EXPECT_FALSE(store.canSave());
   EXPECT_EQ(store.getInt("lives"), 3);
-  EXPECT_EQ(store.getFloat("lives"), 0.0f);
-  EXPECT_EQ(store.getInt("speed"), 0);
+  EXPECT_EQ(store.getFloat("lives"), 3.0f);
+  EXPECT_EQ(store.getInt("speed"), 2);
   EXPECT_EQ(store.getInt("Lives"), 0);
   EXPECT_FALSE(store.hasKey("Lives"));
   EXPECT_EQ(store.getFloat("absent"), 0.0f);
+
+  // A level saved as a float by an older or edited save still reads as that level.
+  const std::vector<std::pair<float, int>> floats = {
+      {3.0f, 3},          {3.9f, 3},         {-3.9f, -3},       {std::numeric_limits<float>::quiet_NaN(), 0},
+      {1e20f, INT_MAX},   {-1e20f, INT_MIN}, {2147483648.0f, INT_MAX},
+      {-std::numeric_limits<float>::infinity(), INT_MIN}};
+  for (const auto& [stored, read] : floats) {
+    store.setFloat("level", stored);
+    EXPECT_EQ(store.getInt("level"), read) << stored;
+  }
+  store.setInt("volume", INT_MAX);
+  EXPECT_EQ(store.getFloat("volume"), 2147483648.0f);
 }
 
 TEST_F(PrefsTest, MissingFileIsCreatedWithItsFolderOnFirstWrite) {
@@ -139,6 +153,7 @@ TEST_F(PrefsTest, MissingFileIsCreatedWithItsFolderOnFirstWrite) {
   EXPECT_FALSE(store.hasKey("coins"));
   EXPECT_FALSE(fs::exists(file_));
   store.setInt("coins", 4);
+  store = Preferences();  // a store holds its file until it goes
   EXPECT_EQ(openQuietly().getInt("coins"), 4);
 }
 
@@ -174,19 +189,13 @@ TEST_F(PrefsTest, DamagedFileIsSetAside) {
       {"float out of range", withValues(R"("coins": {"float": 1e300})")},
       {"unknown type", withValues(R"("coins": {"double": 3})")},
       {"two types", withValues(R"("coins": {"int": 3, "float": 3})")},
-      {"a folder",
-       [](const fs::path& file) {
-         fs::create_directory(file);
-         writeFile(file / "inside", "kept");
-       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir_);
     fs::create_directory(dir_);
     c.make(file_);
-    const bool folder = fs::is_directory(file_);
-    const std::string damaged = folder ? "" : readFile(file_);
+    const std::string damaged = readFile(file_);
     const fs::path aside = file_.string() + ".damaged-1";
 
     std::ostringstream diagnostics;
@@ -194,13 +203,10 @@ TEST_F(PrefsTest, DamagedFileIsSetAside) {
     EXPECT_FALSE(store.hasKey("coins"));
     EXPECT_EQ(lineCount(diagnostics.str()), 1) << diagnostics.str();
     EXPECT_NE(diagnostics.str().find(aside.string()), std::string::npos) << diagnostics.str();
-    if (folder) {
-      EXPECT_EQ(readFile(aside / "inside"), "kept");
-    } else {
-      EXPECT_TRUE(readFile(aside) == damaged);
-    }
+    EXPECT_TRUE(readFile(aside) == damaged);
 
     store.setInt("coins", 9);
+    store = Preferences();  // a store holds its file until it goes
     EXPECT_EQ(openQuietly().getInt("coins"), 9);
   }
 }
@@ -292,9 +298,148 @@ TEST_F(PrefsTest, SavingResumesOnceTheFolderCanBeWritten) {
   fs::remove(blocker);
   store.setInt("gems", 2);
   EXPECT_TRUE(store.canSave());
+  store = Preferences();  // a store holds its file until it goes
   const Preferences reopened = openQuietly();
   EXPECT_EQ(reopened.getInt("coins"), 1);
   EXPECT_EQ(reopened.getInt("gems"), 2);
+}
+
+// Only a save that fails to decode is set aside: whatever else sits at the save path (the
+// player's folder, a device, a pipe) is no save of ours, and neither moved nor replaced.
+TEST_F(PrefsTest, WhatIsNotARegularFileIsLeftUntouched) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    const char* reported;
+  };
+  const std::vector<Case> cases = {
+      {"a folder",
+       [](const fs::path& file) {
+         fs::create_directory(file);
+         writeFile(file / "inside", "kept");
+       },
+       "a folder"},
+      {"a link to a device", [](const fs::path& file) { fs::create_symlink("/dev/null", file); },
+       "a device"},
+      {"a pipe", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+       "a pipe"},
+      {"a socket",
+       [](const fs::path& file) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         ASSERT_LT(file.string().size(), sizeof address.sun_path);
+         file.string().copy(address.sun_path, sizeof address.sun_path - 1);
+         ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         ::close(fd);
+       },
+       "a socket"},
+      {"a loop of links",
+       [](const fs::path& file) {
+         fs::create_symlink("other.json", file);
+         fs::create_symlink("prefs.json", file.parent_path() / "other.json");
+       },
+       "cannot be followed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+    c.make(file_);
+    const fs::file_status before = fs::symlink_status(file_);
+
+    std::ostringstream diagnostics;
+    Preferences store = Preferences::open(file_, diagnostics);
+    store.setInt("coins", 9);
+    EXPECT_EQ(store.getInt("coins"), 9);
+    EXPECT_FALSE(store.canSave());
+    EXPECT_EQ(lineCount(diagnostics.str()), 1) << diagnostics.str();
+    EXPECT_NE(diagnostics.str().find(c.reported), std::string::npos) << diagnostics.str();
+    EXPECT_NE(diagnostics.str().find("left untouched"), std::string::npos) << diagnostics.str();
+    EXPECT_EQ(fs::symlink_status(file_).type(), before.type());
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file_.string() + ".damaged-1")));
+    if (fs::is_directory(before)) {
+      EXPECT_EQ(readFile(file_ / "inside"), "kept");
+    }
+  }
+}
+
+// A save path that is a link (the save kept on another disk, say) keeps the link: each write
+// replaces the file it leads to.
+TEST_F(PrefsTest, ALinkedSaveReplacesTheFileItLeadsTo) {
+  fs::create_directory(dir_ / "real");
+  const fs::path saved = dir_ / "real" / "prefs.json";
+  writeFile(saved, R"({"ironwake-prefs": 1, "values": {"coins": {"int": 3}}})");
+  fs::create_symlink(fs::path("real") / "prefs.json", file_);
+  const fs::path dangling = dir_ / "new.json";
+  fs::create_symlink(fs::path("real") / "new.json", dangling);
+  {
+    Preferences store = openQuietly();
+    EXPECT_EQ(store.getInt("coins"), 3);
+    store.setInt("coins", 4);
+    std::ostringstream diagnostics;
+    Preferences::open(dangling, diagnostics).setInt("gems", 1);
+    EXPECT_EQ(diagnostics.str(), "");
+  }
+  EXPECT_TRUE(fs::is_symlink(file_));
+  EXPECT_TRUE(fs::is_symlink(dangling));
+  EXPECT_EQ(openQuietly().getInt("coins"), 4);
+  std::ostringstream diagnostics;
+  EXPECT_EQ(Preferences::open(dir_ / "real" / "new.json", diagnostics).getInt("gems"), 1);
+}
+
+// Two games on one save would undo each other's progress: the second reads the save, says so
+// once and plays in memory, and never touches the file, its temporaries or its lock.
+TEST_F(PrefsTest, ASecondStoreOnTheFileReadsItButNeverWritesIt) {
+  Preferences first = openQuietly();
+  first.setInt("coins", 1);
+  const fs::path inFlight = file_.string() + ".tmp-a1B2c3";
+  writeFile(inFlight, "half a save");
+  const std::string saved = readFile(file_);
+
+  std::ostringstream diagnostics;
+  Preferences second = Preferences::open(file_, diagnostics);
+  EXPECT_EQ(second.getInt("coins"), 1);
+  second.setInt("coins", 2);
+  second.setInt("gems", 2);
+  EXPECT_FALSE(second.canSave());
+  EXPECT_EQ(second.getInt("coins"), 2);
+  EXPECT_EQ(lineCount(diagnostics.str()), 1) << diagnostics.str();
+  EXPECT_NE(diagnostics.str().find("another game"), std::string::npos) << diagnostics.str();
+  EXPECT_EQ(readFile(file_), saved);
+  EXPECT_EQ(readFile(inFlight), "half a save");
+
+  first.setInt("coins", 3);
+  EXPECT_TRUE(first.canSave());
+  first = Preferences();
+  EXPECT_EQ(openQuietly().getInt("coins"), 3) << "the lock goes with its store";
+}
+
+// The file is read by a second store, which the open first store leaves read-only.
+TEST_F(PrefsTest, GroupedWritesReachTheFileTogether) {
+  Preferences store = openQuietly();
+  store.setInt("merit", 10);
+  const auto onDisk = [&](const char* key) {
+    std::ostringstream ignored;
+    return Preferences::open(file_, ignored).getInt(key);
+  };
+  {
+    Preferences::WriteGroup together = store.holdWrites();
+    store.setInt("merit", 20);
+    EXPECT_EQ(store.getInt("merit"), 20) << "readers see a held value at once";
+    EXPECT_EQ(onDisk("merit"), 10);
+    store.setInt("level", 2);
+    together.commit();
+    EXPECT_EQ(onDisk("merit"), 20);
+    EXPECT_EQ(onDisk("level"), 2);
+  }
+  {
+    Preferences::WriteGroup dropped = store.holdWrites();
+    store.setInt("merit", 30);
+  }
+  EXPECT_EQ(onDisk("merit"), 20) << "a group dropped unfinished writes nothing";
+  store.setInt("gems", 1);
+  EXPECT_EQ(onDisk("merit"), 30) << "its values go with the next write";
 }
 
 TEST(DefaultPreferencesFile, FollowsTheEnvironment) {

@@ -1,10 +1,14 @@
+#include "engine/scene_data.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/fields.h"
-#include "engine/scene_data.h"
 #include "test_world.h"
 
 namespace {
@@ -106,8 +110,9 @@ TEST_P(BadSceneData, NamesTheFileTheObjectAndTheField) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadSceneData,
     ::testing::Values(
-        BadCase{"MissingRequiredField", R"({"objects": [{"name": "Ship", "components": [{"type": "Gun"}]}]})",
-                "Ship", "Gun.shell", "missing"},
+        BadCase{"MissingRequiredField",
+                R"({"objects": [{"name": "Ship", "components": [{"type": "Gun"}]}]})", "Ship",
+                "Gun.shell", "missing"},
         BadCase{"ReferenceToNothing",
                 R"({"objects": [{"name": "A", "children": [{"name": "Ship", "components": [
                     {"type": "Gun", "shell": "@shell", "target": "A/Nowhere"}]}]}]})",
@@ -115,16 +120,20 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"WrongType", R"({"objects": [{"name": "Ship", "components": [
                     {"type": "Gun", "shell": "@shell", "rate": "fast"}]}]})",
                 "Ship", "Gun.rate", "expected a number"},
-        BadCase{"UnknownComponent", R"({"objects": [{"name": "Ship", "components": [{"type": "Sonar"}]}]})",
-                "Ship", "type", "unknown component \"Sonar\""},
+        BadCase{"UnknownComponent",
+                R"({"objects": [{"name": "Ship", "components": [{"type": "Sonar"}]}]})", "Ship",
+                "type", "unknown component \"Sonar\""},
         BadCase{"UnknownField", R"({"objects": [{"name": "Ship", "components": [
                     {"type": "Gun", "shell": "@shell", "rat": 2}]}]})",
                 "Ship", "Gun.rat", "no field"},
         BadCase{"WrongEntryInArray", R"({"objects": [{"name": "Ship", "components": [
                     {"type": "Gun", "shell": "@shell", "barrels": ["Ship", 3]}]}]})",
                 "Ship", "Gun.barrels", "entry 1"},
-        BadCase{"LayerOutOfRange", R"({"objects": [{"name": "Ship", "layer": 40}]})", "Ship", "layer",
-                "0 to 31"},
+        BadCase{"LayerOutOfRange", R"({"objects": [{"name": "Ship", "layer": 40}]})", "Ship",
+                "layer", "0 to 31"},
+        BadCase{"IgnoredLayerBeyondTheIntRange",
+                R"({"physics": {"ignore": [[4294967296, 1]]}, "objects": []})", "",
+                "physics.ignore", "0 to 31"},
         BadCase{"NotJson", R"({"objects": [)", "", "", "not valid JSON"},
         BadCase{"NoName", R"({"objects": [{"tag": "x"}]})", "", "name", "missing"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
@@ -181,6 +190,64 @@ TEST_F(SceneData, AMissingTemplateNamesTheTemplateFile) {
   auto error = load(R"({"objects": [{"name": "Ship", "components": [{"type": "Gun", "shell": "@nothing"}]}]})");
   ASSERT_TRUE(error);
   EXPECT_EQ(error->file, "templates/nothing.json");
+}
+
+// Data nested far deeper than any scene has stops the load with the file, object and field,
+// instead of running the loader off its stack.
+TEST_F(SceneData, DeepNestingStopsTheLoadAndSaysWhere) {
+  const auto repeat = [](const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string scene;
+    const char* file;
+    const char* objectStart;
+    const char* field;
+    const char* messagePart;
+  };
+  // Templates that each refer to the next, 70 long.
+  for (int i = 0; i < 70; ++i)
+    write("templates/link" + std::to_string(i) + ".json",
+          R"({"template": {"name": "Link", "components": [{"type": "Gun", "shell": "@link)" +
+              std::to_string(i + 1) + R"("}]}})");
+  write("templates/link70.json", R"({"template": {"name": "Link"}})");
+  std::filesystem::create_directories(root_ / "anim");
+  write("anim/empty.json", "");
+  write("anim/deep.json", repeat("[", 100000) + repeat("]", 100000));
+  const std::vector<Case> cases = {
+      {"children 20,000 deep",
+       R"({"objects": [)" + repeat(R"({"name": "O", "children": [)", 20000) +
+           R"({"name": "Last"})" + repeat("]}", 20000) + "]}",
+       "scenes/test.json", "O/O/O", "children", "nest more than 64 deep"},
+      {"a wrongly typed value 80,000 deep",
+       R"({"objects": [{"name": "Ship", "components": [{"type": "Gun", "shell": "@shell", "rate": )" +
+           repeat("[", 80000) + repeat("]", 80000) + "}]}]}",
+       "scenes/test.json", "Ship", "Gun.rate", "expected a number, got [[[["},
+      {"templates referring to templates",
+       R"({"objects": [{"name": "Ship", "components": [{"type": "Gun", "shell": "@link0"}]}]})",
+       nullptr, "Link", "Gun.shell", "more than 64 deep"},
+      {"an empty animation file",
+       R"({"objects": [{"name": "Sub", "components": [{"type": "AnimationPlayer", "clip": "anim/empty.json"}]}]})",
+       "scenes/test.json", "Sub", "AnimationPlayer.clip", "anim/empty.json: not valid JSON"},
+      {"an animation file 100,000 deep",
+       R"({"objects": [{"name": "Sub", "components": [{"type": "AnimationPlayer", "clip": "anim/deep.json"}]}]})",
+       "scenes/test.json", "Sub", "AnimationPlayer.clip", "nests deeper than 256"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto error = load(c.scene);
+    ASSERT_TRUE(error);
+    if (c.file) {
+      EXPECT_EQ(error->file, c.file);
+    }
+    EXPECT_EQ(error->objectPath.rfind(c.objectStart, 0), 0u) << error->describe().substr(0, 200);
+    EXPECT_EQ(error->field, c.field);
+    EXPECT_NE(error->message.find(c.messagePart), std::string::npos) << error->message;
+    EXPECT_EQ(world_->scene().objectCount(), 0u);
+  }
 }
 
 }  // namespace

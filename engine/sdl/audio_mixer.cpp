@@ -11,8 +11,18 @@
 namespace engine {
 namespace {
 
+// Rounded down, so that a channel is never louder than its share of the headroom.
 int mixerVolume(float volume) {
-  return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+  return static_cast<int>(std::floor(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
+
+// The loudest sample of a decoded clip, 0..1 of full scale; the device's format is 16-bit.
+float loudest(const Mix_Chunk& chunk) {
+  const auto* samples = reinterpret_cast<const Sint16*>(chunk.abuf);
+  int peak = 0;
+  for (Uint32 i = 0; i < chunk.alen / sizeof(Sint16); ++i)
+    peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
+  return static_cast<float>(peak) / 32767.0f;
 }
 
 }  // namespace
@@ -36,7 +46,7 @@ std::unique_ptr<MixerAudio> MixerAudio::open(std::ostream& diagnostics) {
 }
 
 MixerAudio::MixerAudio(std::ostream& diagnostics)
-    : diagnostics_(diagnostics), generations_(kChannels, 0) {}
+    : diagnostics_(diagnostics), generations_(kChannels, 0), levels_(kChannels) {}
 
 MixerAudio::~MixerAudio() {
   // Chunks may only go once no channel plays them.
@@ -58,6 +68,8 @@ Mix_Chunk* MixerAudio::chunk(const Assets& assets, std::string_view clip) {
     decoded = stream ? Mix_LoadWAV_RW(stream, /*freesrc=*/1) : nullptr;
     if (!decoded)
       diagnostics_ << "ironwake: " << clip << ": cannot decode (" << Mix_GetError() << ")\n";
+    else
+      peaks_[decoded] = loudest(*decoded);
   } else {
     diagnostics_ << "ironwake: " << clip << ": not found in the asset folders\n";
   }
@@ -83,7 +95,8 @@ AudioVoice MixerAudio::play(const Assets& assets, std::string_view clip, SoundRe
   if (channel < 0) return {};
   // Volume before sound: the channel still has its previous sound's volume, and the mixer
   // thread could mix a buffer in between.
-  Mix_Volume(channel, mixerVolume(request.volume));
+  levels_[static_cast<std::size_t>(channel)] = {request.volume, peaks_[sound]};
+  balance(channel);
   if (Mix_PlayChannel(channel, sound, request.loop ? -1 : 0) < 0) return {};
   return {channel, ++generations_[static_cast<std::size_t>(channel)]};
 }
@@ -95,7 +108,22 @@ bool MixerAudio::current(AudioVoice voice) const {
 
 void MixerAudio::setVolume(AudioVoice voice, float volume) {
   if (!current(voice)) return;
-  Mix_Volume(voice.channel, mixerVolume(volume));
+  levels_[static_cast<std::size_t>(voice.channel)].volume = volume;
+  balance();
+}
+
+void MixerAudio::balance(int starting) {
+  // A paused voice counts as sounding: it may resume without a call here.
+  auto sounding = [&](int channel) { return channel == starting || Mix_Playing(channel); };
+  float loudestSum = 0;
+  for (int channel = 0; channel < kChannels; ++channel) {
+    const ChannelLevel& level = levels_[static_cast<std::size_t>(channel)];
+    if (sounding(channel)) loudestSum += std::clamp(level.volume, 0.0f, 1.0f) * level.peak;
+  }
+  const float gain = loudestSum > kHeadroom ? kHeadroom / loudestSum : 1.0f;
+  for (int channel = 0; channel < kChannels; ++channel)
+    if (sounding(channel))
+      Mix_Volume(channel, mixerVolume(levels_[static_cast<std::size_t>(channel)].volume * gain));
 }
 
 void MixerAudio::pause(AudioVoice voice) {

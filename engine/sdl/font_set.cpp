@@ -53,7 +53,7 @@ std::vector<FoundFile> systemFonts() {
 
 }  // namespace
 
-FontSet::FontSet(const Assets& assets, std::ostream& diagnostics) {
+FontSet::FontSet(const Assets& assets, std::ostream& diagnostics) : diagnostics_(diagnostics) {
   if (const auto manifest = assets.read("fonts/fonts.json")) {
     const nlohmann::json list = nlohmann::json::parse(*manifest, nullptr, false);
     if (!list.is_array()) diagnostics << "fonts/fonts.json: expected a list of font file names\n";
@@ -88,12 +88,20 @@ FontSet::FontSet(const Assets& assets, std::ostream& diagnostics) {
 
 TTF_Font* FontSet::font(std::size_t face, int pixelSize) {
   Face& f = faces_[face];
+  if (f.unreadable) return nullptr;
   auto it = f.sizes.find(pixelSize);
   if (it == f.sizes.end()) {
     SDL_RWops* rw = f.onDisk
                         ? SDL_RWFromFile(f.name.c_str(), "rb")
                         : SDL_RWFromConstMem(f.bytes.data(), static_cast<int>(f.bytes.size()));
-    it = f.sizes.emplace(pixelSize, FontPtr(TTF_OpenFontIndexRW(rw, 1, pixelSize, f.index))).first;
+    FontPtr opened(rw ? TTF_OpenFontIndexRW(rw, 1, pixelSize, f.index) : nullptr);
+    if (!opened) {
+      diagnostics_ << "font unreadable: " << f.name << ": " << SDL_GetError()
+                   << "; its text is not drawn\n";
+      f.unreadable = true;
+      return nullptr;
+    }
+    it = f.sizes.emplace(pixelSize, std::move(opened)).first;
   }
   return it->second.get();
 }

@@ -22,6 +22,7 @@ namespace engine::sdl {
 class FontSet {
  public:
   /// Finds the faces; says once on `diagnostics` when there are none (text then draws nothing).
+  /// `diagnostics` must outlive the set, which says there once of each face that cannot be read.
   FontSet(const Assets& assets, std::ostream& diagnostics);
   FontSet(const FontSet&) = delete;
   FontSet& operator=(const FontSet&) = delete;
@@ -30,7 +31,8 @@ class FontSet {
   std::size_t faceCount() const { return faces_.size(); }
   /// Where face `face` came from (a path or an asset name).
   const std::string& faceName(std::size_t face) const { return faces_[face].name; }
-  /// Face `face` at `pixelSize` pixels per em, opened on first use; nullptr when it cannot be.
+  /// Face `face` at `pixelSize` pixels per em, opened on first use; nullptr when it cannot be
+  /// (a damaged or vanished font file: said once, and that face is not tried again).
   TTF_Font* font(std::size_t face, int pixelSize);
   /// The first face with a glyph for `codepoint` (the first face when none has it).
   std::size_t faceFor(char32_t codepoint, int pixelSize);
@@ -43,10 +45,12 @@ class FontSet {
     std::string bytes;  ///< an asset font's whole file; every size reads it through its own SDL_RWops
     bool onDisk = false;  ///< a system font, read from its file as FreeType needs it
     long index = 0;       ///< face within a collection (.ttc)
+    bool unreadable = false;
     std::map<int, FontPtr> sizes;
   };
 
   std::vector<Face> faces_;
+  std::ostream& diagnostics_;
 };
 
 }  // namespace engine::sdl

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <ostream>
+#include <string>
 #include <utility>
 
 #include "engine/assets.h"
@@ -34,6 +35,25 @@ constexpr float kStandInScale = 0.25f;
 // fewer opaque rows than this part of their height (effects, not backdrops or panels), not tiny.
 constexpr float kKeptOpaqueRows = 0.5f;
 constexpr int kKeptMinPixels = 64 * 64;
+
+// Pictures are read whole and rasterised on the CPU, so what one may hold is capped at load: the
+// game's largest is about 10 KiB with some 1,500 numbers, and a path of 10,000 segments already
+// takes a fifth of a second to rasterise at full screen.
+constexpr std::size_t kMostPictureBytes = 256 << 10;
+constexpr std::size_t kMostPictureNumbers = 20000;
+
+// Why `svg` is no picture this game draws, or empty.
+std::string pictureProblem(std::string_view svg) {
+  if (svg.empty()) return "an empty file";
+  if (svg.size() > kMostPictureBytes) return "larger than 256 KiB";
+  std::size_t numbers = 0;
+  for (std::size_t at = 0; at < svg.size(); ++at) {
+    const bool digit = std::isdigit(static_cast<unsigned char>(svg[at])) != 0;
+    if (digit && (at == 0 || !std::isdigit(static_cast<unsigned char>(svg[at - 1])))) ++numbers;
+  }
+  if (numbers > kMostPictureNumbers) return "more than 20,000 numbers, too complex to draw";
+  return {};
+}
 
 float ratioBetween(float a, float b) {
   return a > b ? a / b : b / a;
@@ -114,18 +134,20 @@ PictureCache::Entry PictureCache::load(const Assets& assets, const std::string& 
     return entry;
   }
   entry.svg = std::move(*bytes);
+  if (const std::string problem = pictureProblem(entry.svg); !problem.empty()) {
+    diagnostics_ << "picture unreadable: " << picture << ": " << problem << "\n";
+    entry.missing = true;
+    return entry;
+  }
   entry.natural = svgNaturalSize(entry.svg);
-  if (entry.natural.x <= 0 || entry.natural.y <= 0) {
-    // No size in the root element: the rasteriser knows the document's own size.
-    SDL_RWops* rw = SDL_RWFromConstMem(entry.svg.data(), static_cast<int>(entry.svg.size()));
-    SurfacePtr surface(IMG_LoadSVG_RW(rw));
-    SDL_RWclose(rw);
-    if (!surface) {
-      diagnostics_ << "picture unreadable: " << picture << ": " << IMG_GetError() << "\n";
-      entry.missing = true;
-      return entry;
-    }
-    entry.natural = {static_cast<float>(surface->w), static_cast<float>(surface->h)};
+  // The size is what every raster is scaled from: without one the rasteriser would pick its own,
+  // as large as the shapes reach.
+  const auto sized = [](float side) { return side >= 1 && side <= kMostRasterSide; };
+  if (!sized(entry.natural.x) || !sized(entry.natural.y)) {
+    diagnostics_ << "picture unreadable: " << picture
+                 << ": its <svg> element gives no size (width and height, or a viewBox) from 1 to "
+                    "16384\n";
+    entry.missing = true;
   }
   return entry;
 }

@@ -4,8 +4,11 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <vector>
 
@@ -61,6 +64,14 @@ bool SdlPlatform::open() {
     return false;
   }
   subsystems_ = wanted;
+  // Without a display SDL falls back to drivers that show nothing: a window there would play
+  // unseen for ever.
+  if (const char* driver = SDL_GetCurrentVideoDriver();
+      !options_.offscreen && driver &&
+      (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+    diagnostics_ << "no display: only SDL's " << driver << " video driver, which shows nothing\n";
+    return false;
+  }
   ttfOpened_ = TTF_Init() == 0;
   if (!ttfOpened_) diagnostics_ << "no text: " << TTF_GetError() << "\n";
 
@@ -313,7 +324,8 @@ void SdlPlatform::toggleFrameGraph(Runtime& runtime) {
 
 void SdlPlatform::present(Runtime& runtime) {
   if (!window_ || !rendered_) return;
-  // Over the window only: screenshots read the frame texture, which never shows the graph.
+  // After the frame: a software window draws on its own surface, so a screenshot taken while
+  // the graph shows has it too.
   if (graphShown_ && runtime.frameStats())
     graph_.draw(renderer_.get(), *runtime.frameStats(), screenSize().height);
   SDL_RenderPresent(renderer_.get());
@@ -336,8 +348,24 @@ bool SdlPlatform::saveScreenshot(const std::filesystem::path& png) {
   const bool read = shot && SDL_RenderReadPixels(renderer_.get(), nullptr, SDL_PIXELFORMAT_ARGB8888,
                                                  shot->pixels, shot->pitch) == 0;
   SDL_SetRenderTarget(renderer_.get(), previous);
-  if (!read || IMG_SavePNG(shot.get(), png.string().c_str()) != 0) {
+  // Encoded in memory and written by us: SDL's file streams do not report a write that fails
+  // when the file is closed (a full disk), and the shot would seem taken.
+  std::vector<unsigned char> encoded(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 5 +
+                                     (1 << 16));
+  SDL_RWops* memory =
+      read ? SDL_RWFromMem(encoded.data(), static_cast<int>(encoded.size())) : nullptr;
+  const bool made = memory && IMG_SavePNG_RW(shot.get(), memory, /*freedst=*/0) == 0;
+  const Sint64 size = memory ? SDL_RWtell(memory) : 0;
+  if (memory) SDL_RWclose(memory);
+  if (!made || size <= 0) {
     diagnostics_ << "cannot write " << png.string() << ": " << SDL_GetError() << "\n";
+    return false;
+  }
+  std::ofstream out(png, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(encoded.data()), static_cast<std::streamsize>(size));
+  out.close();
+  if (!out) {
+    diagnostics_ << "cannot write " << png.string() << ": " << std::strerror(errno) << "\n";
     return false;
   }
   return true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <tuple>
 #include <utility>
 
@@ -39,7 +40,18 @@ void mirrorSurface(SDL_Surface& argb) {
 
 SvgRaster rasteriseSvg(std::string_view svg, Vec2 pixelSize, float stretch, bool mirrored) {
   SvgRaster raster;
+  if (!(pixelSize.x >= 1 && pixelSize.y >= 1 && pixelSize.x <= kMostRasterSide &&
+        pixelSize.y <= kMostRasterSide)) {
+    raster.error = "cannot be drawn at " + std::to_string(pixelSize.x) + " x " +
+                   std::to_string(pixelSize.y) + " pixels";
+    return raster;
+  }
+  // An empty document has no stream: SDL refuses a memory stream of no bytes.
   SDL_RWops* rw = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+  if (!rw) {
+    raster.error = svg.empty() ? "an empty file" : SDL_GetError();
+    return raster;
+  }
   // Both sides given: the rasteriser keeps the aspect and fits the smaller scale, which is ours.
   SurfacePtr surface(IMG_LoadSizedSVG_RW(rw, static_cast<int>(std::ceil(pixelSize.x)),
                                          static_cast<int>(std::ceil(pixelSize.y))));

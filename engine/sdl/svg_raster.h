@@ -19,9 +19,13 @@ struct SvgRaster {
   std::string error;                    ///< why there are no pixels
 };
 
+/// The largest side, in pixels, that a picture is rasterised at (beyond any texture).
+inline constexpr float kMostRasterSide = 16384;
+
 /// Rasterises `svg` to `pixelSize` (which keeps the document's aspect); a `stretch` other than 1
 /// (vertical over horizontal scale) then squeezes the side with the smaller scale, so that a
-/// stretched picture is copied one-to-one. `mirrored` flips it left to right.
+/// stretched picture is copied one-to-one. `mirrored` flips it left to right. An empty or
+/// unreadable document, or a size below 1 or beyond kMostRasterSide, gives no pixels and an error.
 SvgRaster rasteriseSvg(std::string_view svg, Vec2 pixelSize, float stretch, bool mirrored);
 
 /// Flips `argb` (32 bits a pixel) left to right in place.

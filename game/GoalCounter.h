@@ -1,0 +1,34 @@
+#pragma once
+// The heads-up count of the submarines still to sink before the boss phase: the enemy group's
+// kill target passed by one, less the sinkings counted so far. Blank from the boss phase on,
+// where the bosses' hull bar shows instead.
+#include "engine/component.h"
+#include "engine/ref.h"
+#include "engine/registry.h"
+#include "engine/ui.h"
+
+namespace game {
+
+class EnemysParent;
+class Language;
+
+class GoalCounter : public engine::Component {
+ public:
+  static void declare(engine::ClassBuilder<GoalCounter>& c);
+  void update() override;
+
+  /// The submarines the level still asks for: the boss phase begins with the sinking that takes
+  /// the count past the kill target, so at 0 the bosses are on their way.
+  static int toSink(int targetKill, int deathCount);
+
+  engine::Ref<EnemysParent> group;
+  engine::Ref<engine::TextLabel> label;
+
+ private:
+  engine::Ref<Language> language_;
+  /// What the label shows, so that it is written only when it changes.
+  int shown_ = -1;
+  int shownRevision_ = -1;
+};
+
+}  // namespace game

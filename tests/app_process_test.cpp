@@ -1,0 +1,223 @@
+// The game executable started as a player starts it, on a save in a folder of each test's own.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/prefs.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class GameProcess : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "ironwake-process-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    save_ = dir_ / "prefs.json";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Starts the game with `args` (and --prefs), its error output going to `errFile`; returns its
+  // process id.
+  pid_t start(const std::vector<std::string>& args, const fs::path& errFile) {
+    std::vector<std::string> all = {IRONWAKE_EXECUTABLE, "--prefs", save_.string()};
+    all.insert(all.end(), args.begin(), args.end());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int nothing = ::open("/dev/null", O_RDWR);
+      ::dup2(nothing, STDIN_FILENO);
+      ::dup2(nothing, STDOUT_FILENO);
+      ::dup2(err, STDERR_FILENO);
+      std::vector<char*> argv;
+      for (std::string& arg : all) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+    return pid;
+  }
+  // Runs the game to its end; returns its exit code, and its error output in `messages`.
+  int run(const std::vector<std::string>& args, std::string& messages) {
+    const fs::path errFile = dir_ / "run.err";
+    int status = 0;
+    ::waitpid(start(args, errFile), &status, 0);
+    messages = readFile(errFile);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  int runScript(const std::string& script, std::string& messages) {
+    std::ofstream(dir_ / "script.txt") << script;
+    return run({"--headless", "--scene", "1", "--script", (dir_ / "script.txt").string()},
+               messages);
+  }
+  // What the save holds, read by a store of the test's own.
+  engine::Preferences saved() {
+    std::ostringstream ignored;
+    return engine::Preferences::open(save_, ignored);
+  }
+
+  fs::path dir_;
+  fs::path save_;
+};
+
+// A second game on the same save plays on in memory: it says so once and touches neither the
+// save nor the first game's temporary files, so the first game's progress never goes back.
+TEST_F(GameProcess, ASecondGameOnTheSameSavePlaysInMemory) {
+  std::ofstream(save_) << R"({"ironwake-prefs": 1, "values": {"_Level": {"int": 2}}})";
+  const pid_t first =
+      start({"--headless", "--scene", "1", "--autopilot", "--fps", "30", "--seconds", "100000"},
+            dir_ / "first.err");
+  const fs::path lock = save_.string() + ".lock";
+  for (int tries = 0; tries < 500 && !fs::exists(lock); ++tries)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const fs::path inFlight = save_.string() + ".tmp-Zz9Yy8";
+  std::ofstream(inFlight) << "the first game's write in flight";
+
+  std::string messages;
+  const int code = runScript(
+      "prefs int _Level 1\nprefs int _Merit 0\nexpect prefs:_Level == 1\nwait 0.5\n", messages);
+  const std::string firstMessages = readFile(dir_ / "first.err");
+  ::kill(first, SIGKILL);
+  ::waitpid(first, nullptr, 0);
+
+  EXPECT_EQ(code, 0) << messages;
+  EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
+  EXPECT_NE(messages.find("another game"), std::string::npos) << messages;
+  EXPECT_EQ(readFile(inFlight), "the first game's write in flight");
+  EXPECT_GE(saved().getInt("_Level"), 2) << "the second game wrote the save";
+  EXPECT_EQ(firstMessages, "");
+}
+
+// The victory credits the merit at once and raises the level half a second later; a game closed
+// in between leaves neither on disk, so the next win of the level credits its crew once.
+TEST_F(GameProcess, MeritAndLevelReachTheSaveTogether) {
+  struct Step {
+    double secondsAfterVictory;
+    int merit, level;  // on disk afterwards (0: absent)
+  };
+  const std::vector<Step> steps = {{0.3, 0, 0}, {1.0, 47, 2}, {0.3, 47, 2}, {0.6, 94, 3}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.secondsAfterVictory);
+    std::string messages;
+    const std::string script = "wait frames 2\ncall type:CanvaScr OnVictory 47\nwait " +
+                               std::to_string(step.secondsAfterVictory) + "\n";
+    ASSERT_EQ(runScript(script, messages), 0) << messages;
+    EXPECT_EQ(messages, "");
+    const engine::Preferences store = saved();
+    EXPECT_EQ(store.getInt("_Merit"), step.merit);
+    EXPECT_EQ(store.getInt("_Level"), step.level);
+  }
+}
+
+// A system shutting down or Ctrl-C ends the game within a second: it finishes its frame and
+// exits with the signal's code, in a plain run and in one whose picture would take minutes to
+// rasterise (such a picture is refused at load, so the frame ends).
+TEST_F(GameProcess, TermAndInterruptEndTheGameWithinASecond) {
+  const fs::path art = dir_ / "assets" / "art" / "world";
+  fs::create_directories(art);
+  {
+    std::ofstream sky(art / "sky.svg");
+    sky << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><path d=\"M0 0";
+    for (int i = 0; i < 200000; ++i) sky << " L" << i % 100 << " " << i * 37 % 100;
+    sky << "\"/></svg>";
+  }
+  const std::string assets =
+      (dir_ / "assets").string() + ":" + IRONWAKE_SOURCE_ASSETS + ":" + IRONWAKE_GENERATED_ASSETS;
+  struct Case {
+    const char* name;
+    int signal;
+    std::vector<std::string> args;
+  };
+  const std::vector<Case> cases = {
+      {"terminated", SIGTERM, {"--headless", "--scene", "1", "--autopilot", "--seconds", "100000"}},
+      {"interrupted", SIGINT, {"--headless", "--scene", "1", "--autopilot", "--seconds", "100000"}},
+      {"terminated while drawing",
+       SIGTERM,
+       {"--headless", "--scene", "1", "--screenshot", (dir_ / "shot.png").string(), "--at",
+        "100000"}},
+  };
+  ::setenv("IRONWAKE_ASSETS", assets.c_str(), 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const pid_t game = start(c.args, dir_ / "run.err");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(game, c.signal);
+    const auto sent = std::chrono::steady_clock::now();
+    int status = 0;
+    while (::waitpid(game, &status, WNOHANG) == 0 &&
+           std::chrono::steady_clock::now() - sent < std::chrono::seconds(3))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - sent).count();
+    if (seconds >= 3) {
+      ::kill(game, SIGKILL);
+      ::waitpid(game, &status, 0);
+    }
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.signal)
+        << "status " << status << ": " << readFile(dir_ / "run.err");
+  }
+  ::unsetenv("IRONWAKE_ASSETS");
+}
+
+// Where SDL finds no display it falls back to drivers that show nothing; the game says there is
+// no display and plays its headless run instead of an invisible window.
+TEST_F(GameProcess, NoDisplayMeansAHeadlessRun) {
+  const std::vector<const char*> drivers = {"offscreen", "dummy", nullptr};
+  for (const char* driver : drivers) {
+    SCOPED_TRACE(driver ? driver : "none, and no DISPLAY");
+    const char* display = std::getenv("DISPLAY");
+    const std::string savedDisplay = display ? display : "";
+    if (driver) {
+      ::setenv("SDL_VIDEODRIVER", driver, 1);
+    } else {
+      ::unsetenv("SDL_VIDEODRIVER");
+      ::unsetenv("DISPLAY");
+      ::unsetenv("WAYLAND_DISPLAY");
+    }
+    std::string messages;
+    const int code = run({"--frames", "30"}, messages);
+    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (display) ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+    EXPECT_EQ(code, 0) << messages;
+    EXPECT_NE(messages.find("no display"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("running headless"), std::string::npos) << messages;
+  }
+}
+
+// A screenshot that cannot be written (a full disk) fails the run.
+TEST_F(GameProcess, AScreenshotThatCannotBeWrittenFailsTheRun) {
+  std::string messages;
+  EXPECT_EQ(
+      run({"--headless", "--scene", "1", "--screenshot", "/dev/full", "--at", "0.2"}, messages), 2);
+  EXPECT_NE(messages.find("could not write the screenshot /dev/full"), std::string::npos)
+      << messages;
+  EXPECT_EQ(run({"--headless", "--scene", "1", "--screenshot", (dir_ / "shot.png").string(), "--at",
+                 "0.2"},
+                messages),
+            0)
+      << messages;
+  EXPECT_EQ(readFile(dir_ / "shot.png").substr(1, 3), "PNG");
+}
+
+}  // namespace

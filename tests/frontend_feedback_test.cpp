@@ -1,0 +1,389 @@
+// What the player reads while playing: the subs left to sink, the boss warning and hull bar, the
+// result panels' summaries and home controls, the level cover, the ship cards in the home menu,
+// the portrait cover, and every text in the chosen language.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/assets.h"
+#include "engine/scene_data.h"
+#include "engine/ui.h"
+#include "game/Battleship.h"
+#include "game/BossSpacing.h"
+#include "game/CanvaScr.h"
+#include "game/EnemysParent.h"
+#include "game/GoalCounter.h"
+#include "game/InstantiateEnemys.h"
+#include "game/Language.h"
+#include "game/StringTable.h"
+#include "game/Submarines.h"
+#include "game_scene.h"
+#include "test_world.h"
+
+namespace {
+using game::CanvaScr;
+using testing_support::gameOptions;
+using testing_support::startGameScene;
+using testing_support::TestWorld;
+
+class Feedback : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CanvaScr::isRuning = true;
+    world.prefs.setInt(game::keys::GuidesDone, 1);
+  }
+  void startGame() { ASSERT_NO_FATAL_FAILURE(startGameScene(world, hud)); }
+  void play(double seconds) {
+    const double until = world.runtime.clock().timeExact() + seconds - 1e-9;
+    while (world.runtime.clock().timeExact() < until) world.runtime.frame(1.0 / 60);
+  }
+  engine::GameObject& object(const char* path) {
+    engine::GameObject* found = world.scene().findByPath(path);
+    EXPECT_NE(found, nullptr) << path;
+    return *found;
+  }
+  const std::string& text(const char* path) {
+    return object(path).getComponent<engine::TextLabel>()->text;
+  }
+  game::EnemysParent& group() { return *object("Enemys").getComponent<game::EnemysParent>(); }
+  void sink(int count) {
+    for (int i = 0; i < count; ++i) group().OnEnemysDeath(3);
+  }
+  int bosses() {
+    int n = 0;
+    for (engine::GameObject* child : object("Enemys").children())
+      if (auto* sub = child->getComponent<game::Submarines>(); sub && sub->isAdvBoss) ++n;
+    return n;
+  }
+
+  TestWorld world{gameOptions()};
+  CanvaScr* hud = nullptr;
+};
+
+TEST(GoalCount, ReachesZeroWithTheSinkingThatStartsTheBossPhase) {
+  EXPECT_EQ(game::GoalCounter::toSink(11, 0), 12);
+  EXPECT_EQ(game::GoalCounter::toSink(11, 11), 1);
+  EXPECT_EQ(game::GoalCounter::toSink(11, 12), 0);
+  EXPECT_EQ(game::GoalCounter::toSink(11, 13), 0);
+}
+
+TEST_F(Feedback, TheHudCountsTheSubsLeftDownAndWarnsOfTheBossThenShowsItsHull) {
+  startGame();
+  play(0.1);
+  const int target = group().TargetKill;
+  EXPECT_EQ(text("FeedbackCanvas/ToSink"), "Subs to sink: " + std::to_string(target + 1));
+  sink(3);
+  play(0.1);
+  EXPECT_EQ(text("FeedbackCanvas/ToSink"), "Subs to sink: " + std::to_string(target - 2));
+  engine::GameObject& warning = object("FeedbackCanvas/BossWatch/Warning");
+  engine::GameObject& bar = object("FeedbackCanvas/BossWatch/HullBar");
+  EXPECT_FALSE(warning.activeSelf());
+
+  sink(target - 2);
+  play(0.1);
+  EXPECT_EQ(text("FeedbackCanvas/ToSink"), "") << "the boss phase has begun";
+  EXPECT_TRUE(warning.activeSelf());
+  EXPECT_FALSE(bar.activeSelf()) << "no boss in the water yet";
+
+  play(5.0);  // the first boss comes 5 s into the phase; the warning goes with it
+  ASSERT_EQ(bosses(), 1);
+  EXPECT_FALSE(warning.activeSelf());
+  EXPECT_TRUE(bar.activeSelf());
+  auto* fill = object("FeedbackCanvas/BossWatch/HullBar/Fill").getComponent<engine::Image>();
+  EXPECT_FLOAT_EQ(fill->fillAmount, 1.0f);
+
+  game::Submarines* boss = nullptr;
+  for (engine::GameObject* child : object("Enemys").children())
+    if (auto* sub = child->getComponent<game::Submarines>(); sub && sub->isAdvBoss) boss = sub;
+  const int full = boss->HP;
+  boss->hurt(full / 4);
+  play(0.1);
+  EXPECT_NEAR(fill->fillAmount, 0.75f, 0.01f);
+  boss->hurt(full);
+  play(2.0);  // removed 1.5 s after it sinks
+  EXPECT_EQ(bosses(), 0);
+  EXPECT_FALSE(bar.activeSelf());
+}
+
+TEST_F(Feedback, TheDefeatCardWaitsForTheSinkingThenShowsLevelTimeCrewAndHome) {
+  world.prefs.setInt(game::keys::Level, 7);
+  startGame();
+  play(2.0);
+  sink(4);
+  hud->batScr->hurt(100000);
+  play(0.05);
+  ASSERT_TRUE(hud->gameOverUIG->activeSelf());
+  engine::GameObject& card = object("Hud/GameOver/Card");
+  play(1.2);  // the slow-motion sinking
+  EXPECT_FALSE(card.activeSelf()) << "the sinking ship stays in view";
+  EXPECT_FALSE(object("Hud/GameOver/Home").activeSelf());
+  play(0.5);
+  EXPECT_TRUE(card.activeSelf());
+  EXPECT_TRUE(object("Hud/GameOver/Retry").activeSelf());
+  EXPECT_TRUE(object("Hud/GameOver/Home").activeSelf());
+  EXPECT_EQ(text("Hud/GameOver/Card/Level"), "Level 7");
+  EXPECT_EQ(text("Hud/GameOver/Card/Crew/Count"), "12");
+  EXPECT_EQ(text("Hud/GameOver/Card/Time/Count"), "0'2");
+
+  object("Hud/GameOver/Home").getComponent<engine::Button>()->onClick.call();
+  EXPECT_TRUE(hud->HomeUiTClone);
+}
+
+TEST_F(Feedback, TheVictoryPanelNamesTheLevelWonAndOffersHome) {
+  world.prefs.setInt(game::keys::Level, 4);
+  startGame();
+  play(1.0);
+  hud->OnVictory(9);
+  play(0.05);
+  EXPECT_EQ(text("Hud/Victory/Level"), "Level 4");
+  EXPECT_FALSE(object("Hud/Victory/Home").activeSelf());
+  play(1.6);
+  EXPECT_TRUE(object("Hud/Victory/Home").activeSelf());
+  EXPECT_EQ(text("Hud/Victory/Level"), "Level 4") << "the raised level is the next one's";
+}
+
+TEST_F(Feedback, TheStartCoverShowsTheLevelAboutToBegin) {
+  world.prefs.setInt(game::keys::Level, 7);
+  startGame();
+  play(0.05);
+  EXPECT_TRUE(hud->StartBlackG->activeSelf());
+  EXPECT_EQ(text("Hud/StartBlack/Caption"), "Level 7");
+}
+
+TEST_F(Feedback, TheHomeMenuShowsEachShipsHullAndSpeedMarksTheChosenOneAndTheMerit) {
+  world.prefs.setInt(game::keys::BattleshipIndex, 1);
+  world.prefs.setInt(game::keys::Merit, 137);
+  startGame();
+  hud->OpenAndCloseHomeUI(true);
+  play(0.05);
+  for (int i = 0; i < 3; ++i) {
+    const std::string card = "Hud/HomeMenu/Panel/Ships/Ship" + std::to_string(i);
+    const auto* ship = hud->BattleshipTs[static_cast<std::size_t>(i)]->getComponent<game::Battleship>();
+    EXPECT_EQ(text((card + "/Hull").c_str()), "Hull " + std::to_string(ship->IniHP));
+    EXPECT_EQ(text((card + "/Speed").c_str()).rfind("Speed ", 0), 0u);
+    EXPECT_EQ(object((card + "/InUse").c_str()).activeSelf(), i == 1) << card;
+  }
+  EXPECT_EQ(text("Hud/HomeMenu/Panel/Ships/Ship0/Speed"), "Speed 2.4");
+  EXPECT_EQ(text("Hud/HomeMenu/Panel/Merit"), "Merit 137");
+}
+
+TEST_F(Feedback, APortraitScreenIsCoveredAndTurningThePhoneUncoversIt) {
+  world.platform.screen = {720, 1280};
+  startGame();
+  play(0.05);
+  engine::GameObject& cover = object("PortraitCanvas/Cover");
+  EXPECT_TRUE(cover.activeSelf());
+  world.platform.screen = {1280, 720};
+  play(0.05);
+  EXPECT_FALSE(cover.activeSelf());
+}
+
+class BossStart : public Feedback, public ::testing::WithParamInterface<std::uint64_t> {};
+
+TEST_P(BossStart, TheSecondBossNeverStartsOnTopOfTheFirst) {
+  world.prefs.setInt(game::keys::Level, 22);
+  world.runtime.random().reseed(GetParam());
+  startGame();
+  play(1.0);
+  sink(group().TargetKill + 1);
+  double waited = 0;
+  while (bosses() < 2 && waited < 20) {
+    play(0.05);
+    waited += 0.05;
+  }
+  ASSERT_EQ(bosses(), 2);
+  std::vector<engine::Vec3> at;
+  for (engine::GameObject* child : object("Enemys").children())
+    if (auto* sub = child->getComponent<game::Submarines>(); sub && sub->isAdvBoss)
+      at.push_back(child->position());
+  const bool apartAcross = std::abs(at[0].y - at[1].y) >= game::BossSpacing::kDepth - 1e-4f;
+  const bool apartAlong = std::abs(at[0].x - at[1].x) >= game::BossSpacing::kLength;
+  EXPECT_TRUE(apartAcross || apartAlong) << at[0].x << "," << at[0].y << " and " << at[1].x << ","
+                                         << at[1].y;
+  EXPECT_LE(std::max(at[0].y, at[1].y), game::BossSpacing::kHighest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, BossStart, ::testing::Values(1u, 2u, 3u, 7u, 11u, 23u));
+
+TEST_F(Feedback, HitNumbersThatWouldOverlapAreSetSideBySide) {
+  startGame();
+  engine::GameObject& layer = object("WorldTexts");
+  const engine::GameObject* hitText = world.scene().findTemplate("HitBatText");
+  ASSERT_NE(hitText, nullptr);
+  for (int i = 0; i < 3; ++i) world.scene().instantiate(*hitText, {2, -1, 0}, {}, &layer);
+  world.scene().instantiate(*hitText, {-6, -1, 0}, {}, &layer);  // far off: left alone
+  world.frames(1);
+  std::vector<float> xs;
+  for (engine::GameObject* text : layer.children()) xs.push_back(text->position().x);
+  ASSERT_EQ(xs.size(), 4u);
+  EXPECT_FLOAT_EQ(xs[0], 2.0f);
+  EXPECT_FLOAT_EQ(xs[1], 3.8f);
+  EXPECT_FLOAT_EQ(xs[2], 0.2f);
+  EXPECT_FLOAT_EQ(xs[3], -6.0f);
+}
+
+struct LanguageCase {
+  const char* system;
+  int stored;  // -1: nothing stored
+  const char* paused;
+};
+class FeedbackLanguage : public Feedback, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(FeedbackLanguage, TextsFollowTheStoredChoiceElseTheSystem) {
+  const LanguageCase c = GetParam();
+  world.platform.language = c.system;
+  if (c.stored >= 0) world.prefs.setInt(game::keys::ChosenLanguage, c.stored);
+  startGame();
+  play(0.05);
+  EXPECT_EQ(text("Hud/PauseMenu/Caption"), "Paused") << "a hidden panel is written when shown";
+  hud->OnPauseAndPlay(true);
+  world.frames(1);
+  EXPECT_EQ(text("Hud/PauseMenu/Caption"), c.paused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FeedbackLanguage,
+                         ::testing::Values(LanguageCase{"English", -1, "Paused"},
+                                           LanguageCase{"ChineseSimplified", -1, "暂停"},
+                                           LanguageCase{"Chinese", -1, "暂停"},
+                                           LanguageCase{"ChineseTraditional", -1, "暫停"},
+                                           LanguageCase{"French", -1, "Paused"},
+                                           LanguageCase{"English", 2, "暫停"},
+                                           LanguageCase{"ChineseSimplified", 0, "Paused"},
+                                           LanguageCase{"English", 9, "Paused"}));
+
+struct VictoryLanguageCase {
+  const char* system;
+  int stored;
+  const char* kills;
+  const char* title;
+};
+class VictoryInChosenLanguage : public Feedback,
+                                public ::testing::WithParamInterface<VictoryLanguageCase> {};
+
+TEST_P(VictoryInChosenLanguage, TheVictoryPanelSpeaksTheChosenLanguage) {
+  const VictoryLanguageCase c = GetParam();
+  world.platform.language = c.system;
+  if (c.stored >= 0) world.prefs.setInt(game::keys::ChosenLanguage, c.stored);
+  startGame();
+  play(1.0);
+  hud->OnVictory(5);
+  play(0.05);
+  EXPECT_EQ(text("Hud/Victory/Kills"), c.kills);
+  EXPECT_EQ(object("Hud/Victory/Title").getComponent<engine::Image>()->picture, c.title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VictoryInChosenLanguage,
+    ::testing::Values(
+        VictoryLanguageCase{"English", -1, "Kills:", "art/ui/victory_title_en.svg"},
+        VictoryLanguageCase{"ChineseTraditional", -1, "杀敌数：", "art/ui/victory_title_zh.svg"},
+        VictoryLanguageCase{"English", 1, "杀敌数：", "art/ui/victory_title_zh.svg"},
+        VictoryLanguageCase{"ChineseSimplified", 0, "Kills:", "art/ui/victory_title_en.svg"}));
+
+TEST_F(Feedback, TheHomeMenusLanguageControlCyclesStoresAndRewritesTextsOnScreen) {
+  startGame();
+  hud->OpenAndCloseHomeUI(true);
+  play(0.05);
+  EXPECT_EQ(text("Hud/HomeMenu/Panel/Title"), "SELECT YOUR SHIP");
+  auto* control = object("Hud/HomeMenu/Panel/Language").getComponent<engine::Button>();
+  control->onClick.call();
+  world.frames(1);
+  EXPECT_EQ(world.prefs.getInt(game::keys::ChosenLanguage), 1);
+  EXPECT_EQ(text("Hud/HomeMenu/Panel/Title"), "选择你的战舰");
+  EXPECT_EQ(text("Hud/HomeMenu/Panel/Language/Label"), "简体中文");
+  EXPECT_EQ(text("Hud/HomeMenu/Panel/Ships/Ship0/Hull"), "船体 1000");
+  EXPECT_EQ(text("FeedbackCanvas/ToSink").rfind("还需击沉：", 0), 0u);
+  control->onClick.call();
+  control->onClick.call();
+  world.frames(1);
+  EXPECT_EQ(world.prefs.getInt(game::keys::ChosenLanguage), 0);
+  EXPECT_EQ(text("Hud/HomeMenu/Panel/Title"), "SELECT YOUR SHIP");
+}
+
+TEST(StringTableFile, EveryLanguageHasEveryTextAndTheVictoryCaptionsAreTheGames) {
+  const engine::Assets assets({IRONWAKE_SOURCE_ASSETS});
+  const auto text = assets.read(game::StringTable::kFile);
+  ASSERT_TRUE(text);
+  std::string error;
+  const auto table = game::StringTable::parse(*text, error);
+  ASSERT_TRUE(table) << error;
+  std::set<std::string> keys;
+  for (const auto& [key, value] : table->languages().at("English")) keys.insert(key);
+  for (std::string_view language : game::Language::kChoices) {
+    ASSERT_TRUE(table->languages().contains(language)) << language;
+    std::set<std::string> own;
+    for (const auto& [key, value] : table->languages().find(language)->second) own.insert(key);
+    EXPECT_EQ(own, keys) << language;
+  }
+  for (const char* chinese : {"ChineseSimplified", "ChineseTraditional"}) {
+    EXPECT_EQ(table->text(chinese, "victory.kills"), "杀敌数：");
+    EXPECT_EQ(table->text(chinese, "victory.time"), "用时：");
+  }
+}
+
+struct BadTable {
+  const char* text;
+  const char* error;
+};
+class StringTableErrors : public ::testing::TestWithParam<BadTable> {};
+
+TEST_P(StringTableErrors, NameTheFileTheLanguageAndTheKey) {
+  std::string error;
+  EXPECT_FALSE(game::StringTable::parse(GetParam().text, error));
+  EXPECT_EQ(error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StringTableErrors,
+    ::testing::Values(
+        BadTable{"[1]", "text/strings.json: expected an object of languages, each an object of texts by key"},
+        BadTable{"{\"English\": 3}", "text/strings.json: English: expected an object of texts by key"},
+        BadTable{"{\"English\": {\"a\": \"A\", \"b\": 2}}", "text/strings.json: English: b: expected a text"}));
+
+TEST(StringTableFile, AMissingOrDamagedTableIsAnErrorNamingTheFileAndKey) {
+  const auto folder = std::filesystem::temp_directory_path() /
+                      ("ironwake-strings-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder / "text");
+  const engine::Assets assets({folder});
+  EXPECT_EQ(game::StringTable::check(assets), "text/strings.json: not found in the asset folders");
+  std::ofstream(folder / "text" / "strings.json") << R"({"English": {"hud.boss": 1}})";
+  EXPECT_EQ(game::StringTable::check(assets), "text/strings.json: English: hud.boss: expected a text");
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(game::StringTable::check(engine::Assets({IRONWAKE_SOURCE_ASSETS})), std::nullopt);
+}
+
+TEST(StringTableLookup, FallsBackToEnglishThenToTheKeyAndFillsTheValue) {
+  std::string error;
+  const auto table = game::StringTable::parse(
+      R"({"English": {"only": "Only", "level": "Level {0}"}, "ChineseSimplified": {"level": "第 {0} 关"}})",
+      error);
+  ASSERT_TRUE(table);
+  EXPECT_EQ(table->text("ChineseSimplified", "level", "7"), "第 7 关");
+  EXPECT_EQ(table->text("ChineseSimplified", "only"), "Only");
+  EXPECT_EQ(table->text("Klingon", "level", "3"), "Level 3");
+  EXPECT_EQ(table->text("English", "missing"), "missing");
+}
+
+TEST_F(Feedback, TheBackdropWidensToAWindowWiderThanTheArtAndStaysAsDrawnOtherwise) {
+  world.platform.screen = {1280, 720};
+  startGame();
+  engine::GameObject& backdrop = object("Background");
+  EXPECT_FLOAT_EQ(backdrop.localScale().x, 1.0f);
+  world.platform.screen = {3000, 400};  // a view of 75 world units across the 24 of the art
+  world.frames(1);
+  EXPECT_FLOAT_EQ(backdrop.localScale().x, 75.0f / 24.0f);
+  world.platform.screen = {1024, 768};
+  world.frames(1);
+  EXPECT_FLOAT_EQ(backdrop.localScale().x, 1.0f);
+}
+
+}  // namespace
