@@ -1,6 +1,9 @@
 #include "engine/sdl/picture_cache.h"
 
 #include <SDL_image.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -53,6 +56,21 @@ std::string pictureProblem(std::string_view svg) {
   }
   if (numbers > kMostPictureNumbers) return "more than 20,000 numbers, too complex to draw";
   return {};
+}
+
+// Rasters of this many pixels made or freed since the last time free memory went back to the
+// system: a nuclear blast leaves some twenty megabytes of freed pixels and rasteriser scratch
+// behind in the allocator's arenas (the rasterising thread has one of its own).
+constexpr double kReturnMemoryAfterPixels = 2e6;
+
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+double pixelsOf(const SDL_Surface* s) {
+  return s ? static_cast<double>(s->w) * static_cast<double>(s->h) : 0;
 }
 
 float ratioBetween(float a, float b) {
@@ -304,6 +322,7 @@ void PictureCache::collectFinished() {
     jobPictures_.erase(named);
     if (entry == entries_.end()) continue;
     ++rasterisations_;
+    churnPixels_ += pixelsOf(done.raster.argb.get());
     auto raster = std::find_if(
         entry->second.rasters.begin(), entry->second.rasters.end(),
         [&](const Raster& r) { return r.job == done.id || r.mirrorJob == done.id; });
@@ -326,9 +345,16 @@ void PictureCache::collectFinished() {
 void PictureCache::endFrame() {
   ++frame_;
   for (auto& [name, entry] : entries_)
-    std::erase_if(entry.rasters,
-                  [&](const Raster& r) { return frame_ - r.lastUsed > kUnusedFrames; });
+    std::erase_if(entry.rasters, [&](const Raster& r) {
+      if (frame_ - r.lastUsed <= kUnusedFrames) return false;
+      churnPixels_ += static_cast<double>(entry.natural.x * r.scale * entry.natural.y * r.scale);
+      return true;
+    });
   collectFinished();
+  if (churnPixels_ > kReturnMemoryAfterPixels) {
+    returnFreedMemory();
+    churnPixels_ = 0;
+  }
 }
 
 }  // namespace engine::sdl

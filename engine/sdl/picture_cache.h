@@ -103,6 +103,7 @@ class PictureCache {
   int rasterisations_ = 0;
   int maxTextureSize_ = 8192;
   bool keepPixels_ = false;  // on the software renderer
+  double churnPixels_ = 0;   // pixels of rasters made or freed since memory last went back
   std::unique_ptr<RasterWorker> worker_;
   std::uint64_t lastJob_ = 0;
   std::unordered_map<std::uint64_t, std::string> jobPictures_;  // job number → picture
