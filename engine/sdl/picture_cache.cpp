@@ -344,12 +344,14 @@ void PictureCache::collectFinished() {
 
 void PictureCache::endFrame() {
   ++frame_;
-  for (auto& [name, entry] : entries_)
-    std::erase_if(entry.rasters, [&](const Raster& r) {
+  for (auto& named : entries_) {
+    const Entry& entry = named.second;
+    std::erase_if(named.second.rasters, [&](const Raster& r) {
       if (frame_ - r.lastUsed <= kUnusedFrames) return false;
       churnPixels_ += static_cast<double>(entry.natural.x * r.scale * entry.natural.y * r.scale);
       return true;
     });
+  }
   collectFinished();
   if (churnPixels_ > kReturnMemoryAfterPixels) {
     returnFreedMemory();
