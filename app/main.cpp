@@ -5,8 +5,12 @@
 
 #include "app/options.h"
 #include "app/run.h"
+#include "engine/registry.h"
 #include "game/Autopilot.h"
 #include "game/StringTable.h"
+#ifdef __EMSCRIPTEN__
+#include "app/web/bridge.h"
+#endif
 
 namespace {
 
@@ -25,6 +29,9 @@ app::GameHooks gameHooks() {
       {"bomb", {"call type:CanvaScr FireNuclearBomb"}},
   };
   hooks.checkAssets = [](const engine::Assets& assets) { return game::StringTable::check(assets); };
+#ifdef __EMSCRIPTEN__
+  hooks.everyFrame = app::web::answerDumpRequest;
+#endif
   return hooks;
 }
 
@@ -40,6 +47,10 @@ int main(int argc, char** argv) {
   }
   if (options->help) {
     std::cout << app::usageText();
+    return app::kOk;
+  }
+  if (options->listComponents) {
+    std::cout << engine::componentReference();
     return app::kOk;
   }
   return app::run(*options, gameHooks(), std::cout, std::cerr);

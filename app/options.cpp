@@ -2,6 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <type_traits>
+
+#include "engine/number_text.h"
 
 namespace app {
 namespace {
@@ -9,8 +12,12 @@ namespace {
 template <class T>
 bool parseNumber(const std::string& text, T& out) {
   const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && ptr == end;
+  std::from_chars_result read;
+  if constexpr (std::is_floating_point_v<T>)
+    read = engine::readNumber(text.data(), end, out);
+  else
+    read = std::from_chars(text.data(), end, out);
+  return read.ec == std::errc() && read.ptr == end;
 }
 
 }  // namespace
@@ -33,6 +40,7 @@ const char* usageText() {
   --screenshot FILE   write a PNG of the frame at --at T game seconds
   --at T              when to take the screenshot (default 0)
   --size WxH          screen size in pixels (default 1280x720)
+  --list-components   print every component with its fields, state and operations
   --help              show this text
 )";
 }
@@ -62,6 +70,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     else if (a == "--dump") o.dump = true;
     else if (a == "--frame-stats") o.frameStats = true;
     else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--list-components")
+      o.listComponents = true;
     else if (a == "--fps") {
       if (!number("a number", o.fps)) return std::nullopt;
       if (!(o.fps > 0 && o.fps <= 10000)) {

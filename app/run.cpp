@@ -12,6 +12,7 @@
 #include "app/frame_pacer.h"
 #include "app/scenario.h"
 #include "app/stop_signals.h"
+#include "app/window_loop.h"
 #include "engine/dump.h"
 #include "engine/frame_stats.h"
 #include "engine/language.h"
@@ -59,26 +60,22 @@ std::optional<std::vector<std::string>> sceneList(const engine::Assets& assets, 
   return scenes;
 }
 
-std::optional<Scenario> readScenario(const Options& options, const GameHooks& hooks, std::ostream& err) {
-  std::ifstream in(*options.script, std::ios::binary);
-  if (!in) {
-    err << "ironwake: cannot read the script " << *options.script << "\n";
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
+std::optional<Scenario> readScenario(const Options& options, const GameHooks& hooks,
+                                     std::ostream& err) {
   std::string error;
-  auto scenario = Scenario::parse(text.str(), hooks.scenarioAliases, error);
+  auto scenario = Scenario::read(*options.script, hooks.scenarioAliases, error);
   if (!scenario) err << "ironwake: " << *options.script << ": " << error << "\n";
   return scenario;
 }
 
 // The platform under the runtime: a window, an offscreen surface (headless screenshots) or the
 // null backend; with a window also the sound device.
+// Ends in the order a player's quit wants: the window goes first; the sound device closes last,
+// since SDL lets it play out its buffers (some 50 ms).
 struct Backend {
   engine::HeadlessPlatform headless;
-  std::unique_ptr<engine::SdlPlatform> sdl;
   std::unique_ptr<engine::MixerAudio> audio;
+  std::unique_ptr<engine::SdlPlatform> sdl;
   engine::Platform& platform() { return sdl ? static_cast<engine::Platform&>(*sdl) : headless; }
 };
 
@@ -110,28 +107,58 @@ void openBackend(const Options& options, Backend& backend, std::ostream& err) {
   }
 }
 
-}  // namespace
-
-int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::ostream& err) {
-  const auto startedAt = std::chrono::steady_clock::now();
+// Everything one run holds. On the heap: in the browser the page's frames call it after run()
+// has returned.
+struct Session {
+  Session(const Options& o, std::ostream& o1, std::ostream& e) : options(o), out(o1), err(e) {}
+  const std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
   const StopSignals stop;
+  Options options;
+  std::ostream& out;
+  std::ostream& err;
+  engine::Preferences prefs;
+  Backend backend;
+  bool windowed = false;
+  bool demo = false;
+  std::unique_ptr<engine::Runtime> runtime;
+  std::unique_ptr<ScenarioPlayer> player;
+  engine::FrameStats stats;       // filled with --frame-stats
+  std::optional<FramePacer> pacer;  // a desktop window's
+
+  /// Runs one frame of `seconds`, after `waitedSeconds` of pacing; the exit code once the run is
+  /// over.
+  std::optional<int> frame(double seconds, double waitedSeconds = 0);
+  /// With --frame-stats, at the run's normal end: ends the scene, the window and the sound as a
+  /// quit does, timing that, and prints the figures.
+  void reportFrameStats();
+  /// Whether the run has reached what bounds it: the player or the script ending it, a frame or
+  /// time limit, the demo's minute.
+  bool boundReached() const;
+};
+
+constexpr double kDemoSeconds = 60;
+
+// Everything up to the first frame; an exit code when the run cannot start.
+std::optional<int> start(Session& session, const GameHooks& hooks) {
+  const Options& options = session.options;
+  std::ostream& err = session.err;
   std::optional<Scenario> scenario;
   if (options.script && !(scenario = readScenario(options, hooks, err))) return kBadData;
 
   const std::filesystem::path prefsFile =
       options.prefsFile ? std::filesystem::path(*options.prefsFile) : engine::defaultPreferencesFile();
-  engine::Preferences prefs = engine::Preferences::open(prefsFile, err);
+  session.prefs = engine::Preferences::open(prefsFile, err);
   if (scenario) {
     std::string error;
-    if (!scenario->applyPreferences(prefs, error)) {
+    if (!scenario->applyPreferences(session.prefs, error)) {
       err << "ironwake: " << *options.script << ": " << error << "\n";
       return kBadData;
     }
   }
 
-  Backend backend;
+  Backend& backend = session.backend;
   openBackend(options, backend, err);
-  const bool windowed = backend.sdl && !options.headless;
+  session.windowed = backend.sdl && !options.headless;
 
   engine::RuntimeOptions runtimeOptions;
   runtimeOptions.seed = options.seed;
@@ -147,89 +174,105 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
   }
   runtimeOptions.scenes = std::move(*scenes);
 
-  auto runtime = std::make_unique<engine::Runtime>(std::move(runtimeOptions), backend.platform(), prefs);
-  if (auto error = runtime->loadScene(options.scene)) {
+  session.runtime =
+      std::make_unique<engine::Runtime>(std::move(runtimeOptions), backend.platform(), session.prefs);
+  engine::Runtime& runtime = *session.runtime;
+  if (auto error = runtime.loadScene(options.scene)) {
     err << "ironwake: " << error->describe() << "\n";
     return kBadData;
   }
 
-  std::unique_ptr<ScenarioPlayer> player;
   if (scenario) {
-    player = std::make_unique<ScenarioPlayer>(std::move(*scenario), out);
-    runtime->addInputHandler([&player](engine::Runtime& rt) { player->step(rt); });
+    session.player = std::make_unique<ScenarioPlayer>(std::move(*scenario), session.out);
+    runtime.addInputHandler([player = session.player.get()](engine::Runtime& rt) { player->step(rt); });
   }
   // Without a window and without anything to bound the run, show the autopilot for a minute.
-  const bool demo = !windowed && !options.script && !options.frames && !options.seconds && !options.screenshot;
-  if (options.autopilot || (demo && hooks.makeAutopilot)) {
+  session.demo = !session.windowed && !options.script && !options.frames && !options.seconds &&
+                 !options.screenshot;
+  if (options.autopilot || (session.demo && hooks.makeAutopilot)) {
     if (!hooks.makeAutopilot) {
       err << "ironwake: this build has no autopilot\n";
       return kUsage;
     }
-    runtime->addInputHandler(hooks.makeAutopilot(options.seed));
+    runtime.addInputHandler(hooks.makeAutopilot(options.seed));
   }
+  if (hooks.everyFrame) runtime.addInputHandler(hooks.everyFrame);
+  if (options.frameStats) runtime.setFrameStats(&session.stats);
+  return std::nullopt;
+}
 
-  // Headless runs step a fixed frame time; a window runs at the real time each frame took,
-  // paced to the display.
-  const double frameSeconds = 1.0 / options.fps;
-  std::optional<FramePacer> pacer;
-  if (windowed) pacer.emplace(backend.sdl->vsync(), backend.sdl->refreshHz());
-  engine::FrameStats stats;
-  if (options.frameStats) runtime->setFrameStats(&stats);
-  for (;;) {
-    if (pacer) {
-      double waited = 0;
-      const double seconds = pacer->beginFrame(waited);
-      if (options.frameStats) stats.add(engine::FramePhase::Wait, waited);
-      runtime->frame(seconds);
-    } else {
-      runtime->frame(frameSeconds);
-    }
-    if (runtime->fatalError()) {
-      err << "ironwake: " << *runtime->fatalError() << "\n";
+std::optional<int> Session::frame(double seconds, double waitedSeconds) {
+  if (options.frameStats) stats.add(engine::FramePhase::Wait, waitedSeconds);
+  runtime->frame(seconds);
+  if (runtime->fatalError()) {
+    err << "ironwake: " << *runtime->fatalError() << "\n";
+    return kBadData;
+  }
+  if (player && player->failed()) {
+    err << "ironwake: " << *options.script << ": " << player->error() << "\n";
+    return kScenarioFailed;
+  }
+  const auto& clock = runtime->clock();
+  bool over = false;
+  if (options.screenshot && clock.timeExact() + engine::kTimeSlack >= options.screenshotAt) {
+    if (!backend.sdl || !backend.sdl->saveScreenshot(*options.screenshot)) {
+      err << "ironwake: could not write the screenshot " << *options.screenshot << "\n";
       return kBadData;
     }
-    if (player && player->failed()) {
-      err << "ironwake: " << *options.script << ": " << player->error() << "\n";
-      return kScenarioFailed;
-    }
-    const auto& clock = runtime->clock();
-    if (options.screenshot && clock.timeExact() + engine::kTimeSlack >= options.screenshotAt) {
-      if (!backend.sdl || !backend.sdl->saveScreenshot(*options.screenshot)) {
-        err << "ironwake: could not write the screenshot " << *options.screenshot << "\n";
-        return kBadData;
-      }
-      break;
-    }
-    if (stop.requested()) return 128 + stop.requested();
-    if (runtime->quitRequested() || (backend.sdl && backend.sdl->shouldClose())) break;
-    if (player && (player->finished() || player->quitRequested())) break;
-    if (options.frames && clock.frame() >= *options.frames) break;
-    if (options.seconds && clock.timeExact() + engine::kTimeSlack >= *options.seconds) break;
-    if (demo && clock.timeExact() >= 60) break;
-    if (!windowed && !demo && !options.script && !options.frames && !options.seconds && !options.autopilot &&
-        !options.screenshot)
-      break;
+    over = true;
   }
-  const auto quitAt = std::chrono::steady_clock::now();
-  if (options.dump) out << engine::dumpScene(*runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  if (!over && stop.requested()) return 128 + stop.requested();
+  if (!over && !boundReached()) return std::nullopt;
+  if (options.dump)
+    out << engine::dumpScene(*runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+  if (options.frameStats) reportFrameStats();
+  return kOk;
+}
+
+void Session::reportFrameStats() {
+  using std::chrono::steady_clock;
+  const auto quitAt = steady_clock::now();
   const auto firstPresent = backend.sdl ? backend.sdl->firstPresent() : std::nullopt;
-  // A quit as the player sees it: the scene ends and the window goes; the sound device closes
-  // last, since SDL lets it play out its buffers first (some 50 ms).
+  runtime->setFrameStats(nullptr);
   runtime.reset();
   backend.sdl.reset();
-  const auto windowClosed = std::chrono::steady_clock::now();
+  const auto windowClosed = steady_clock::now();
   backend.audio.reset();
-  const auto soundClosed = std::chrono::steady_clock::now();
-  if (!options.frameStats) return kOk;
+  const auto soundClosed = steady_clock::now();
   stats.report(out);
   auto ms = [](auto duration) { return std::chrono::duration<double, std::milli>(duration).count(); };
   if (firstPresent) out << "  first present: " << ms(*firstPresent - startedAt) << " ms after the start\n";
-  if (windowed) {
-    out << "  paced by " << (pacer->byVsync() ? "the display's vsync" : "the timer") << "\n";
-    out << "  quit: window closed " << ms(windowClosed - quitAt) << " ms after the last frame, sound device "
-        << ms(soundClosed - quitAt) << " ms\n";
+  if (!windowed) return;
+  if (pacer) out << "  paced by " << (pacer->byVsync() ? "the display's vsync" : "the timer") << "\n";
+  out << "  quit: window closed " << ms(windowClosed - quitAt) << " ms after the last frame, sound device "
+      << ms(soundClosed - quitAt) << " ms\n";
+}
+
+bool Session::boundReached() const {
+  const auto& clock = runtime->clock();
+  return runtime->quitRequested() || (backend.sdl && backend.sdl->shouldClose()) ||
+         (player && (player->finished() || player->quitRequested())) ||
+         (options.frames && clock.frame() >= *options.frames) ||
+         (options.seconds && clock.timeExact() + engine::kTimeSlack >= *options.seconds) ||
+         (demo && clock.timeExact() >= kDemoSeconds);
+}
+
+}  // namespace
+
+int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::ostream& err) {
+  auto session = std::make_shared<Session>(options, out, err);
+  if (auto code = start(*session, hooks)) return *code;
+  // Headless runs step a fixed frame time; a window runs at the real time each frame took, paced
+  // to the display.
+  if (session->windowed) {
+    session->pacer.emplace(session->backend.sdl->vsync(), session->backend.sdl->refreshHz());
+    return runWindowLoop(
+        [session](double seconds, double waited) { return session->frame(seconds, waited); },
+        *session->pacer);
   }
-  return kOk;
+  const double frameSeconds = 1.0 / options.fps;
+  for (;;)
+    if (auto code = session->frame(frameSeconds)) return *code;
 }
 
 }  // namespace app

@@ -25,6 +25,9 @@ struct GameHooks {
   /// Reads the game's data that no scene names (its string table) before the first scene: the
   /// error naming the file and the field, or nothing when the data is sound.
   std::function<std::optional<std::string>(const engine::Assets&)> checkAssets;
+  /// Called each frame among the input handlers, after the others (the browser page's look at
+  /// the scene); may be empty.
+  std::function<void(engine::Runtime&)> everyFrame;
 };
 
 /// Exit codes of the executable.

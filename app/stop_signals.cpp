@@ -11,6 +11,16 @@
 #include "engine/log.h"
 
 namespace app {
+
+#ifdef __EMSCRIPTEN__
+
+// A browser page gets no signals (closing its tab ends it), and has no threads to take them.
+StopSignals::StopSignals() = default;
+StopSignals::~StopSignals() = default;
+void StopSignals::watch() {}
+
+#else
+
 namespace {
 
 constexpr auto kGrace = std::chrono::seconds(1);
@@ -58,5 +68,7 @@ void StopSignals::watch() {
     ::_exit(128 + got);
   }
 }
+
+#endif
 
 }  // namespace app

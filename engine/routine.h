@@ -10,7 +10,18 @@
 // Starting a routine (Component::startRoutine) runs it at once up to its first wait. A waiting
 // routine resumes at most once per frame, on the first frame whose game clock has reached its due
 // time. It ends when the object of the component that started it is deactivated or removed.
+#if __has_include(<coroutine>)
 #include <coroutine>
+#else
+// libc++ before 15 (the browser build's) has the coroutine library under its draft name only.
+#include <experimental/coroutine>
+namespace std {
+using std::experimental::coroutine_handle;
+using std::experimental::coroutine_traits;
+using std::experimental::suspend_always;
+using std::experimental::suspend_never;
+}  // namespace std
+#endif
 #include <cstddef>
 #include <cstdint>
 #include <vector>

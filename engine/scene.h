@@ -118,7 +118,6 @@ class Scene {
   std::vector<GameObject*> touched_;  // lost a component this frame
   std::uint32_t serialCounter_ = 0;
   std::size_t liveObjects_ = 0;
-  bool updatablesDirty_ = false;
 };
 
 }  // namespace engine

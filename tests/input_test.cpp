@@ -202,4 +202,34 @@ TEST(SdlPlatformInput, PushedFingersPressControlsAndBackgroundingPauses) {
   EXPECT_TRUE(platform->shouldClose());
 }
 
+// A browser tab sent to the background shows up as a hidden window: the same pause as a focus
+// loss, lifted when the focus comes back.
+TEST(SdlPlatformInput, AHiddenWindowPausesUntilTheFocusReturns) {
+  std::ostringstream diagnostics;
+  engine::SdlPlatformOptions options;
+  options.offscreen = true;
+  auto platform = engine::SdlPlatform::create(options, diagnostics);
+  ASSERT_TRUE(platform) << diagnostics.str();
+  engine::Preferences prefs;
+  engine::Runtime runtime({}, *platform, prefs);
+  Controls controls(runtime.scene());
+  runtime.frame(1.0 / 60);
+  controls.log.entries.clear();
+
+  auto window = [](Uint8 event) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = event;
+    SDL_PushEvent(&e);
+  };
+  window(SDL_WINDOWEVENT_HIDDEN);
+  runtime.frame(1.0 / 60);
+  EXPECT_TRUE(platform->paused());
+  window(SDL_WINDOWEVENT_SHOWN);
+  window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  runtime.frame(1.0 / 60);
+  EXPECT_FALSE(platform->paused());
+  EXPECT_EQ(controls.log.entries, (std::vector<std::string>{"paused", "resumed"}));
+}
+
 }  // namespace

@@ -6,7 +6,8 @@ namespace engine::sdl {
 
 // An SDL thread rather than a std::thread: SDL frees what it keeps for a thread of its own (the
 // error text a failed rasterisation leaves) when the thread ends.
-RasterWorker::RasterWorker() : queue_(std::make_shared<Queue>()) {
+RasterWorker::RasterWorker(bool ownThread) : queue_(std::make_shared<Queue>()) {
+  if (!ownThread) return;
   auto* shared = new std::shared_ptr<Queue>(queue_);  // the thread's own hold on the queue
   thread_ = SDL_CreateThread(
       [](void* held) {
@@ -30,21 +31,22 @@ RasterWorker::~RasterWorker() {
 }
 
 void RasterWorker::submit(Job job) {
-  if (!thread_) {
-    // No thread to be had: rasterised here and now, collected as if from the thread.
-    queue_->done.push_back(
-        {job.id, rasteriseSvg(job.svg, job.pixelSize, job.stretch, job.mirrored)});
-    return;
-  }
   {
     std::lock_guard lock(queue_->mutex);
     queue_->jobs.push_back(std::move(job));
   }
-  queue_->wake.notify_one();
+  if (thread_) queue_->wake.notify_one();
 }
 
 void RasterWorker::collect(std::vector<Done>& out) {
   std::lock_guard lock(queue_->mutex);
+  // No thread to be had: a few jobs here and now, collected as if from the thread.
+  for (int n = 0; !thread_ && n < kJobsPerCollect && !queue_->jobs.empty(); ++n) {
+    Job job = std::move(queue_->jobs.front());
+    queue_->jobs.pop_front();
+    queue_->done.push_back(
+        {job.id, rasteriseSvg(job.svg, job.pixelSize, job.stretch, job.mirrored)});
+  }
   for (Done& d : queue_->done) out.push_back(std::move(d));
   queue_->done.clear();
 }

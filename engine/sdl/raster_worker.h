@@ -18,6 +18,8 @@ namespace engine::sdl {
 
 /// Takes rasterisations in order on its own thread and holds their results until collected.
 /// Submitting and collecting are for one thread (the renderer's); the work runs on the other.
+/// Where no thread can be had (a browser page without shared memory), the jobs wait for
+/// collect(), which rasterises one of them on the caller's thread each time.
 class RasterWorker {
  public:
   struct Job {
@@ -32,7 +34,8 @@ class RasterWorker {
     SvgRaster raster;
   };
 
-  RasterWorker();
+  /// Starts the thread; with `ownThread` false (or when no thread can be made) runs without one.
+  explicit RasterWorker(bool ownThread = true);
   /// Returns at once: jobs not begun are dropped, and the thread, left to finish the job in hand
   /// on its own, ends after it (a full-screen picture takes tens of milliseconds, which a quit
   /// must not wait for).
@@ -41,8 +44,15 @@ class RasterWorker {
   RasterWorker& operator=(const RasterWorker&) = delete;
 
   void submit(Job job);
-  /// Moves the results finished since the last call onto the end of `out`.
+  /// Moves the results finished since the last call onto the end of `out`. Without a thread,
+  /// rasterises up to kJobsPerCollect waiting jobs first.
   void collect(std::vector<Done>& out);
+  /// Whether the jobs run on a thread of their own.
+  bool threaded() const { return thread_ != nullptr; }
+
+  /// Jobs done per collect() without a thread: a full-screen picture takes tens of milliseconds
+  /// at a phone's size, so more would hold the frame up.
+  static constexpr int kJobsPerCollect = 1;
 
  private:
   // What the two threads share; the thread holds it too, so it outlives the worker.

@@ -167,7 +167,9 @@ void SdlPlatform::handle(Runtime& runtime, const SDL_Event& e) {
       shouldClose_ = true;
       break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) setPaused(runtime, true);
+      // A hidden window is a browser tab in the background, or a minimised one.
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN)
+        setPaused(runtime, true);
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setPaused(runtime, false);
       break;
     case SDL_APP_WILLENTERBACKGROUND:

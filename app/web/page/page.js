@@ -1,0 +1,119 @@
+// The page around the game:
+//   1. its command line, from the address (?autopilot=1&seed=7 is --autopilot --seed 7);
+//   2. its saves, in IndexedDB: read before the game starts, written through at every flush;
+//   3. the phone's screen: the first touch goes fullscreen, locks landscape and starts the sound;
+//   4. a look at the game for tests (window.ironwake), and offline starts (sw.js).
+(function () {
+  'use strict';
+  const saveFolder = '/save';
+
+  // --- 1. Command line ---------------------------------------------------------------------------
+  const flags = new Set(['autopilot']);
+  const valued = new Set(['seed', 'lang', 'scene']);
+  const args = ['--prefs', saveFolder + '/prefs.json',
+                '--size', Math.max(1, innerWidth) + 'x' + Math.max(1, innerHeight)];
+  for (const [name, value] of new URLSearchParams(location.search)) {
+    if (flags.has(name) && value !== '0') args.push('--' + name);
+    else if (valued.has(name)) args.push('--' + name, value);
+  }
+
+  // --- 2. Saves ----------------------------------------------------------------------------------
+  // One write-through at a time; flushes meanwhile are folded into one more after it. It starts
+  // once the frame that flushed is over: a store's save flushes its temporary file before it
+  // renames it, and only the frame's end sees the files whole.
+  let scheduled = false, writing = false, again = false, written = 0;
+  const settledWaiters = [];
+  function writeThrough() {
+    if (scheduled) return;
+    scheduled = true;
+    queueMicrotask(() => {
+      scheduled = false;
+      if (writing) again = true;
+      else writeNow();
+    });
+  }
+  function writeNow() {
+    writing = true;
+    FS.syncfs(false, function (error) {
+      if (error) console.warn('saves: cannot write IndexedDB: ' + error);
+      writing = false;
+      if (again) { again = false; writeNow(); return; }
+      ++written;
+      settledWaiters.splice(0).forEach(resolve => resolve(written));
+    });
+  }
+  function mountSaves() {
+    FS.mkdir(saveFolder);
+    FS.mount(IDBFS, {}, saveFolder);
+    Module.addRunDependency('saves');
+    FS.syncfs(true, function (error) {
+      if (error) console.warn('saves: cannot read IndexedDB, starting from defaults: ' + error);
+      Module.removeRunDependency('saves');
+    });
+  }
+
+  // --- 3. The phone's screen ---------------------------------------------------------------------
+  const canvas = document.getElementById('canvas');
+  canvas.addEventListener('contextmenu', e => e.preventDefault());
+  // Pinches, double-tap zoom and pull-to-refresh are the browser's unless every move is refused.
+  document.addEventListener('touchmove', e => e.preventDefault(), {passive: false});
+  document.addEventListener('gesturestart', e => e.preventDefault());
+  document.addEventListener('dblclick', e => e.preventDefault());
+
+  let wentFullscreen = false;
+  function onGesture() {
+    // Browsers allow fullscreen and sound only from inside a user's gesture.
+    const root = document.documentElement;
+    if (!wentFullscreen && root.requestFullscreen && !document.fullscreenElement) {
+      wentFullscreen = true;
+      root.requestFullscreen({navigationUI: 'hide'})
+        .then(() => screen.orientation && screen.orientation.lock && screen.orientation.lock('landscape'))
+        .catch(() => {});  // not allowed here (a desktop, an iPhone): play in the page
+    }
+    const sound = Module.SDL2 && Module.SDL2.audioContext;
+    if (sound && sound.state === 'suspended') sound.resume();
+  }
+  for (const kind of ['touchend', 'mouseup', 'keydown'])
+    addEventListener(kind, onGesture, {capture: true});
+
+  // --- 4. A look at the game ---------------------------------------------------------------------
+  const timing = {start: performance.now(), firstFrame: null, frames: []};
+  let frameStart = 0;
+  const dumpWaiters = [];
+  window.Module = {
+    arguments: args,
+    canvas: canvas,
+    preRun: [mountSaves],
+    print: line => console.log(line),
+    printErr: line => console.warn(line),
+    ironwakeWriteThrough: writeThrough,
+    ironwakeDumpWanted: false,
+    ironwakeDumped: text => dumpWaiters.splice(0).forEach(resolve => resolve(JSON.parse(text))),
+    preMainLoop: () => { frameStart = performance.now(); },
+    postMainLoop: () => {
+      const now = performance.now();
+      if (timing.firstFrame === null) {
+        timing.firstFrame = now - timing.start;
+        document.getElementById('loading').remove();
+        document.body.classList.add('running');
+      }
+      if (timing.frames.length < 100000) timing.frames.push(now - frameStart);
+    },
+  };
+  window.ironwake = {
+    /// The scene as --dump prints it, from the next frame.
+    dump: () => new Promise(resolve => { dumpWaiters.push(resolve); Module.ironwakeDumpWanted = true; }),
+    /// Resolves once every save written so far is in IndexedDB.
+    saved: () => writing || scheduled ? new Promise(resolve => settledWaiters.push(resolve))
+                                      : Promise.resolve(written),
+    /// Milliseconds from the page's start to the first drawn frame, and each frame's work.
+    timing: timing,
+    renderer: () => {
+      const gl = canvas.getContext('webgl') || canvas.getContext('experimental-webgl');
+      return gl ? gl.getParameter(gl.VERSION) : null;
+    },
+  };
+
+  if ('serviceWorker' in navigator && location.protocol !== 'file:')
+    addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
+})();

@@ -1,0 +1,257 @@
+// The browser build played in Debian's chromium as a phone: touch, saves, reloads, a tab switch.
+//
+//   node tests/web/play.mjs [PAGE-FOLDER] [SHOTS-FOLDER]      (scripts/web --test runs it)
+//
+// 1. A first visit at 915x412 CSS pixels, pixel ratio 2.625: the loading screen, then the game
+//    scene; the first frame's time, the game scene's time and the bytes sent are reported.
+// 2. The guide: GOT IT is tapped.
+// 3. Two fingers: the right helm held while fire is tapped; the ship moves right and charges sink;
+//    the page neither scrolls, zooms nor selects.
+// 4. Another tab in front: the game stands still.
+// 5. The autopilot (?autopilot=1&seed=7) wins level 1; the page reloads in the middle of level 2
+//    and starts at the saved level, 2; with no network it starts again, from the worker's cache.
+// 6. Portrait: the game asks to turn the phone, and plays on when it is turned back.
+// 7. A damaged store is set aside and the game starts from the defaults.
+// 8. Level 30's frames, from a store that holds level 30.
+// Screenshots of each step go to SHOTS-FOLDER. Any failed check ends the run with exit code 1.
+import {mkdir} from 'node:fs/promises';
+import {join} from 'node:path';
+import puppeteer from 'puppeteer-core';
+import {serve} from './serve.mjs';
+
+const pageFolder = process.argv[2] || 'build-web/page';
+const shots = process.argv[3] || 'build-web/shots';
+const phone = {width: 915, height: 412, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true};
+
+function check(condition, what) {
+  if (!condition) throw new Error('failed: ' + what);
+  console.log('ok: ' + what);
+}
+const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
+
+// The game's state through the page's bridge (app/web/bridge.cpp), answered by the next frame.
+const look = page => page.evaluate(() => ironwake.dump());
+function objects(scene) {
+  const all = [];
+  const walk = (o, path) => {
+    all.push({...o, path: path + o.name});
+    for (const child of o.children || []) walk(child, path + o.name + '/');
+  };
+  for (const root of scene.objects) walk(root, '');
+  return all;
+}
+const has = (state, type) => objects(state.scene).some(o => o.activeInHierarchy &&
+                                                           o.components.some(c => c.type === type));
+async function until(page, what, test, seconds = 30) {
+  const end = Date.now() + seconds * 1000;
+  for (;;) {
+    const state = await look(page);
+    if (test(state)) return state;
+    if (Date.now() > end) throw new Error(`failed: ${what} within ${seconds} s`);
+    await sleep(100);
+  }
+}
+const savedValues = page => page.evaluate(() => {
+  try {
+    return JSON.parse(new TextDecoder().decode(FS.readFile('/save/prefs.json'))).values;
+  } catch {
+    return {};
+  }
+});
+
+// Touch through the DevTools protocol, given every finger on the screen after the change: a
+// finger missing from the last list lifts (multi-touch).
+// One session for a whole gesture: each session keeps its own fingers.
+const sessions = new WeakMap();
+async function touch(page, type, fingers) {
+  if (!sessions.has(page)) sessions.set(page, await page.createCDPSession());
+  await sessions.get(page).send('Input.dispatchTouchEvent', {
+    type, touchPoints: fingers.map(f => ({x: f.x, y: f.y, id: f.id, radiusX: 4, radiusY: 4})),
+  });
+}
+// A control's centre in CSS pixels, from the bridge's device pixels.
+function control(state, path) {
+  const at = state.controls[path];
+  if (!at) throw new Error(`failed: no control ${path} on screen`);
+  return {x: at[0] / phone.deviceScaleFactor, y: at[1] / phone.deviceScaleFactor};
+}
+const ship = state => objects(state.scene).find(o => o.tag === 'Player');
+const charges = state => objects(state.scene).filter(o => o.name.startsWith('OilDrum'));
+
+async function main() {
+  await mkdir(shots, {recursive: true});
+  const server = await serve(pageFolder, 0);
+  const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                '--no-first-run', '--autoplay-policy=user-gesture-required'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // root has no sandbox
+  const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: 'new',
+                                          args, protocolTimeout: 120000});
+  const report = {};
+  try {
+    const page = await browser.newPage();
+    page.on('pageerror', error => console.log('page error: ' + error.message));
+    page.on('console', message => {
+      if (message.type() === 'warn' || message.type() === 'error') console.log('page: ' + message.text());
+    });
+    await page.setViewport(phone);
+
+    // 1. First visit.
+    await page.goto(server.url);
+    let state = await until(page, 'the loading screen', s => has(s, 'StartGame'));
+    await page.screenshot({path: join(shots, 'loading.png')});
+    check(state.renderer === 'opengles2', `SDL draws with WebGL (renderer ${state.renderer})`);
+    check(Math.abs(state.screen[0] - 915 * 2.625) < 1 && Math.abs(state.screen[1] - 412 * 2.625) < 1,
+          `the canvas is the screen at its pixel ratio (${state.screen.join('x')})`);
+    state = await until(page, 'the game scene', s => has(s, 'CanvaScr'));
+    report.firstFrameMs = await page.evaluate(() => ironwake.timing.firstFrame);
+    report.gameSceneMs = await page.evaluate(() => performance.now() - ironwake.timing.start);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await sleep(1000);  // the worker caches the page's files
+    report.firstVisitBytes = server.sent();
+
+    // 2. The guide.
+    state = await until(page, 'the guide', s => 'GuideCanvas/Guide/Panel/Done' in s.controls);
+    await sleep(500);
+    await page.screenshot({path: join(shots, 'guide.png')});
+    // Up to here every picture has been rasterised, on the main thread, one a frame at most.
+    report.startFrames = await page.evaluate(() => {
+      const work = [...ironwake.timing.frames].sort((a, b) => a - b);
+      return {count: work.length, p95Ms: +work[Math.floor(work.length * 0.95)].toFixed(1),
+              maxMs: +work[work.length - 1].toFixed(1)};
+    });
+    const done = control(state, 'GuideCanvas/Guide/Panel/Done');
+    // Headless chromium lets sound start without a gesture, so this is only reported.
+    report.soundBeforeFirstTouch = await page.evaluate(() => Module.SDL2.audioContext.state);
+    await page.touchscreen.tap(done.x, done.y);
+    state = await until(page, 'the guide closed', s => !('GuideCanvas/Guide/Panel/Done' in s.controls));
+    check((await savedValues(page))._guidesDone, 'the finished guide is saved');
+    check(await page.evaluate(() => Module.SDL2.audioContext.state) === 'running',
+          'the first touch starts the sound');
+    report.fullscreenAfterFirstTap = await page.evaluate(() => !!document.fullscreenElement);
+
+    // 3. Two fingers.
+    const right = control(state, 'Hud/Right'), fire = control(state, 'Hud/Fire');
+    const startX = ship(state).position[0];
+    const helm = {...right, id: 1}, trigger = {...fire, id: 2};
+    await touch(page, 'touchStart', [helm]);
+    await sleep(300);
+    await touch(page, 'touchStart', [helm, trigger]);
+    await sleep(100);
+    await touch(page, 'touchMove', [helm]);  // the fire finger lifts, the helm stays held
+    await sleep(300);
+    const fired = await look(page);
+    await sleep(300);
+    const sinking = await look(page);  // soon: a charge that meets a submarine is gone
+    await page.screenshot({path: join(shots, 'level1.png')});
+    await sleep(600);
+    await touch(page, 'touchEnd', []);
+    state = await look(page);
+    check(ship(state).position[0] > startX + 0.1,
+          `the held helm sails the ship right (x ${startX.toFixed(2)} → ${ship(state).position[0].toFixed(2)})`);
+    const dropped = charges(fired);
+    check(dropped.length > 0, `the fire tap drops charges (${dropped.length})`);
+    const height = list => list.map(c => c.position[1]);
+    const later = charges(sinking);
+    check(later.length > 0 && Math.max(...height(later)) < Math.min(...height(dropped)),
+          `the charges sink (y ${Math.min(...height(dropped)).toFixed(2)} → ${Math.max(...height(later)).toFixed(2)})`);
+
+    check(await page.evaluate(() => scrollX === 0 && scrollY === 0 && visualViewport.scale === 1 &&
+                                    getSelection().toString() === ''),
+          'the touches neither scrolled, zoomed nor selected');
+
+    // 4. Another tab in front.
+    const before = (await look(page)).scene.time;
+    const other = await browser.newPage();
+    await other.bringToFront();
+    const hidden = await page.evaluate(() => document.visibilityState);
+    await sleep(3000);
+    await page.bringToFront();
+    const after = (await look(page)).scene.time;
+    check(hidden === 'hidden' && after - before < 1.5,
+          `another tab stops the game (${hidden}; ${(after - before).toFixed(2)} s of game time in 3 s)`);
+    await other.close();
+
+    // 5. The autopilot wins level 1; a reload in level 2 starts at level 2.
+    await page.goto(server.url + '?autopilot=1&seed=7');
+    await until(page, 'the game scene with the autopilot', s => has(s, 'CanvaScr'));
+    const won = Date.now();
+    await until(page, 'level 1 won', s => objects(s.scene).some(
+      o => o.name === 'Victory' && o.activeInHierarchy), 300);
+    await sleep(600);  // the panel's entrance
+    await page.screenshot({path: join(shots, 'victory.png')});
+    const wonSeconds = (Date.now() - won) / 1000;
+    await page.evaluate(() => ironwake.saved());
+    check((await savedValues(page))._Level?.int === 2, `the saved level is 2 after ${wonSeconds.toFixed(0)} s`);
+    await until(page, 'level 2 under way', s => objects(s.scene).some(
+      o => o.components.some(c => c.type === 'InstantiateEnemys' && c.fields.Level === 2)), 30);
+    await sleep(2000);
+    await page.reload();
+    state = await until(page, 'the game scene after the reload', s => has(s, 'CanvaScr'));
+    state = await until(page, 'the spawner at the saved level', s => objects(s.scene).some(
+      o => o.components.some(c => c.type === 'InstantiateEnemys' && c.fields.Level === 2)), 10);
+    check(true, 'after a reload the game goes on at level 2');
+    await page.setOfflineMode(true);
+    await page.reload();
+    await until(page, 'the game scene with no network', s => has(s, 'CanvaScr'));
+    check(true, 'with no network the game starts from the service worker\'s cache');
+    await page.setOfflineMode(false);
+
+    // 6. Portrait.
+    await page.setViewport({...phone, width: phone.height, height: phone.width});
+    state = await until(page, 'the turn-your-phone cover', s => objects(s.scene).some(
+      o => o.path === 'PortraitCanvas/Cover' && o.activeInHierarchy), 10);
+    check(state.screen[0] < state.screen[1], `portrait: the game asks to turn the phone (${state.screen.join('x')})`);
+    await sleep(500);
+    await page.screenshot({path: join(shots, 'portrait.png')});
+    await page.setViewport(phone);
+    await until(page, 'the cover gone in landscape', s => !objects(s.scene).some(
+      o => o.path === 'PortraitCanvas/Cover' && o.activeInHierarchy), 10);
+
+    // 7. A damaged store: set aside, and the game starts from the defaults.
+    await page.evaluate(() => {
+      FS.writeFile('/save/prefs.json', '{"ironwake-prefs": 1, "values": {"_Level": {"int": 2');
+      Module.ironwakeWriteThrough();
+    });
+    await page.evaluate(() => ironwake.saved());
+    await page.reload();
+    await until(page, 'the spawner at level 1 after a damaged store', s => objects(s.scene).some(
+      o => o.components.some(c => c.type === 'InstantiateEnemys' && c.fields.Level === 1)), 30);
+    const folder = await page.evaluate(() => FS.readdir('/save'));
+    check(folder.some(name => name.startsWith('prefs.json.damaged')),
+          `a damaged store is set aside (${folder.filter(n => !n.startsWith('.')).join(', ')})`);
+
+    // 8. Level 30.
+    await page.evaluate(() => {
+      const store = {'ironwake-prefs': 1, values: {_Level: {int: 30}, _guidesDone: {int: 1}}};
+      FS.writeFile('/save/prefs.json', JSON.stringify(store));
+      Module.ironwakeWriteThrough();
+    });
+    await page.evaluate(() => ironwake.saved());
+    await page.goto(server.url + '?autopilot=1&seed=7');
+    await until(page, 'level 30', s => objects(s.scene).some(o => o.components.some(
+      c => c.type === 'InstantiateEnemys' && c.fields.Level === 30)), 30);
+    await sleep(8000);  // the wave under way
+    const frames = await page.evaluate(() => {
+      const start = ironwake.timing.frames.length, t0 = performance.now();
+      return new Promise(resolve => setTimeout(() => resolve({
+        work: ironwake.timing.frames.slice(start), seconds: (performance.now() - t0) / 1000}), 10000));
+    });
+    await page.screenshot({path: join(shots, 'level30.png')});
+    const sorted = [...frames.work].sort((a, b) => a - b);
+    report.level30 = {
+      framesPerSecond: +(frames.work.length / frames.seconds).toFixed(1),
+      workMedianMs: +sorted[Math.floor(sorted.length / 2)].toFixed(2),
+      workP99Ms: +sorted[Math.floor(sorted.length * 0.99)].toFixed(2),
+    };
+  } finally {
+    console.log('figures: ' + JSON.stringify(report));
+    await browser.close();
+    await server.close();
+  }
+}
+
+main().catch(error => {
+  console.error(error.message);
+  process.exit(1);
+});
