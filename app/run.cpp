@@ -221,7 +221,10 @@ std::optional<int> Session::frame(double seconds, double waitedSeconds) {
     }
     over = true;
   }
-  if (!over && stop.requested()) return 128 + stop.requested();
+  if (!over && stop.requested()) {
+    if (options.frameStats) reportFrameStats();  // a run stopped from outside is measured too
+    return 128 + stop.requested();
+  }
   if (!over && !boundReached()) return std::nullopt;
   if (options.dump)
     out << engine::dumpScene(*runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
