@@ -145,9 +145,16 @@ std::optional<int> start(Session& session, const GameHooks& hooks) {
   std::optional<Scenario> scenario;
   if (options.script && !(scenario = readScenario(options, hooks, err))) return kBadData;
 
-  const std::filesystem::path prefsFile =
-      options.prefsFile ? std::filesystem::path(*options.prefsFile) : engine::defaultPreferencesFile();
-  session.prefs = engine::Preferences::open(prefsFile, err);
+  Backend& backend = session.backend;
+  openBackend(options, backend, err);
+  session.windowed = backend.sdl && !options.headless;
+
+  // A run without a window keeps its progress in memory unless a store is named: a demo or a
+  // test never overwrites the player's own save.
+  const bool named = options.prefsFile || std::getenv("IRONWAKE_PREFS");
+  if (session.windowed || named)
+    session.prefs = engine::Preferences::open(
+        options.prefsFile ? std::filesystem::path(*options.prefsFile) : engine::defaultPreferencesFile(), err);
   if (scenario) {
     std::string error;
     if (!scenario->applyPreferences(session.prefs, error)) {
@@ -155,10 +162,6 @@ std::optional<int> start(Session& session, const GameHooks& hooks) {
       return kBadData;
     }
   }
-
-  Backend& backend = session.backend;
-  openBackend(options, backend, err);
-  session.windowed = backend.sdl && !options.headless;
 
   engine::RuntimeOptions runtimeOptions;
   runtimeOptions.seed = options.seed;
@@ -195,6 +198,9 @@ std::optional<int> start(Session& session, const GameHooks& hooks) {
       return kUsage;
     }
     runtime.addInputHandler(hooks.makeAutopilot(options.seed));
+    // The commentary is for someone watching; a script prints what it is asked for only.
+    if (!session.windowed && !options.script && hooks.makeDemoLog)
+      runtime.addInputHandler(hooks.makeDemoLog(session.out));
   }
   if (hooks.everyFrame) runtime.addInputHandler(hooks.everyFrame);
   if (options.frameStats) runtime.setFrameStats(&session.stats);

@@ -63,6 +63,16 @@ std::string displayName() {
   return {};
 }
 
+// Frames of 1/60 s. The test display's focus comes and goes as windows open (there is no window
+// manager): those events are dropped, or the game would pause as for a player who looked away.
+void play(engine::Runtime& runtime, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_WINDOWEVENT);
+    runtime.frame(1.0 / 60);
+  }
+}
+
 class GpuRender : public ::testing::TestWithParam<FrameCase> {
  protected:
   void SetUp() override {
@@ -85,7 +95,7 @@ class GpuRender : public ::testing::TestWithParam<FrameCase> {
     game::CanvaScr::isRuning = false;
     auto error = runtime.loadScene(1);
     EXPECT_FALSE(error) << error->describe();
-    for (int i = 0; i < 150; ++i) runtime.frame(1.0 / 60);  // the level's start, cover lifted
+    for (int i = 0; i < 150; ++i) play(runtime, 1);  // the level's start, cover lifted
     c.stage(runtime);
     const auto path = folder_ / png;
     EXPECT_TRUE(platform.saveScreenshot(path)) << diagnostics_.str();
@@ -177,9 +187,6 @@ engine::GameObject* spawn(engine::Runtime& runtime, const char* name, engine::Ve
   return original ? &scene.instantiate(*original, at, {}, parent) : nullptr;
 }
 
-void play(engine::Runtime& runtime, int frames) {
-  for (int i = 0; i < frames; ++i) runtime.frame(1.0 / 60);
-}
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, GpuRender,

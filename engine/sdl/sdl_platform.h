@@ -16,10 +16,10 @@
 #include <string>
 
 #include "engine/frame_stats.h"
+#include "engine/input_router.h"
 #include "engine/platform.h"
 #include "engine/sdl/frame_graph.h"
 #include "engine/sdl/frame_renderer.h"
-#include "engine/sdl/pointer_router.h"
 #include "engine/sdl/sdl_handles.h"
 
 namespace engine {
@@ -63,7 +63,7 @@ class SdlPlatform final : public Platform {
   /// Drawable pixels of the window (not points, on high-DPI screens), or the offscreen size.
   ScreenSize screenSize() const override;
   void setKeepScreenOn(bool on) override;
-  void setMultiTouch(bool on) override { pointers_.setMultiTouch(on); }
+  void setMultiTouch(bool on) override { input_.setMultiTouch(on); }
   void openUrl(std::string_view url) override;
   std::string systemLanguage() const override { return language_; }
   AudioOutput* audio() override { return audio_; }
@@ -75,7 +75,7 @@ class SdlPlatform final : public Platform {
   /// The user closed the window (or the system asked the app to end).
   bool shouldClose() const { return shouldClose_; }
   /// Whether the app is paused now (focus lost or in the background).
-  bool paused() const { return paused_; }
+  bool paused() const { return input_.away(); }
   /// When the window first showed a frame, if it has.
   std::optional<std::chrono::steady_clock::time_point> firstPresent() const { return firstPresent_; }
   /// Whether presenting waits for the display's refresh (a GPU renderer with vsync granted).
@@ -91,7 +91,6 @@ class SdlPlatform final : public Platform {
   SdlPlatform(const SdlPlatformOptions& options, std::ostream& diagnostics);
   bool open();
   void handle(Runtime& runtime, const SDL_Event& event);
-  void setPaused(Runtime& runtime, bool paused);
   void toggleFrameGraph(Runtime& runtime);
   Vec2 windowPointToPixels(float x, float y) const;
   bool ensureFrameTexture();
@@ -110,11 +109,10 @@ class SdlPlatform final : public Platform {
   bool drawsOnWindow_ = false;
   std::unique_ptr<sdl::FrameRenderer> frameRenderer_;
   std::map<SDL_JoystickID, sdl::ControllerPtr> controllers_;
-  PointerRouter pointers_;
+  InputRouter input_;
   std::string language_;
   AudioOutput* audio_ = nullptr;
   bool shouldClose_ = false;
-  bool paused_ = false;
   bool rendered_ = false;
   bool vsync_ = false;
   std::optional<std::chrono::steady_clock::time_point> firstPresent_;
