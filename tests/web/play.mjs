@@ -235,14 +235,16 @@ async function main() {
     const frames = await page.evaluate(() => {
       const start = ironwake.timing.frames.length, t0 = performance.now();
       return new Promise(resolve => setTimeout(() => resolve({
-        work: ironwake.timing.frames.slice(start), seconds: (performance.now() - t0) / 1000}), 10000));
+        work: ironwake.timing.frames.slice(start), starts: ironwake.timing.starts.slice(start),
+        seconds: (performance.now() - t0) / 1000}), 10000));
     });
     await page.screenshot({path: join(shots, 'level30.png')});
-    const sorted = [...frames.work].sort((a, b) => a - b);
+    const percentile = (list, p) => +[...list].sort((a, b) => a - b)[Math.floor(list.length * p)].toFixed(1);
+    const intervals = frames.starts.slice(1).map((t, i) => t - frames.starts[i]);
     report.level30 = {
       framesPerSecond: +(frames.work.length / frames.seconds).toFixed(1),
-      workMedianMs: +sorted[Math.floor(sorted.length / 2)].toFixed(2),
-      workP99Ms: +sorted[Math.floor(sorted.length * 0.99)].toFixed(2),
+      frameIntervalMs: {median: percentile(intervals, 0.5), p99: percentile(intervals, 0.99)},
+      frameWorkMs: {median: percentile(frames.work, 0.5), p99: percentile(frames.work, 0.99)},
     };
   } finally {
     console.log('figures: ' + JSON.stringify(report));
