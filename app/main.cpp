@@ -5,6 +5,7 @@
 
 #include "app/options.h"
 #include "app/run.h"
+#include "engine/registry.h"
 #include "game/Autopilot.h"
 #include "game/StringTable.h"
 #ifdef __EMSCRIPTEN__
@@ -46,6 +47,10 @@ int main(int argc, char** argv) {
   }
   if (options->help) {
     std::cout << app::usageText();
+    return app::kOk;
+  }
+  if (options->listComponents) {
+    std::cout << engine::componentReference();
     return app::kOk;
   }
   return app::run(*options, gameHooks(), std::cout, std::cerr);

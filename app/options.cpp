@@ -38,6 +38,7 @@ const char* usageText() {
   --screenshot FILE   write a PNG of the frame at --at T game seconds
   --at T              when to take the screenshot (default 0)
   --size WxH          screen size in pixels (default 1280x720)
+  --list-components   print every component with its fields, state and operations
   --help              show this text
 )";
 }
@@ -66,6 +67,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     else if (a == "--autopilot") o.autopilot = true;
     else if (a == "--dump") o.dump = true;
     else if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--list-components")
+      o.listComponents = true;
     else if (a == "--fps") {
       if (!number("a number", o.fps)) return std::nullopt;
       if (!(o.fps > 0 && o.fps <= 10000)) {

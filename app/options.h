@@ -25,6 +25,7 @@ struct Options {
   int width = 1280;
   int height = 720;
   bool help = false;
+  bool listComponents = false;  ///< print every component's fields, state and operations
 };
 
 /// Parses `args` (without the program name). On a bad option returns nothing and sets `error`.

@@ -57,16 +57,10 @@ std::optional<std::vector<std::string>> sceneList(const engine::Assets& assets, 
   return scenes;
 }
 
-std::optional<Scenario> readScenario(const Options& options, const GameHooks& hooks, std::ostream& err) {
-  std::ifstream in(*options.script, std::ios::binary);
-  if (!in) {
-    err << "ironwake: cannot read the script " << *options.script << "\n";
-    return std::nullopt;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
+std::optional<Scenario> readScenario(const Options& options, const GameHooks& hooks,
+                                     std::ostream& err) {
   std::string error;
-  auto scenario = Scenario::parse(text.str(), hooks.scenarioAliases, error);
+  auto scenario = Scenario::read(*options.script, hooks.scenarioAliases, error);
   if (!scenario) err << "ironwake: " << *options.script << ": " << error << "\n";
   return scenario;
 }
@@ -125,7 +119,12 @@ struct Session {
 
   /// Runs one frame of `seconds`; the exit code once the run is over.
   std::optional<int> frame(double seconds);
+  /// Whether the run has reached what bounds it: the player or the script ending it, a frame or
+  /// time limit, the demo's minute.
+  bool boundReached() const;
 };
+
+constexpr double kDemoSeconds = 60;
 
 // Everything up to the first frame; an exit code when the run cannot start.
 std::optional<int> start(Session& session, const GameHooks& hooks) {
@@ -209,17 +208,19 @@ std::optional<int> Session::frame(double seconds) {
     over = true;
   }
   if (!over && stop.requested()) return 128 + stop.requested();
-  over = over || runtime->quitRequested() || (backend.sdl && backend.sdl->shouldClose());
-  over = over || (player && (player->finished() || player->quitRequested()));
-  over = over || (options.frames && clock.frame() >= *options.frames);
-  over = over || (options.seconds && clock.timeExact() + engine::kTimeSlack >= *options.seconds);
-  over = over || (demo && clock.timeExact() >= 60);
-  over = over || (!windowed && !demo && !options.script && !options.frames && !options.seconds &&
-                  !options.autopilot && !options.screenshot);
-  if (!over) return std::nullopt;
+  if (!over && !boundReached()) return std::nullopt;
   if (options.dump)
     out << engine::dumpScene(*runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   return kOk;
+}
+
+bool Session::boundReached() const {
+  const auto& clock = runtime->clock();
+  return runtime->quitRequested() || (backend.sdl && backend.sdl->shouldClose()) ||
+         (player && (player->finished() || player->quitRequested())) ||
+         (options.frames && clock.frame() >= *options.frames) ||
+         (options.seconds && clock.timeExact() + engine::kTimeSlack >= *options.seconds) ||
+         (demo && clock.timeExact() >= kDemoSeconds);
 }
 
 }  // namespace

@@ -15,11 +15,11 @@
 #include <cstring>
 #include <new>
 
-#include "engine/collider.h"
 #include "engine/fields.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/platform.h"
 #include "engine/prefs.h"
-#include "engine/rigidbody.h"
 #include "engine/runtime.h"
 #include "engine/sprite.h"
 

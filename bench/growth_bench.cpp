@@ -17,12 +17,12 @@
 
 #include <cmath>
 
-#include "engine/collider.h"
 #include "engine/fields.h"
 #include "engine/object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/platform.h"
 #include "engine/prefs.h"
-#include "engine/rigidbody.h"
 #include "engine/runtime.h"
 
 namespace {

@@ -4,6 +4,8 @@
 // The bare-SDL case copies the same textures to the same places with no engine around it:
 // the floor for this renderer.
 //
+// Also the rasterising of the most complex picture the game takes, beside its own most complex.
+//
 //   build/bench/render_bench --benchmark_time_unit=ms
 #include <SDL.h>
 #include <SDL_image.h>
@@ -15,12 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets.h"
 #include "engine/object.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/sdl/sdl_platform.h"
+#include "engine/sdl/svg_raster.h"
 #include "engine/ui.h"
 
 namespace {
@@ -184,5 +188,30 @@ void BareSdlCopies(benchmark::State& state) {
 BENCHMARK(BareSdlCopies)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Rasterising at full screen the most complex picture the picture cache takes at load (20,000
+// numbers: a path of 10,000 segments), beside the game's own most complex picture: the cap keeps
+// the worst case to a fraction of a second.
+void RasteriseCappedPicture(benchmark::State& state) {
+  std::string svg =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><path d="M0 0)";
+  for (int i = 0; i < 9999; ++i)
+    svg += " L" + std::to_string(i % 100) + " " + std::to_string(i * 37 % 100);
+  svg += R"("/></svg>)";
+  for (auto _ : state)
+    benchmark::DoNotOptimize(engine::sdl::rasteriseSvg(svg, {1280, 720}, 1, false));
+}
+BENCHMARK(RasteriseCappedPicture)->Unit(benchmark::kMillisecond);
+
+void RasteriseGamesMostComplexPicture(benchmark::State& state) {
+  const auto svg = engine::Assets({IRONWAKE_SOURCE_ASSETS}).read("art/world/boss1.svg");
+  if (!svg) {
+    state.SkipWithError("no art/world/boss1.svg");
+    return;
+  }
+  for (auto _ : state)
+    benchmark::DoNotOptimize(engine::sdl::rasteriseSvg(*svg, {1280, 720}, 1, false));
+}
+BENCHMARK(RasteriseGamesMostComplexPicture)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -47,6 +47,9 @@ bool drivesColor(TrackProperty p) {
 
 void AnimationPlayer::declare(ClassBuilder<AnimationPlayer>& c) {
   c.field("clip", &AnimationPlayer::clip).field("defaultState", &AnimationPlayer::defaultState);
+  c.state("state", +[](const AnimationPlayer& p) { return p.currentState(); })
+      .state("stateTime", +[](const AnimationPlayer& p) { return p.stateTime(); })
+      .state("playing", +[](const AnimationPlayer& p) { return p.isPlaying(); });
 }
 
 std::optional<DataProblem> AnimationPlayer::checkData() const {

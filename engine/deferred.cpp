@@ -1,9 +1,9 @@
 #include "engine/deferred.h"
 
-#include <cassert>
-
+#include "engine/check.h"
 #include "engine/clock.h"
 #include "engine/component.h"
+#include "engine/object.h"
 #include "engine/registry.h"
 
 namespace engine {
@@ -11,8 +11,10 @@ namespace engine {
 void DeferredCalls::schedule(Component& target, std::string_view name, double delaySeconds,
                              double periodSeconds) {
   const MethodInfo* method = target.classInfo().method(name);
-  assert(method && method->arg == ArgKind::None && "deferred call of an undeclared operation");
-  if (!method) return;
+  IRONWAKE_CHECK_OR_RETURN(method && method->arg == ArgKind::None, target.object(),
+                           "a deferred call needs an operation without argument, and " +
+                               target.classInfo().name + " declares no such \"" +
+                               std::string(name) + "\"");
   calls_.push_back(Call{ComponentRef(&target), method, clock_.timeExact() + delaySeconds,
                         periodSeconds, false});
 }

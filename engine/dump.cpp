@@ -10,6 +10,10 @@ namespace engine {
 
 nlohmann::json dumpObject(const GameObject& object) {
   nlohmann::json o;
+  // Slot and generation of the object's handle: the same object keeps it for its whole life,
+  // and scenarios name it as "id:12.3".
+  const ObjectRef self = object.ref();
+  o["id"] = std::to_string(self.index()) + "." + std::to_string(self.generation());
   o["name"] = object.name();
   o["tag"] = object.tag();
   o["layer"] = object.layer();
@@ -23,7 +27,10 @@ nlohmann::json dumpObject(const GameObject& object) {
   for (const auto& c : object.components()) {
     nlohmann::json fields = nlohmann::json::object();
     for (const auto& field : c->classInfo().fields) fields[field->name()] = field->dump(*c);
-    components.push_back({{"type", c->typeName()}, {"enabled", c->enabled()}, {"fields", fields}});
+    nlohmann::json state = nlohmann::json::object();
+    for (const auto& part : c->classInfo().state) state[part->name()] = part->dump(*c);
+    components.push_back(
+        {{"type", c->typeName()}, {"enabled", c->enabled()}, {"fields", fields}, {"state", state}});
   }
   o["components"] = std::move(components);
   nlohmann::json children = nlohmann::json::array();

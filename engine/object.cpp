@@ -1,9 +1,11 @@
 #include "engine/object.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 
+#include "engine/check.h"
 #include "engine/object_internal.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
@@ -31,10 +33,16 @@ GameObject::GameObject(Scene& scene, ObjectRef self, std::string name)
 
 GameObject::~GameObject() = default;
 
+void GameObject::missingComponent(const std::string& typeName) const {
+  checkFailed("require<T>()", __FILE__, __LINE__,
+              "\"" + path() + "\" has no " + typeName + " component");
+  std::abort();
+}
+
 void GameObject::setTag(std::string tag) { tag_ = std::move(tag); }
 
 void GameObject::setLayer(int layer) {
-  assert(layer >= 0 && layer < 32 && "layers run from 0 to 31");
+  IRONWAKE_CHECK_MSG(layer >= 0 && layer < 32, path() + ": layers run from 0 to 31");
   layer_ = std::clamp(layer, 0, 31);
 }
 
@@ -135,7 +143,7 @@ void GameObject::translate(Vec3 delta) {
 void GameObject::setParent(GameObject* parent, bool keepWorld) {
   if (parent == parent_) return;
   for (GameObject* p = parent; p; p = p->parent_)
-    assert(p != this && "an object cannot become its own descendant");
+    IRONWAKE_CHECK_MSG(p != this, path() + ": an object cannot become its own descendant");
   const Vec3 worldPos = position();
   const Vec3 worldEuler = eulerAngles();
   const Vec3 worldScale = lossyScale();
@@ -173,7 +181,20 @@ GameObject* GameObject::findChild(std::string_view childName) const {
 }
 
 std::string GameObject::path() const {
-  return parent_ ? parent_->path() + "/" + name_ : name_;
+  // Walked up once and written down once: linear in the path's length however deep it goes.
+  std::vector<const std::string*> names;
+  std::size_t length = 0;
+  for (const GameObject* o = this; o; o = o->parent_) {
+    names.push_back(&o->name_);
+    length += o->name_.size() + 1;
+  }
+  std::string path;
+  path.reserve(length);
+  for (auto name = names.rbegin(); name != names.rend(); ++name) {
+    if (!path.empty() || name != names.rbegin()) path += '/';
+    path += **name;
+  }
+  return path;
 }
 
 Component* GameObject::addComponent(std::string_view typeName) {

@@ -93,6 +93,10 @@ class GameObject {
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
   }
+  /// The first component of type T, which the scene data or the code promise is there. A missing
+  /// one fails a check that names this object and the type; the game does not go on past it.
+  template <class T>
+  T& require() const;
   template <class T>
   T* getComponentInChildren() const {
     if (auto* t = getComponent<T>()) return t;
@@ -111,6 +115,7 @@ class GameObject {
  private:
   friend class Scene;
   Component& adopt(std::unique_ptr<Component> component, const ClassInfo& info);
+  [[noreturn]] void missingComponent(const std::string& typeName) const;
   void refreshActive(bool parentActive);
   void applyActivation(bool nowActive);
 
@@ -134,6 +139,12 @@ class GameObject {
 }  // namespace engine
 
 #include "engine/registry.h"
+
+template <class T>
+T& engine::GameObject::require() const {
+  if (T* found = getComponent<T>()) return *found;
+  missingComponent(classInfoOf<T>().name);
+}
 
 template <class T>
 T& engine::GameObject::addComponent() {

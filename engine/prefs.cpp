@@ -225,7 +225,7 @@ Loaded load(const fs::path& file, StoredValues& values) {
   if (::fstat(fd, &info) != 0) {
     result = {Loaded::untouchable, "cannot be examined: " + errorText(errno)};
   } else if (!S_ISREG(info.st_mode)) {
-    result = {Loaded::untouchable, describeType(fs::symlink_status(file).type())};
+    result = {Loaded::untouchable, describeType(fs::symlink_status(file, error).type())};
   } else if (problem = readCapped(fd, text); problem.starts_with("cannot")) {
     result = {Loaded::untouchable, problem};
   } else if (!problem.empty() || !(problem = decode(text, values)).empty()) {
@@ -359,6 +359,12 @@ Preferences Preferences::open(const std::filesystem::path& file, std::ostream& d
     const fs::path target = followLinks(file, error);
     if (error) {
       playInMemory("cannot be followed (" + error.message() + ")");
+      return store;
+    }
+    // Beside something that is no save (a device, say) not even the lock is made.
+    if (const fs::file_type type = fs::symlink_status(target, error).type();
+        type != fs::file_type::not_found && type != fs::file_type::regular) {
+      playInMemory(error ? "cannot be examined (" + error.message() + ")" : describeType(type));
       return store;
     }
     store.file_ = target;

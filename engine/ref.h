@@ -23,6 +23,8 @@ class ObjectRef {
   friend bool operator==(const ObjectRef&, const ObjectRef&) = default;
   /// The slot the object lives in (meaningful while the handle is not empty).
   std::uint32_t index() const { return index_; }
+  /// Tells this object from earlier and later ones in the same slot.
+  std::uint32_t generation() const { return generation_; }
 
  private:
   Scene* scene_ = nullptr;

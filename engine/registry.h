@@ -1,16 +1,17 @@
 #pragma once
 // The component registry: each component class declares its fields and operations once, and the
-// same declaration serves scene-data loading, template copying, the state dump, deferred calls by
-// name and buttons bound in the scene data.
+// same declaration serves scene-data loading, template copying, the state dump, scenarios,
+// deferred calls by name and buttons bound in the scene data. Fields come from scene data; state
+// is what the component keeps while it plays, shown but never loaded.
 //
 //   void Battleship::declare(engine::ClassBuilder<Battleship>& c) {
-//     c.field("IniHP", &Battleship::IniHP).method("intervalReset", &Battleship::intervalReset);
+//     c.field("IniHP", &Battleship::IniHP).state("nextFire", &Battleship::nextFire)
+//         .method("intervalReset", &Battleship::intervalReset);
 //   }
 //   IRONWAKE_COMPONENT(Battleship)   // in Battleship.cpp
 //
 // The table is filled while the program starts (static registration from each component's own
 // file) and only read afterwards.
-#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -66,11 +68,28 @@ class FieldInfo {
   bool required() const { return required_; }
   virtual void load(Component& target, const nlohmann::json& value, LoadContext& ctx) const = 0;
   virtual nlohmann::json dump(const Component& source) const = 0;
+  /// What the field holds, in words ("int", "list of object").
+  virtual std::string kind() const = 0;
   virtual void copy(const Component& source, Component& target, const CloneMap& map) const = 0;
 
  private:
   std::string name_;
   bool required_;
+};
+
+/// One declared piece of a component's run-time state: what the game keeps while it plays
+/// (counters, timers, flags). Dumped and readable by scenarios; never read from scene data or
+/// copied with a template, since a copy starts afresh.
+class StateInfo {
+ public:
+  explicit StateInfo(std::string name) : name_(std::move(name)) {}
+  virtual ~StateInfo() = default;
+  const std::string& name() const { return name_; }
+  virtual nlohmann::json dump(const Component& source) const = 0;
+  virtual std::string kind() const = 0;
+
+ private:
+  std::string name_;
 };
 
 /// The argument of an operation called by name (at most one: none, bool, int, float, string or
@@ -92,10 +111,12 @@ class ClassInfo {
   std::string name;
   std::function<std::unique_ptr<Component>()> create;
   std::vector<std::unique_ptr<FieldInfo>> fields;
+  std::vector<std::unique_ptr<StateInfo>> state;
   std::vector<MethodInfo> methods;
   bool hasUpdate = false;
 
   const FieldInfo* field(std::string_view fieldName) const;
+  const StateInfo* stateOf(std::string_view stateName) const;
   const MethodInfo* method(std::string_view methodName) const;
 };
 
@@ -115,11 +136,53 @@ template <class T>
 struct FieldTraits;  // defined in engine/fields.h for every supported field type
 
 namespace detail {
+/// A class used as a component before (or without) its IRONWAKE_COMPONENT: a failed check.
+[[noreturn]] void unregistered(const char* typeName);
+
+/// What a value of type M is, in words, for the component reference; defined in engine/fields.h.
+template <class M>
+std::string kindOf();
+
 template <class T>
 const ClassInfo*& classInfoSlot() {
   static const ClassInfo* info = nullptr;
   return info;
 }
+
+template <class C, class M>
+class MemberState final : public StateInfo {
+ public:
+  MemberState(std::string name, M C::*member) : StateInfo(std::move(name)), member_(member) {}
+  nlohmann::json dump(const Component& source) const override;
+  std::string kind() const override { return kindOf<M>(); }
+
+ private:
+  M C::*member_;
+};
+
+/// State worked out by a function of the component (what it holds in a form of its own).
+template <class C, class M>
+class ReadState final : public StateInfo {
+ public:
+  ReadState(std::string name, M (*read)(const C&)) : StateInfo(std::move(name)), read_(read) {}
+  nlohmann::json dump(const Component& source) const override;
+  std::string kind() const override { return kindOf<M>(); }
+
+ private:
+  M (*read_)(const C&);
+};
+
+/// State the class keeps for the whole process (a static member).
+template <class M>
+class SharedState final : public StateInfo {
+ public:
+  SharedState(std::string name, const M* value) : StateInfo(std::move(name)), value_(value) {}
+  nlohmann::json dump(const Component& source) const override;
+  std::string kind() const override { return kindOf<M>() + ", one for the whole game"; }
+
+ private:
+  const M* value_;
+};
 
 template <class C, class M>
 class MemberField final : public FieldInfo {
@@ -130,6 +193,7 @@ class MemberField final : public FieldInfo {
     FieldTraits<M>::load(value, static_cast<C&>(target).*member_, ctx);
   }
   nlohmann::json dump(const Component& source) const override;
+  std::string kind() const override { return kindOf<M>(); }
   void copy(const Component& source, Component& target, const CloneMap& map) const override {
     FieldTraits<M>::copy(static_cast<const C&>(source).*member_, static_cast<C&>(target).*member_,
                          map);
@@ -144,7 +208,7 @@ class MemberField final : public FieldInfo {
 template <class T>
 const ClassInfo& classInfoOf() {
   const ClassInfo* info = detail::classInfoSlot<T>();
-  assert(info && "component class used before registration (missing IRONWAKE_COMPONENT?)");
+  if (!info) detail::unregistered(typeid(T).name());
   return *info;
 }
 
@@ -169,6 +233,26 @@ class ClassBuilder {
   ClassBuilder& required(std::string name, M B::*member) {
     M C::*own = member;
     info_.fields.push_back(std::make_unique<detail::MemberField<C, M>>(std::move(name), true, own));
+    return *this;
+  }
+
+  /// Run-time state: dumped and readable by scenarios, never loaded or copied.
+  template <class M, class B>
+  requires std::is_base_of_v<B, C> ClassBuilder& state(std::string name, M B::*member) {
+    M C::*own = member;
+    info_.state.push_back(std::make_unique<detail::MemberState<C, M>>(std::move(name), own));
+    return *this;
+  }
+  /// Run-time state that `read` works out (a captureless lambda will do).
+  template <class M>
+  ClassBuilder& state(std::string name, M (*read)(const C&)) {
+    info_.state.push_back(std::make_unique<detail::ReadState<C, M>>(std::move(name), read));
+    return *this;
+  }
+  /// Run-time state held by the class for the whole process.
+  template <class M>
+  ClassBuilder& state(std::string name, const M* shared) {
+    info_.state.push_back(std::make_unique<detail::SharedState<M>>(std::move(name), shared));
     return *this;
   }
 
@@ -226,6 +310,10 @@ const ClassInfo& registerComponent(const char* name) {
   detail::classInfoSlot<C>() = &stored;
   return stored;
 }
+
+/// Every registered class with its fields, state and operations, as Markdown, by class name:
+/// the component reference of the scene-data documentation.
+std::string componentReference();
 
 /// Checks a method argument against the kind an operation takes, converting ints to floats and
 /// bytes; returns false when it does not fit.

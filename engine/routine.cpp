@@ -1,9 +1,9 @@
 #include "engine/routine.h"
 
-#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/check.h"
 #include "engine/clock.h"
 #include "engine/component.h"
 
@@ -32,7 +32,8 @@ RoutineScheduler::~RoutineScheduler() { clear(); }
 
 void RoutineScheduler::start(Component& owner, Routine routine) {
   auto handle = routine.release();
-  assert(handle && "startRoutine needs a routine that has not been started");
+  IRONWAKE_CHECK_MSG(handle, "startRoutine needs a routine that has not been started");
+  if (!handle) return;
   RoutinePromise& p = handle.promise();
   p.scheduler = this;
   p.owner = &owner;

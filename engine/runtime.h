@@ -13,7 +13,7 @@
 #include "engine/assets.h"
 #include "engine/clock.h"
 #include "engine/deferred.h"
-#include "engine/physics.h"
+#include "engine/physics/physics.h"
 #include "engine/random.h"
 #include "engine/routine.h"
 #include "engine/scene.h"

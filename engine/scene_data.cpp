@@ -263,6 +263,7 @@ class Loader final : public LoadContext {
             continue;
           }
           const FieldInfo* field = info.field(key);
+          if (!field && info.stateOf(key)) throw FieldError{"is run-time state, not scene data"};
           if (!field) throw FieldError{info.name + " has no field \"" + key + "\""};
           field->load(*p.component, it.value(), *this);
         } catch (const FieldError& e) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/check.h"
 #include "engine/fields.h"
 #include "engine/object.h"
 #include "engine/scene.h"
@@ -13,6 +14,7 @@ namespace engine {
 
 template <>
 struct FieldTraits<TextAlign> : PlainFieldTraits<TextAlign> {
+  static std::string kind() { return "\"left\", \"center\" or \"right\""; }
   static void load(const nlohmann::json& v, TextAlign& out, LoadContext&) {
     if (v == "left")
       out = TextAlign::Left;
@@ -30,6 +32,7 @@ struct FieldTraits<TextAlign> : PlainFieldTraits<TextAlign> {
 
 template <>
 struct FieldTraits<FillMethod> : PlainFieldTraits<FillMethod> {
+  static std::string kind() { return "\"none\", \"horizontal\" or \"radial\""; }
   static void load(const nlohmann::json& v, FillMethod& out, LoadContext&) {
     if (v == "none")
       out = FillMethod::None;
@@ -109,7 +112,10 @@ void OperationBinding::call() const {
   GameObject* object = target.get();
   if (!object || method.empty()) return;
   Component* c = findOn(*object, component);
-  if (!c) return;
+  // The loader checked the component; one removed since leaves a control that does nothing.
+  IRONWAKE_CHECK_OR_RETURN(c, *object,
+                           "a control calls " + component + "." + method + ", but the " +
+                               component + " component is gone");
   if (const MethodInfo* m = c->classInfo().method(method)) m->call(*c, arg);
 }
 
@@ -144,6 +150,14 @@ void TextLabel::declare(ClassBuilder<TextLabel>& c) {
       .field("color", &TextLabel::color)
       .field("fontSize", &TextLabel::fontSize)
       .field("align", &TextLabel::align);
+  // The colours as drawn, after every mesh effect on the object (a gradient, for one).
+  c.state(
+      "vertexColors", +[](const TextLabel& label) {
+        nlohmann::json colors = nlohmann::json::array();
+        for (const UiVertex& v : label.buildMesh())
+          colors.push_back(FieldTraits<Color32>::dump(v.color));
+        return colors;
+      });
 }
 
 // --- Text ----------------------------------------------------------------------------------------
@@ -304,7 +318,14 @@ void Button::declare(ClassBuilder<Button>& c) {
       .field("interactable", &Button::interactable);
 }
 
-void Material::declare(ClassBuilder<Material>&) {}
+void Material::declare(ClassBuilder<Material>& c) {
+  c.state(
+      "floats", +[](const Material& m) {
+        nlohmann::json floats = nlohmann::json::object();
+        for (const auto& [name, value] : m.floats_) floats[name] = value;
+        return floats;
+      });
+}
 
 void Material::setFloat(const std::string& name, float value) {
   for (auto& [key, v] : floats_)
@@ -369,7 +390,7 @@ UiLayout::UiLayout(const Scene& scene, ScreenSize screen) {
 
 void UiLayout::addCanvas(GameObject& root, ScreenSize screen, const Camera* camera) {
   UiNode node{&root, {}, {}, {}};
-  if (root.getComponent<Canvas>()->worldSpace) {
+  if (root.require<Canvas>().worldSpace) {
     if (!camera) return;
     if (const UiRect* rect = root.getComponent<UiRect>()) {
       node.min = {-rect->pivot.x * rect->size.x, -rect->pivot.y * rect->size.y};

@@ -175,6 +175,7 @@ struct FieldTraits;
 /// Bindings in scene data; defined in ui.cpp so that every component with a binding shares it.
 template <>
 struct FieldTraits<OperationBinding> {
+  static std::string kind() { return "binding {\"target\", \"component\", \"method\", \"arg\"}"; }
   static void load(const nlohmann::json& v, OperationBinding& out, LoadContext& ctx);
   static nlohmann::json dump(const OperationBinding& b);
   static void copy(const OperationBinding& from, OperationBinding& to, const CloneMap& map);

@@ -69,6 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         before != fs::file_type::regular)
       __builtin_trap();
     if (!regular && prefs.canSave()) __builtin_trap();
+    // Not even a lock is made beside what is no save.
+    if (!regular && fs::exists(fs::symlink_status(file.string() + ".lock"))) __builtin_trap();
     if (prefs.canSave()) {
       const int saved = prefs.getInt("_Level");
       prefs = engine::Preferences();

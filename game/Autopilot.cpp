@@ -15,8 +15,8 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/collider.h"
 #include "engine/object.h"
+#include "engine/physics/collider.h"
 #include "engine/platform.h"
 #include "engine/runtime.h"
 #include "engine/sprite.h"

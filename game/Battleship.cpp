@@ -55,6 +55,22 @@ void Battleship::declare(engine::ClassBuilder<Battleship>& c) {
       .method("FireNuclearBomb", &Battleship::FireNuclearBomb)
       .method("hurt", &Battleship::hurt)
       .method("AddBuffs", &Battleship::AddBuffs);
+  c.state("isRightInvisible", &Battleship::isRightInvisible)
+      .state("isLeftInvisible", &Battleship::isLeftInvisible)
+      .state("AdvBossT", &Battleship::AdvBossT)
+      .state("canScr", &Battleship::canScr)
+      .state("timingAcc", &Battleship::timingAcc)
+      .state("timingShield", &Battleship::timingShield)
+      .state("buffDuration", &Battleship::buffDuration)
+      .state("isBuffShield", &Battleship::isBuffShield)
+      .state("isHitPause", &Battleship::isHitPause)
+      .state("isDisRight", &Battleship::isDisRight)
+      .state("isDisLeft", &Battleship::isDisLeft)
+      .state("nextFire", &Battleship::nextFire)
+      .state("FireIntervalTmp", &Battleship::FireIntervalTmp)
+      .state("nextCount", &Battleship::nextCount)
+      .state("FirePosL", &Battleship::FirePosL)
+      .state("OilDrumPreL", &Battleship::OilDrumPreL);
 }
 
 void Battleship::awake() {
@@ -136,7 +152,7 @@ void Battleship::FireNuclearBomb() {
   if (HP <= 0) return;
   engine::GameObject* bomb = spawn(NuclearBombT, FirePosT->position());
   // Handed over before the bomb's first frame, so that it starts homing at once.
-  if (AdvBossT) bomb->getComponent<NuclearBomb>()->AdvBossT = AdvBossT;
+  if (AdvBossT) bomb->require<NuclearBomb>().AdvBossT = AdvBossT;
 }
 
 void Battleship::hurt(int h) {
@@ -164,7 +180,7 @@ void Battleship::showHitText(int h) {
   engine::GameObject* layer = canScr->CanvasSceneT.get();
   engine::GameObject* text = spawn(HitBatTextT, at);
   text->setParent(layer, false);
-  text->child(0)->getComponent<engine::TextLabel>()->text = "-" + std::to_string(h);
+  text->child(0)->require<engine::TextLabel>().text = "-" + std::to_string(h);
   text->setPosition({at.x, at.y, layer->position().z});
   destroy(text->ref(), kHitTextSeconds);
 }

@@ -26,7 +26,7 @@ void BossHullBar::update() {
   }
   int left = 0, full = 0;
   for (const Boss& boss : bosses_) {
-    left += std::max(boss.object->getComponent<Submarines>()->HP, 0);
+    left += std::max(boss.object->require<Submarines>().HP, 0);
     full += boss.fullHP;
   }
   const bool show = !bosses_.empty();

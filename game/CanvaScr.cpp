@@ -7,9 +7,9 @@
 #include "engine/clock.h"
 #include "engine/fields.h"
 #include "engine/object.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/platform.h"
 #include "engine/prefs.h"
-#include "engine/rigidbody.h"
 #include "engine/runtime.h"
 #include "game/Battleship.h"
 #include "game/GameCenterManager.h"
@@ -56,6 +56,14 @@ void CanvaScr::declare(engine::ClassBuilder<CanvaScr>& c) {
       .method("OnVictory", &CanvaScr::OnVictory)
       .method("OnGameOver", &CanvaScr::OnGameOver)
       .method("OnWarEnd", &CanvaScr::OnWarEnd);
+  c.state("isRuning", &CanvaScr::isRuning)
+      .state("Merit", &CanvaScr::Merit)
+      .state("NuclearBombAmount", &CanvaScr::NuclearBombAmount)
+      .state("Timing", &CanvaScr::Timing)
+      .state("HomeStayTime", &CanvaScr::HomeStayTime)
+      .state("batCloneT", &CanvaScr::batCloneT)
+      .state("batScr", &CanvaScr::batScr)
+      .state("HomeUiTClone", &CanvaScr::HomeUiTClone);
 }
 
 void CanvaScr::start() {
@@ -115,15 +123,15 @@ void CanvaScr::StartLevel() {
 }
 
 void CanvaScr::OnArrDisRight(bool isDown) {
-  if (isRuning) batScr->OnArrDisRight(isDown);
+  if (isRuning && batScr) batScr->OnArrDisRight(isDown);
 }
 
 void CanvaScr::OnArrDisLeft(bool isDown) {
-  if (isRuning) batScr->OnArrDisLeft(isDown);
+  if (isRuning && batScr) batScr->OnArrDisLeft(isDown);
 }
 
 void CanvaScr::Fireing() {
-  if (isRuning) batScr->Fireing();
+  if (isRuning && batScr) batScr->Fireing();
 }
 
 void CanvaScr::showBombStock() {
@@ -137,7 +145,9 @@ void CanvaScr::NuclearBombBuff() {
 }
 
 void CanvaScr::FireNuclearBomb() {
-  if (!isRuning || NuclearBombAmount < 1) return;
+  // Before the scene start has put the ship there (a control held while the scene loaded)
+  // there is nothing to launch from.
+  if (!isRuning || NuclearBombAmount < 1 || !batScr) return;
   // Spent and stored before the ship is asked: whether a bomb leaves is the ship's decision.
   --NuclearBombAmount;
   prefs().setInt(keys::NuclearBombAmount, NuclearBombAmount);

@@ -27,6 +27,7 @@ void EnemysParent::declare(engine::ClassBuilder<EnemysParent>& c) {
       .required("gameOverUIG", &EnemysParent::gameOverUIG)
       .required("canScr", &EnemysParent::canScr)
       .method("OnEnemysDeath", &EnemysParent::OnEnemysDeath);
+  c.state("deathCount", &EnemysParent::deathCount).state("mannedCount", &EnemysParent::mannedCount);
 }
 
 void EnemysParent::onEnable() {
@@ -54,7 +55,7 @@ engine::Routine EnemysParent::BossScene() {
   insEnemysG->setActive(false);
   co_await engine::wait(5);
   spawnBoss(0);
-  const int level = insEnemysG->getComponent<InstantiateEnemys>()->Level;
+  const int level = insEnemysG->require<InstantiateEnemys>().Level;
   if (level < kSecondBossLevel) {
     co_await engine::wait(5);
   } else {

@@ -42,6 +42,7 @@ void HomeUI::declare(engine::ClassBuilder<HomeUI>& c) {
       .required("musicSprB", &HomeUI::musicSprB)
       .method("OnSwtchBat", &HomeUI::OnSwtchBat)
       .method("OnMenuBut", &HomeUI::OnMenuBut);
+  c.state("isNoMusic", &HomeUI::isNoMusic);
 }
 
 void HomeUI::start() {

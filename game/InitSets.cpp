@@ -1,9 +1,9 @@
 #include "game/InitSets.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstddef>
 
+#include "engine/check.h"
 #include "engine/fields.h"
 #include "engine/object.h"
 #include "engine/platform.h"
@@ -29,7 +29,8 @@ void InitSets::declare(engine::ClassBuilder<InitSets>& c) {
 // On the object's creation, so that the guide's 2 s and the 2.5 s of this component count from
 // the scene load itself.
 void InitSets::awake() {
-  assert(dests.size() > kGuide && "InitSets.dests needs the first-run guide at entry 3");
+  IRONWAKE_CHECK_OR_RETURN(dests.size() > kGuide, object(),
+                           "InitSets.dests needs the first-run guide at entry 3");
   const engine::ScreenSize screen = runtime().platform().screenSize();
   const float r = static_cast<float>(screen.height) / static_cast<float>(screen.width);
   // 0.565 rather than 9/16: a 16:9 landscape screen and every wider one fit the height; only

@@ -17,6 +17,11 @@ void InstantiateEnemys::declare(engine::ClassBuilder<InstantiateEnemys>& c) {
       .required("EnemysParentT", &InstantiateEnemys::EnemysParentT)
       .required("levelText", &InstantiateEnemys::levelText)
       .required("SubmarineTs", &InstantiateEnemys::SubmarineTs);
+  c.state("isStart", &InstantiateEnemys::isStart)
+      .state("maxRange", &InstantiateEnemys::maxRange)
+      .state("maxInx", &InstantiateEnemys::maxInx)
+      .state("maxAdv", &InstantiateEnemys::maxAdv)
+      .state("minAdvInx", &InstantiateEnemys::minAdvInx);
 }
 
 void InstantiateEnemys::onEnable() {
@@ -43,7 +48,7 @@ engine::Routine InstantiateEnemys::insEnemysing() {
   maxRange = std::max(8.0f - rangeStep, 1.5f);
   showLevel();
   const float killStep = level * 1.3f;
-  EnemysParentT->getComponent<EnemysParent>()->TargetKill = static_cast<int>(killStep) + 10;
+  EnemysParentT->require<EnemysParent>().TargetKill = static_cast<int>(killStep) + 10;
   minAdvInx = 4;
   if (Level >= 13) minAdvInx = std::min((Level - 12) / 2 + 3, maxInx);
   spawnOne();

@@ -17,7 +17,9 @@ namespace {
 constexpr int kChoiceCount = static_cast<int>(std::size(Language::kChoices));
 }  // namespace
 
-void Language::declare(engine::ClassBuilder<Language>&) {}
+void Language::declare(engine::ClassBuilder<Language>& c) {
+  c.state("current", +[](const Language& language) { return language.current(); });
+}
 
 Language* Language::of(const engine::Component& asking) {
   engine::GameObject* holder = asking.runtime().scene().findByPath("Language");

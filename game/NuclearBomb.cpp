@@ -1,9 +1,9 @@
 #include "game/NuclearBomb.h"
 
 #include "engine/clock.h"
-#include "engine/collider.h"
 #include "engine/fields.h"
 #include "engine/object.h"
+#include "engine/physics/collider.h"
 #include "engine/runtime.h"
 #include "engine/sprite.h"
 #include "game/CanvaScr.h"
@@ -29,6 +29,7 @@ constexpr float kEffectSeconds = 3;
 void NuclearBomb::declare(engine::ClassBuilder<NuclearBomb>& c) {
   c.required("explPreG", &NuclearBomb::explPreG)
       .required("UnderwaterExplPreG", &NuclearBomb::UnderwaterExplPreG);
+  c.state("AdvBossT", &NuclearBomb::AdvBossT);
 }
 
 void NuclearBomb::start() {

@@ -4,9 +4,9 @@
 // and goes off below a fixed depth. The blast deals 1000 to every submarine whose collider
 // reaches into a circle of radius 10 around it.
 #include "engine/component.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/ref.h"
 #include "engine/registry.h"
-#include "engine/rigidbody.h"
 
 namespace game {
 

@@ -18,6 +18,7 @@ constexpr float kExplosionSeconds = 3;
 
 void OilDrum::declare(engine::ClassBuilder<OilDrum>& c) {
   c.field("power", &OilDrum::power).required("explPreT", &OilDrum::explPreT);
+  c.state("time", &OilDrum::time);
 }
 
 void OilDrum::awake() {
@@ -47,7 +48,7 @@ void OilDrum::onCollisionEnter(const engine::Collision2D& collision) {
   engine::GameObject* other = collision.other.get();
   if (other && other->tag() == "Respawn") {
     explode();
-    other->getComponent<Submarines>()->hurt(power);
+    other->require<Submarines>().hurt(power);
   } else if (other && other->layer() == kSeabedLayer) {
     explode();
   }

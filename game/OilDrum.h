@@ -2,9 +2,9 @@
 // A depth charge: sinks under its body's gravity while rocking, and goes off at its first
 // collision contact, damaging the submarine it touched.
 #include "engine/component.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/ref.h"
 #include "engine/registry.h"
-#include "engine/rigidbody.h"
 
 namespace game {
 

@@ -19,6 +19,7 @@ void SubFire2::declare(engine::ClassBuilder<SubFire2>& c) {
   c.field("isLookAtPlayer", &SubFire2::isLookAtPlayer)
       .required("torpedoPreT", &SubFire2::torpedoPreT)
       .field("LookAtPlayerT", &SubFire2::LookAtPlayerT);
+  c.state("PlayerT", &SubFire2::PlayerT);
 }
 
 void SubFire2::start() {

@@ -6,8 +6,8 @@
 #include "engine/clock.h"
 #include "engine/fields.h"
 #include "engine/object.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/random.h"
-#include "engine/rigidbody.h"
 #include "engine/ui.h"
 #include "game/Battleship.h"
 #include "game/CanvaScr.h"
@@ -34,10 +34,11 @@ void Submarines::declare(engine::ClassBuilder<Submarines>& c) {
       .required("buffTs", &Submarines::buffTs)
       .method("hurt", &Submarines::hurt)
       .method("Fireing", &Submarines::Fireing);
+  c.state("nextFire", &Submarines::nextFire);
 }
 
 void Submarines::start() {
-  if (isAdvBoss) findWithTag("Player")->getComponent<Battleship>()->AdvBossT = object().ref();
+  if (isAdvBoss) findWithTag("Player")->require<Battleship>().AdvBossT = object().ref();
   startRoutine(moveing());
 }
 
@@ -81,7 +82,7 @@ void Submarines::hurt(int h) {
   if (Manned > kLargeCrew)
     object().getComponent<engine::Rigidbody2D>()->constraints = ~engine::constraints::FreezeAll;
   if (player) player->play("SubDestroy");
-  object().parent()->getComponent<EnemysParent>()->OnEnemysDeath(Manned);
+  object().parent()->require<EnemysParent>().OnEnemysDeath(Manned);
   showCrew();
   if (random().range(0, 8) == 0) {
     const int index = random().range(0, 4);
@@ -92,8 +93,7 @@ void Submarines::hurt(int h) {
 
 void Submarines::showCrew() {
   const engine::Vec3 at = object().position();
-  engine::GameObject* layer =
-      object().parent()->getComponent<EnemysParent>()->CanvasSceneRecT.get();
+  engine::GameObject* layer = object().parent()->require<EnemysParent>().CanvasSceneRecT.get();
   engine::GameObject* crewText = spawn(MannedTextRecT, at);
   crewText->setParent(layer, false);
   auto* label = crewText->child(0)->getComponent<engine::TextLabel>();

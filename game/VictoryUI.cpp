@@ -1,7 +1,6 @@
 #include "game/VictoryUI.h"
 
-#include <cassert>
-
+#include "engine/check.h"
 #include "engine/fields.h"
 #include "engine/object.h"
 #include "engine/platform.h"
@@ -38,8 +37,8 @@ void VictoryUI::start() {
   // The player's choice in the home menu, where the scene has a Language; else the system's.
   const Language* language = Language::of(*this);
   if (!isChinese(language ? language->current() : runtime().platform().systemLanguage())) return;
-  assert(!vectoryTextSprs.empty() &&
-         "VictoryUI.vectoryTextSprs needs the Chinese title at entry 0");
+  IRONWAKE_CHECK_OR_RETURN(!vectoryTextSprs.empty(), object(),
+                           "VictoryUI.vectoryTextSprs needs the Chinese title at entry 0");
   VectoryTextImage->picture = vectoryTextSprs.front();
   captionChinese(*killEnemysText.get(), "杀敌数：");
   captionChinese(*timeCostText.get(), "用时：");

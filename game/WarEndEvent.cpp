@@ -9,7 +9,7 @@ namespace game {
 void WarEndEvent::declare(engine::ClassBuilder<WarEndEvent>&) {}
 
 void WarEndEvent::onEnable() {
-  object().parent()->getComponent<CanvaScr>()->OnWarEnd();
+  object().parent()->require<CanvaScr>().OnWarEnd();
 }
 
 void WarEndEvent::onDisable() {

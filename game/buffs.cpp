@@ -1,9 +1,9 @@
 #include "game/buffs.h"
 
 #include "engine/clock.h"
-#include "engine/collider.h"
 #include "engine/fields.h"
 #include "engine/object.h"
+#include "engine/physics/collider.h"
 #include "engine/random.h"
 #include "game/Battleship.h"
 #include "game/CanvaScr.h"
@@ -18,6 +18,7 @@ constexpr float kDrawSeconds = 3;
 
 void buffs::declare(engine::ClassBuilder<buffs>& c) {
   c.required("inx", &buffs::inx).method("moveXChange", &buffs::moveXChange);
+  c.state("moveX", &buffs::moveX);
 }
 
 void buffs::start() {

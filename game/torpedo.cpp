@@ -5,9 +5,9 @@
 
 #include "engine/animation.h"
 #include "engine/clock.h"
-#include "engine/collider.h"
 #include "engine/fields.h"
 #include "engine/object.h"
+#include "engine/physics/collider.h"
 #include "engine/random.h"
 #include "engine/runtime.h"
 #include "engine/sprite.h"

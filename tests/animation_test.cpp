@@ -8,11 +8,13 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/sprite.h"
 #include "engine/ui.h"
+#include "temp_folder.h"
 #include "test_world.h"
 
 namespace {
@@ -42,15 +44,14 @@ class AnimationTest : public testing::Test {
   void SetUp() override { fresh(); }
   void TearDown() override {
     world_.reset();
-    if (!root_.empty()) fs::remove_all(root_);
+    folder_.reset();
   }
 
   // A new world on a new asset folder holding anim/sub.json (for table cases).
   void fresh() {
     TearDown();
-    std::string pattern = (fs::temp_directory_path() / "ironwake-anim-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    folder_.emplace();
+    root_ = folder_->path();
     fs::create_directories(root_ / "anim");
     write("anim/sub.json", kSubClip);
     engine::RuntimeOptions options;
@@ -91,6 +92,7 @@ class AnimationTest : public testing::Test {
     return part(p, "Hull").getComponent<engine::SpriteRenderer>()->color;
   }
 
+  std::optional<testing_support::TempFolder> folder_;
   fs::path root_;
   std::unique_ptr<TestWorld> world_;
 };

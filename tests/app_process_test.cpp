@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/prefs.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -29,12 +30,8 @@ std::string readFile(const fs::path& file) {
 class GameProcess : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ironwake-process-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     save_ = dir_ / "prefs.json";
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Starts the game with `args` (and --prefs), its error output going to `errFile`; returns its
   // process id.
@@ -75,7 +72,7 @@ class GameProcess : public ::testing::Test {
     return engine::Preferences::open(save_, ignored);
   }
 
-  fs::path dir_;
+  testing_support::TempFolder dir_;
   fs::path save_;
 };
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 
@@ -13,6 +13,7 @@
 #include "app/scenario.h"
 #include "engine/assets.h"
 #include "engine/fields.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -65,35 +66,72 @@ TEST(Scenario, ParseErrorsNameTheLine) {
   EXPECT_NE(error.find("unclosed quote"), std::string::npos);
 }
 
+struct BadLine {
+  std::string text;
+  const char* error;  // the whole message
+};
+
+TEST(Scenario, EveryLineIsCheckedAgainstItsCommandWhenTheFileIsRead) {
+  const std::string deep = std::string(90000, '[') + std::string(90000, ']');
+  const std::vector<BadLine> cases = {
+      {"set type:Counter count " + deep, "line 1: a value nests deeper than 64 levels"},
+      {"expect type:Counter count == " + deep, "line 1: a value nests deeper than 64 levels"},
+      {"repeat 999999999999\nend", "line 1: repeat counts go up to 1000000"},
+      {"repeat 1000001\nend", "line 1: repeat counts go up to 1000000"},
+      {"repeat -1\nend", "line 1: expected repeat N"},
+      {"print type:Counter count extra", "line 1: too many words for \"print TARGET MEMBER\""},
+      {"quit now", "line 1: too many words for \"quit\""},
+      {"call Box Counter.add", "line 1: unknown target \"Box\" (tag:, name:, path:, type: or id:)"},
+      {"expect type:Counter count ~ 3", "line 1: unknown comparison \"~\""},
+      {"wait until type:Counter count",
+       "line 1: expected TARGET MEMBER OP VALUE, TARGET exists|missing, "
+       "prefs:KEY OP VALUE or prefs:KEY present|absent"},
+      {"wait until path:A exists timeout soon", "line 1: bad timeout \"soon\""},
+      {"wait soon", "line 1: expected wait SECONDS, wait frames N or wait until CONDITION"},
+      {"prefs int _Level 4.5", "line 1: \"4.5\" is not a int"},
+      {"prefs float _Speed 1e300", "line 1: \"1e300\" is not a float"},
+      {"move path:Box 1 far", "line 1: \"far\" is not a number"},
+  };
+  for (const BadLine& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 60));
+    std::string error;
+    EXPECT_FALSE(app::Scenario::parse(c.text, {}, error));
+    EXPECT_EQ(error, c.error);
+  }
+}
+
 // A counter to drive from scripts.
 class Counter : public engine::Component {
  public:
   static void declare(engine::ClassBuilder<Counter>& c) {
     c.field("count", &Counter::count).field("step", &Counter::step).method("add", &Counter::add)
         .method("addTimes", &Counter::addTimes);
+    c.field("original", &Counter::original).state("calls", &Counter::calls);
   }
-  void add() { count += step; }
+  void add() {
+    count += step;
+    ++calls;
+  }
   void addTimes(int times) { count += step * times; }
   int count = 0;
   int step = 1;
+  engine::ObjectRef original;
+  int calls = 0;  // run-time state
 };
 IRONWAKE_COMPONENT(Counter)
 
 class Runner : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("ironwake-runner-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::create_directories(dir_ / "scenes");
     write("scenes/scenes.json", R"(["scenes/counter.json"])");
+    std::filesystem::create_directories(dir_ / "templates");
+    write("templates/Crate.json", R"({"template": {"name": "Crate"}})");
     write("scenes/counter.json", R"({"objects": [{"name": "Box", "tag": "Player",
-        "components": [{"type": "Counter", "step": 2}]}]})");
-    setenv("IRONWAKE_ASSETS", dir_.c_str(), 1);
+        "components": [{"type": "Counter", "step": 2, "original": "@Crate"}]}]})");
+    setenv("IRONWAKE_ASSETS", dir_.path().c_str(), 1);
   }
-  void TearDown() override {
-    unsetenv("IRONWAKE_ASSETS");
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { unsetenv("IRONWAKE_ASSETS"); }
   void write(const std::string& relative, const std::string& text) { std::ofstream(dir_ / relative) << text; }
 
   int runScript(const std::string& script, std::vector<std::string> extra = {}) {
@@ -112,7 +150,7 @@ class Runner : public ::testing::Test {
     return app::run(*options, hooks, out_, err_);
   }
 
-  std::filesystem::path dir_;
+  testing_support::TempFolder dir_;
   std::ostringstream out_, err_;
   std::function<std::optional<std::string>(const engine::Assets&)> checkAssets_;
 };
@@ -214,6 +252,83 @@ TEST_F(Runner, ADamagedSaveIsSetAsideOnceAndTheGamePlaysFromDefaults) {
       EXPECT_TRUE(messages.empty()) << messages;
     }
   }
+}
+
+TEST_F(Runner, AScriptThatIsNoTextFileIsBadDataNamingIt) {
+  const std::filesystem::path scenes = dir_ / "scenes";
+  for (const auto& [path, message] :
+       {std::pair{scenes.string(), ": is a folder, not a script"},
+        std::pair{std::string("/dev/zero"), ": is longer than 4 MiB"}}) {
+    std::string error;
+    auto options = app::parseOptions(
+        {"--headless", "--script", path, "--prefs", (dir_ / "prefs.json").string()}, error);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(app::run(*options, {}, out_, err_), app::kBadData);
+    EXPECT_NE(err_.str().find(path + message), std::string::npos) << err_.str();
+    err_.str("");
+  }
+}
+
+TEST_F(Runner, RunLimitsHoldInsideRepeats) {
+  // A million million calls without a wait: the run still ends at its frame or time limit, the
+  // lines spread over the frames it had.
+  const std::string loop = "repeat 1000000\nrepeat 1000000\nbump\nend\nend\n";
+  EXPECT_EQ(runScript(loop, {"--frames", "3", "--dump"}), app::kOk) << err_.str();
+  EXPECT_NE(out_.str().find("\"frame\": 3"), std::string::npos) << out_.str().substr(0, 80);
+  EXPECT_EQ(runScript(loop, {"--seconds", "0.05", "--fps", "60"}), app::kOk) << err_.str();
+}
+
+TEST_F(Runner, StateIsReadLikeAFieldButNeverSet) {
+  EXPECT_EQ(runScript("bump\nbump\nexpect type:Counter calls == 2\nprint type:Counter calls\n",
+                      {"--dump"}),
+            app::kOk)
+      << err_.str();
+  EXPECT_NE(out_.str().find("type:Counter calls = 2"), std::string::npos) << out_.str();
+  EXPECT_NE(out_.str().find(R"("state": {
+            "calls": 2
+          })"),
+            std::string::npos)
+      << out_.str();
+  EXPECT_EQ(runScript("set type:Counter calls 5\n"), app::kScenarioFailed);
+  EXPECT_NE(err_.str().find("line 1: Counter.calls is run-time state: it can be read, not set"),
+            std::string::npos)
+      << err_.str();
+  write("scenes/counter.json",
+        R"({"objects": [{"name": "Box", "components": [{"type": "Counter", "calls": 1}]}]})");
+  EXPECT_EQ(runScript("wait 1\n"), app::kBadData);
+  EXPECT_NE(
+      err_.str().find("object \"Box\", field \"Counter.calls\": is run-time state, not scene data"),
+      std::string::npos)
+      << err_.str();
+}
+
+TEST_F(Runner, SpawnsMovesTurnsAndSwitchesObjects) {
+  ASSERT_EQ(runScript(R"(spawn Crate 3 -2
+expect name:Crate position == [3,-2,0]
+move name:Crate -1 4
+rotate name:Crate 30
+expect name:Crate x == -1
+expect name:Crate rotation == 30
+deactivate name:Crate
+expect name:Crate active == false
+activate name:Crate
+expect name:Crate activeInHierarchy == true
+spawn @nothing 0 0
+)"),
+            app::kScenarioFailed);
+  EXPECT_NE(out_.str().find("spawned Crate id:"), std::string::npos) << out_.str();
+  EXPECT_NE(err_.str().find("line 11: no template \"nothing\""), std::string::npos) << err_.str();
+}
+
+TEST_F(Runner, AnObjectIsNamedByTheIdTheDumpShows) {
+  ASSERT_EQ(runScript("wait frames 1\n", {"--dump"}), app::kOk);
+  const std::string dump = out_.str();
+  const auto at = dump.find("\"id\": \"");
+  ASSERT_NE(at, std::string::npos) << dump;
+  const std::string id = dump.substr(at + 7, dump.find('"', at + 7) - at - 7);
+  EXPECT_EQ(runScript("expect id:" + id + " Counter.step == 2\nexpect id:999.1 missing\n"),
+            app::kOk)
+      << err_.str();
 }
 
 // Whatever sits at the save path that is not a file (the player's folder, a device) is no save

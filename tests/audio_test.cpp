@@ -2,6 +2,7 @@
 // (dummy and disk drivers: no sound card needed).
 #include "engine/audio.h"
 
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "engine/prefs.h"
 #include "engine/runtime.h"
 #include "engine/sdl/audio_mixer.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -268,6 +270,26 @@ TEST(MixerAudio, MissingClipIsReportedOnceAndPlaysNothing) {
   EXPECT_EQ(diagnostics.str(), "ironwake: sounds/nothing.wav: not found in the asset folders\n");
 }
 
+// A sound emptied or cut short (a truncated install) is said once and plays nothing.
+TEST(MixerAudio, AnEmptyOrCutShortSoundIsReportedOnceAndPlaysNothing) {
+  const testing_support::TempFolder root;
+  std::filesystem::create_directories(root / "sounds");
+  std::ofstream(root / "sounds" / "empty.wav");
+  std::ofstream(root / "sounds" / "cut.wav") << "RIFF\x24\x08\x00\x00WAVEfmt ";
+  std::ostringstream diagnostics;
+  auto audio = openWith("dummy", diagnostics);
+  ASSERT_NE(audio, nullptr) << diagnostics.str();
+  const engine::Assets assets({root});
+  for (const char* clip : {"sounds/empty.wav", "sounds/cut.wav"}) {
+    EXPECT_FALSE(audio->play(assets, clip, {})) << clip;
+    EXPECT_FALSE(audio->load(assets, clip)) << clip;
+  }
+  const std::string text = diagnostics.str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+  EXPECT_NE(text.find("sounds/empty.wav: cannot decode"), std::string::npos) << text;
+  EXPECT_NE(text.find("sounds/cut.wav: cannot decode"), std::string::npos) << text;
+}
+
 TEST(MixerAudio, TwoLoopsPlayTogetherAndABurstOfEffectsCannotCrowdThemOut) {
   std::ostringstream diagnostics;
   auto audio = openWith("dummy", diagnostics);
@@ -309,11 +331,10 @@ int loudestSample(const fs::path& file) {
 }
 
 TEST(MixerAudio, SourceIsHeardOnTheDiskDriverUnlessMuted) {
+  const testing_support::TempFolder folder;
   for (bool muted : {false, true}) {
     SCOPED_TRACE(muted ? "muted" : "heard");
-    const fs::path file =
-        fs::temp_directory_path() /
-        ("ironwake-audio-" + std::to_string(::getpid()) + (muted ? "-muted" : "-heard") + ".raw");
+    const fs::path file = folder / (muted ? "muted.raw" : "heard.raw");
     ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
     std::ostringstream diagnostics;
     auto audio = openWith("disk", diagnostics);
@@ -363,8 +384,8 @@ int clippedSamples(const fs::path& file) {
 }
 
 TEST(MixerAudio, ABurstOfLoudSoundsIsTurnedDownTogetherAndNeverClips) {
-  const fs::path file =
-      fs::temp_directory_path() / ("ironwake-audio-" + std::to_string(::getpid()) + "-burst.raw");
+  const testing_support::TempFolder folder;
+  const fs::path file = folder / "burst.raw";
   ::setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   std::ostringstream diagnostics;
   auto audio = openWith("disk", diagnostics);
@@ -433,6 +454,28 @@ TEST(SoundLevels, UiClicksAreQuietExplosionsLoudAndTheBombLoudest) {
   EXPECT_LT(loudest(Role::Pickup), quietest(Role::Hit));
   EXPECT_LT(loudest(Role::Hit), quietest(Role::Explosion));
   EXPECT_LT(loudest(Role::Explosion), quietest(Role::Bomb));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MixerAudio, OnceLoudSoundsArePastTheirAttackTheyAreTurnedBackUp) {
+  std::ostringstream diagnostics;
+  auto audio = openWith("dummy", diagnostics);
+  ASSERT_NE(audio, nullptr) << diagnostics.str();
+  std::vector<AudioVoice> blasts;
+  for (int i = 0; i < 4; ++i) blasts.push_back(audio->play(gameAssets(), "sounds/explosion.wav", {1}));
+  for (AudioVoice v : blasts) ASSERT_TRUE(v);
+  EXPECT_LT(Mix_Volume(blasts[0].channel, -1), MIX_MAX_VOLUME / 2) << "four attacks at once";
+  // The explosions' tails are far quieter than their attacks: a shot now leaves room for all.
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  ASSERT_TRUE(audio->play(gameAssets(), "sounds/fire.wav", {0.2f}));
+  for (AudioVoice v : blasts) {
+    if (audio->isActive(v)) {
+      EXPECT_EQ(Mix_Volume(v.channel, -1), MIX_MAX_VOLUME);
+    }
+  }
 }
 
 }  // namespace

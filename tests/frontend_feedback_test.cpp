@@ -28,6 +28,8 @@
 #include "game/Submarines.h"
 #include "game_scene.h"
 #include "test_world.h"
+#include "game_test.h"
+#include "temp_folder.h"
 
 namespace {
 using game::CanvaScr;
@@ -35,12 +37,9 @@ using testing_support::gameOptions;
 using testing_support::startGameScene;
 using testing_support::TestWorld;
 
-class Feedback : public ::testing::Test {
+class Feedback : public testing_support::GameTest {
  protected:
-  void SetUp() override {
-    CanvaScr::isRuning = true;
-    world.prefs.setInt(game::keys::GuidesDone, 1);
-  }
+  void SetUp() override { world.prefs.setInt(game::keys::GuidesDone, 1); }
   void startGame() { ASSERT_NO_FATAL_FAILURE(startGameScene(world, hud)); }
   void play(double seconds) {
     const double until = world.runtime.clock().timeExact() + seconds - 1e-9;
@@ -350,14 +349,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadTable{"{\"English\": {\"a\": \"A\", \"b\": 2}}", "text/strings.json: English: b: expected a text"}));
 
 TEST(StringTableFile, AMissingOrDamagedTableIsAnErrorNamingTheFileAndKey) {
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("ironwake-strings-" + std::to_string(::getpid()));
+  const testing_support::TempFolder folder;
   std::filesystem::create_directories(folder / "text");
   const engine::Assets assets({folder});
   EXPECT_EQ(game::StringTable::check(assets), "text/strings.json: not found in the asset folders");
   std::ofstream(folder / "text" / "strings.json") << R"({"English": {"hud.boss": 1}})";
   EXPECT_EQ(game::StringTable::check(assets), "text/strings.json: English: hud.boss: expected a text");
-  std::filesystem::remove_all(folder);
   EXPECT_EQ(game::StringTable::check(engine::Assets({IRONWAKE_SOURCE_ASSETS})), std::nullopt);
 }
 

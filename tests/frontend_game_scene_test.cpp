@@ -27,6 +27,8 @@
 #include "game/ComBoScript.h"
 #include "game/HomeUI.h"
 #include "game/InitSets.h"
+#include "game_test.h"
+#include "temp_folder.h"
 #include "test_world.h"
 
 namespace {
@@ -66,29 +68,18 @@ std::string frontEndGameScene() {
 
 using Prefs = std::map<std::string, float>;  // keys ending in "Volume" are floats, others ints
 
-class GameScene : public ::testing::Test {
+class GameScene : public testing_support::GameTest {
  protected:
   void SetUp() override {
-    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
-    name += std::string("-") + ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    std::replace(name.begin(), name.end(), '/', '-');
-    root_ = std::filesystem::temp_directory_path() /
-            ("ironwake-front-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + name);
     std::filesystem::create_directories(root_ / "scenes");
     std::ofstream(root_ / "scenes/front_game.json") << frontEndGameScene();
-    game::CanvaScr::isRuning = true;
-  }
-  void TearDown() override {
-    world_.reset();
-    std::filesystem::remove_all(root_);
   }
 
   // Loads the game scene (scene 1) on a screen, with saved values and a system language.
   void start(engine::ScreenSize screen = {}, const Prefs& saved = {},
              const std::string& language = "English") {
     engine::RuntimeOptions options;
-    options.assetRoots = {root_, IRONWAKE_SOURCE_ASSETS, IRONWAKE_GENERATED_ASSETS};
+    options.assetRoots = {root_.path(), IRONWAKE_SOURCE_ASSETS, IRONWAKE_GENERATED_ASSETS};
     options.scenes = {"scenes/loading.json", "scenes/front_game.json"};
     world_ = std::make_unique<testing_support::TestWorld>(options);
     world_->platform.screen = screen;
@@ -126,7 +117,7 @@ class GameScene : public ::testing::Test {
   }
   float musicVolume() { return find("Main Camera")->getComponent<engine::AudioSource>()->volume; }
 
-  std::filesystem::path root_;
+  testing_support::TempFolder root_;
   std::unique_ptr<testing_support::TestWorld> world_;
 };
 

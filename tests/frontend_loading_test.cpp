@@ -9,6 +9,7 @@
 #include "engine/object.h"
 #include "engine/scene_data.h"
 #include "engine/ui.h"
+#include "temp_folder.h"
 #include "test_world.h"
 
 namespace {
@@ -16,15 +17,10 @@ namespace {
 class LoadingScreen : public ::testing::TestWithParam<std::uint64_t> {
  protected:
   void SetUp() override {
-    // Scene 1 stands in for the game: the loading screen only needs something to move on to.
-    root_ = std::filesystem::temp_directory_path() /
-            ("ironwake-loading-" + std::to_string(GetParam()) + "-" +
-             std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::create_directories(root_ / "scenes");
     std::ofstream(root_ / "scenes/after.json") << R"({"objects": [{"name": "Game"}]})";
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
-  std::filesystem::path root_;
+  testing_support::TempFolder root_;
 };
 
 TEST_P(LoadingScreen, ShowsTheBarFillsItInThreeJumpsAndLoadsTheGameAfterOnePointSixSeconds) {

@@ -10,6 +10,7 @@
 #include "engine/scene_data.h"
 #include "engine/ui.h"
 #include "game/msgText.h"
+#include "temp_folder.h"
 #include "test_world.h"
 
 namespace {
@@ -25,9 +26,6 @@ IRONWAKE_COMPONENT(MsgSlot)
 class FloatingMessage : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("ironwake-msg-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(root_ / "scenes");
     std::ofstream(root_ / "scenes/msg.json")
         << R"({"objects": [{"name": "Slot", "components": [{"type": "MsgSlot", "original": "@Msg"}]}]})";
@@ -42,12 +40,9 @@ class FloatingMessage : public ::testing::Test {
     ASSERT_NE(original, nullptr);
     message_ = &world_->scene().instantiate(*original, {0, 0, 0}, {0, 0, 0});
   }
-  void TearDown() override {
-    world_.reset();
-    std::filesystem::remove_all(root_);
-  }
+  void TearDown() override { world_.reset(); }
 
-  std::filesystem::path root_;
+  testing_support::TempFolder root_;
   std::unique_ptr<testing_support::TestWorld> world_;
   engine::GameObject* message_ = nullptr;
 };

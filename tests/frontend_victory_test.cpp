@@ -11,6 +11,7 @@
 #include "engine/scene_data.h"
 #include "engine/ui.h"
 #include "game/VictoryUI.h"
+#include "temp_folder.h"
 #include "test_world.h"
 
 namespace {
@@ -40,15 +41,10 @@ void PrintTo(const LanguageCase& c, std::ostream* os) {
 class VictoryLanguage : public ::testing::TestWithParam<LanguageCase> {
  protected:
   void SetUp() override {
-    root_ =
-        std::filesystem::temp_directory_path() /
-        ("ironwake-victory-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         "-" + GetParam().language);
     std::filesystem::create_directories(root_ / "scenes");
     std::ofstream(root_ / "scenes/panel.json") << kPanel;
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
-  std::filesystem::path root_;
+  testing_support::TempFolder root_;
 };
 
 TEST_P(VictoryLanguage, AdaptsThePanelOnlyForChineseAndThenRemovesItself) {

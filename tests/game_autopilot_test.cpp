@@ -14,6 +14,7 @@
 #include "game/NuclearBomb.h"
 #include "game/Submarines.h"
 #include "game_scene.h"
+#include "game_test.h"
 #include "test_world.h"
 
 namespace {
@@ -22,10 +23,9 @@ using testing_support::gameOptions;
 using testing_support::startGameScene;
 using testing_support::TestWorld;
 
-class Pilot : public ::testing::Test {
+class Pilot : public testing_support::GameTest {
  protected:
   void SetUp() override {
-    CanvaScr::isRuning = true;
     world.runtime.addInputHandler(game::Autopilot(1));
     ASSERT_NO_FATAL_FAILURE(startGameScene(world, hud));
     hud->insEnemys->object().setActive(false);

@@ -11,6 +11,7 @@
 #include "game/Battleship.h"
 #include "game/CanvaScr.h"
 #include "game/InvisiblEvent.h"
+#include "game_test.h"
 #include "test_world.h"
 
 namespace {
@@ -24,10 +25,8 @@ engine::RuntimeOptions withAssets() {
 
 // A ship copied from a template with `positions` fire positions (x = -1, 0, 1, ...) and
 // `templates` charge templates, which are plain objects named "Charge0", "Charge1", ...
-class ShipTest : public ::testing::Test {
+class ShipTest : public testing_support::GameTest {
  protected:
-  void SetUp() override { game::CanvaScr::isRuning = true; }
-
   game::Battleship& build(int positions, int templates) {
     engine::Scene& scene = world.scene();
     engine::GameObject& original = scene.createObject("Ship", true);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/object.h"
-#include "engine/rigidbody.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/scene_data.h"
 #include "engine/ui.h"
 #include "game/Battleship.h"
@@ -17,6 +17,7 @@
 #include "game/NuclearBomb.h"
 #include "game/Submarines.h"
 #include "game_scene.h"
+#include "game_test.h"
 #include "test_world.h"
 
 namespace {
@@ -25,7 +26,7 @@ using testing_support::gameOptions;
 using testing_support::startGameScene;
 using testing_support::TestWorld;
 
-class Bomb : public ::testing::Test {
+class Bomb : public testing_support::GameTest {
  protected:
   void SetUp() override { startGame(); }
   /// Loads the game scene from the store, with no wave.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/object.h"
-#include "engine/rigidbody.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/scene_data.h"
 #include "engine/ui.h"
 #include "game/Autopilot.h"
@@ -17,6 +17,7 @@
 #include "game/CanvaScr.h"
 #include "game/InstantiateEnemys.h"
 #include "game_scene.h"
+#include "game_test.h"
 #include "test_world.h"
 
 namespace {
@@ -25,9 +26,8 @@ using testing_support::gameOptions;
 using testing_support::startGameScene;
 using testing_support::TestWorld;
 
-class Defeat : public ::testing::Test {
+class Defeat : public testing_support::GameTest {
  protected:
-  void SetUp() override { CanvaScr::isRuning = true; }
   void startGame() {
     ASSERT_NO_FATAL_FAILURE(startGameScene(world, hud));
   }

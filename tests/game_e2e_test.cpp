@@ -12,14 +12,16 @@
 #include "game/CanvaScr.h"
 #include "game/EnemysParent.h"
 #include "game/InstantiateEnemys.h"
+#include "game_test.h"
 #include "test_world.h"
 
 namespace {
 using game::CanvaScr;
 using testing_support::TestWorld;
 
-TEST(EndToEnd, TheAutopilotWinsLevelOneFromAnEmptyStore) {
-  CanvaScr::isRuning = true;
+class EndToEnd : public testing_support::GameTest {};
+
+TEST_F(EndToEnd, TheAutopilotWinsLevelOneFromAnEmptyStore) {
   engine::RuntimeOptions options;
   options.assetRoots = {IRONWAKE_SOURCE_ASSETS, IRONWAKE_GENERATED_ASSETS};
   options.scenes = {"scenes/loading.json", "scenes/game.json"};
@@ -53,8 +55,7 @@ TEST(EndToEnd, TheAutopilotWinsLevelOneFromAnEmptyStore) {
 
 // The first five levels on the first ship, one after the other the way a new player meets them:
 // each is won, and each lasts between one and four minutes of game time.
-TEST(EndToEnd, TheAutopilotWinsTheFirstFiveLevelsInARowEachInOneToFourMinutes) {
-  CanvaScr::isRuning = true;
+TEST_F(EndToEnd, TheAutopilotWinsTheFirstFiveLevelsInARowEachInOneToFourMinutes) {
   engine::RuntimeOptions options;
   options.assetRoots = {IRONWAKE_SOURCE_ASSETS, IRONWAKE_GENERATED_ASSETS};
   options.scenes = {"scenes/loading.json", "scenes/game.json"};

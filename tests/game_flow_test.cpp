@@ -10,7 +10,7 @@
 
 #include "engine/animation.h"
 #include "engine/audio.h"
-#include "engine/rigidbody.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/scene_data.h"
 #include "engine/ui.h"
 #include "game/Battleship.h"
@@ -20,6 +20,7 @@
 #include "game/Submarines.h"
 #include "game/WarEndEvent.h"
 #include "game_scene.h"
+#include "game_test.h"
 #include "test_world.h"
 
 namespace {
@@ -28,10 +29,8 @@ using testing_support::gameOptions;
 using testing_support::startGameScene;
 using testing_support::TestWorld;
 
-class GameFlow : public ::testing::Test {
+class GameFlow : public testing_support::GameTest {
  protected:
-  void SetUp() override { CanvaScr::isRuning = true; }
-
   /// Loads the game scene and runs its first frame (the scene start).
   void startGame() {
     ASSERT_NO_FATAL_FAILURE(startGameScene(world, hud));
@@ -47,6 +46,22 @@ class GameFlow : public ::testing::Test {
   TestWorld world{gameOptions()};
   CanvaScr* hud = nullptr;
 };
+
+// A control held while the game scene loads reaches the controller in the input step of the
+// scene's first frame, before its start has put the ship there.
+TEST_F(GameFlow, ControlsBeforeTheShipIsThereDoNothing) {
+  ASSERT_FALSE(world.runtime.loadScene(1));
+  hud = world.scene().findByPath("Hud")->getComponent<CanvaScr>();
+  ASSERT_FALSE(hud->batScr);
+  hud->OnArrDisRight(true);
+  hud->OnArrDisLeft(true);
+  hud->Fireing();
+  hud->FireNuclearBomb();
+  EXPECT_EQ(hud->NuclearBombAmount, 3) << "no bomb is spent without a ship to launch it";
+  EXPECT_FALSE(world.prefs.hasKey(game::keys::NuclearBombAmount));
+  world.frames(1);
+  EXPECT_TRUE(hud->batScr);
+}
 
 TEST_F(GameFlow, AFirstRunStartsLevelOneWithShipZeroAndSetsTheFlagInTheFirstFrame) {
   CanvaScr::isRuning = false;

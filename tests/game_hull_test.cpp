@@ -9,7 +9,7 @@
 #include "engine/animation.h"
 #include "engine/audio.h"
 #include "engine/object.h"
-#include "engine/rigidbody.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/scene_data.h"
 #include "engine/ui.h"
 #include "game/Battleship.h"
@@ -17,6 +17,7 @@
 #include "game/InstantiateEnemys.h"
 #include "game/buffs.h"
 #include "game_scene.h"
+#include "game_test.h"
 #include "test_world.h"
 
 namespace {
@@ -25,10 +26,9 @@ using testing_support::gameOptions;
 using testing_support::startGameScene;
 using testing_support::TestWorld;
 
-class Hull : public ::testing::Test {
+class Hull : public testing_support::GameTest {
  protected:
   void SetUp() override {
-    CanvaScr::isRuning = true;
     ASSERT_NO_FATAL_FAILURE(startGameScene(world, hud));
     hud->insEnemys->object().setActive(false);
     for (engine::GameObject* sub : hud->EnemysParentT->children())

@@ -17,6 +17,7 @@
 #include "game/Submarines.h"
 #include "game/WarEndSwitch.h"
 #include "game_scene.h"
+#include "game_test.h"
 #include "test_world.h"
 
 namespace {
@@ -27,10 +28,8 @@ using testing_support::TestWorld;
 
 // A spawner with `templates` plain submarine templates and enough spawn areas, an enemy group,
 // and boss templates named "Boss0", "Boss1", ...
-class Director : public ::testing::Test {
+class Director : public testing_support::GameTest {
  protected:
-  void SetUp() override { CanvaScr::isRuning = true; }
-
   void build(int templates, int bossTemplates = 4) {
     engine::Scene& scene = world.scene();
     groupObject = &scene.createObject("Enemys");
@@ -226,9 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- On the game scene --------------------------------------------------------------------------
 
-class LevelOnScene : public ::testing::Test {
+class LevelOnScene : public testing_support::GameTest {
  protected:
-  void SetUp() override { CanvaScr::isRuning = true; }
   void start() {
     ASSERT_NO_FATAL_FAILURE(startGameScene(world, hud));
     groupObject = world.scene().findByPath("Enemys");

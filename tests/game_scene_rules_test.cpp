@@ -14,6 +14,7 @@
 #include "engine/scene_data.h"
 #include "game_scene.h"
 #include "test_world.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -89,9 +90,8 @@ TEST(SceneRules, ABrokenRuleBetweenFieldsStopsTheLoadAndSaysWhere) {
        },
        "templates/Battleship0.json: object \"Battleship0\", field \"Battleship.OilDrumPreTs\""},
   };
-  std::string pattern = (fs::temp_directory_path() / "ironwake-scene-rules-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path dir = pattern;
+  const testing_support::TempFolder folder;
+  const fs::path& dir = folder.path();
   for (const BrokenRule& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir);

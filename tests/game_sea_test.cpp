@@ -13,6 +13,7 @@
 #include "game/OilDrum.h"
 #include "game/Submarines.h"
 #include "game_scene.h"
+#include "game_test.h"
 #include "test_world.h"
 
 namespace {
@@ -21,10 +22,9 @@ using testing_support::gameOptions;
 using testing_support::startGameScene;
 using testing_support::TestWorld;
 
-class Sea : public ::testing::Test {
+class Sea : public testing_support::GameTest {
  protected:
   void SetUp() override {
-    CanvaScr::isRuning = true;
     ASSERT_NO_FATAL_FAILURE(startGameScene(world, hud));
     group = world.scene().findByPath("Enemys");
     // No wave: only what a test puts to sea.

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/animation.h"
-#include "engine/collider.h"
 #include "engine/object.h"
-#include "engine/rigidbody.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/sprite.h"
 #include "engine/ui.h"
 #include "game/Battleship.h"
@@ -19,6 +19,7 @@
 #include "game/OilDrum.h"
 #include "game/SubmarineInvisible.h"
 #include "game/Submarines.h"
+#include "game_test.h"
 #include "test_world.h"
 
 namespace {
@@ -30,10 +31,9 @@ engine::RuntimeOptions withAssets() {
   return options;
 }
 
-class SubmarineTest : public ::testing::Test {
+class SubmarineTest : public testing_support::GameTest {
  protected:
   void SetUp() override {
-    game::CanvaScr::isRuning = true;
     engine::Scene& scene = world.scene();
     texts = &scene.createObject("Texts");
     texts->setPosition({0, 0, -1});

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "engine/animation.h"
-#include "engine/collider.h"
 #include "engine/object.h"
+#include "engine/physics/collider.h"
 #include "engine/random.h"
 #include "engine/scene_data.h"
 #include "engine/sprite.h"
@@ -22,6 +22,7 @@
 #include "game/SubFire2.h"
 #include "game/torpedo.h"
 #include "game_scene.h"
+#include "game_test.h"
 #include "test_world.h"
 
 namespace {
@@ -32,10 +33,9 @@ using testing_support::TestWorld;
 
 // --- A torpedo on its own --------------------------------------------------------------------
 
-class TorpedoTest : public ::testing::Test {
+class TorpedoTest : public testing_support::GameTest {
  protected:
   void SetUp() override {
-    CanvaScr::isRuning = true;
     player = &world.scene().createObject("Ship");
     player->setTag("Player");
     player->setPosition({0, 0.3f, 0});
@@ -179,10 +179,9 @@ TEST_F(TorpedoTest, ABlastWithNoSpriteToHideStillGoesOff) {
 // A submarine whose fire control node carries `points` fire points 0.5 apart, turned 0, 20, 40
 // degrees; shots are copies of a plain template named "Shot". The ship is a plain object tagged
 // "Player".
-class FireControl : public ::testing::Test {
+class FireControl : public testing_support::GameTest {
  protected:
   void SetUp() override {
-    CanvaScr::isRuning = true;
     player = &world.scene().createObject("Ship");
     player->setTag("Player");
     player->setPosition({3, 0.3f, 0});
@@ -354,10 +353,9 @@ TEST_F(FireControl, WithoutAShipAnAimedSalvoFiresAlongItsAnglesAndNoFirePointsFi
 
 // --- On the game scene -----------------------------------------------------------------------
 
-class SeaWeapon : public ::testing::Test {
+class SeaWeapon : public testing_support::GameTest {
  protected:
   void SetUp() override {
-    CanvaScr::isRuning = true;
     ASSERT_NO_FATAL_FAILURE(startGameScene(world, hud));
     hud->insEnemys->object().setActive(false);
     for (engine::GameObject* sub : hud->EnemysParentT->children())

@@ -3,24 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
-#include <vector>
+
+#include "log_capture.h"
 
 namespace {
 
-// Captures what reaches the sink for the length of a test, then puts the previous sink back.
-class LogCapture {
- public:
-  LogCapture()
-      : previous_(engine::setLogSink([this](engine::LogLevel level, std::string_view message) {
-          messages.emplace_back(level, std::string(message));
-        })) {}
-  ~LogCapture() { engine::setLogSink(std::move(previous_)); }
-  std::vector<std::pair<engine::LogLevel, std::string>> messages;
-
- private:
-  engine::LogSink previous_;
-};
+using testing_support::LogCapture;
 
 TEST(Log, AStreamSendsEachLineAsOneMessageAndTheUnfinishedLastOneWhenItEnds) {
   LogCapture capture;

@@ -3,13 +3,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
-#include "engine/collider.h"
 #include "engine/fields.h"
-#include "engine/rigidbody.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/scene_data.h"
+#include "temp_folder.h"
 #include "test_world.h"
 
 namespace {
@@ -321,6 +323,136 @@ INSTANTIATE_TEST_SUITE_P(Pairs, Contacts,
                                             ::testing::Values(60, 30)),
                          contactCaseName);
 
+// --- Dynamic partners ---------------------------------------------------------------------------
+
+// Kinematic bodies far from any dynamic one are left to the kinematic pass: a dynamic body that
+// comes near meets them in the step their shapes first touch, however fast it comes, and a fast
+// one does not pass through.
+struct ReachCase {
+  const char* name;
+  std::function<void(TestWorld&, std::vector<GameObject*>&)> setUp;  // the watched object first
+  int frame;         // the frame of the watched object's first contact
+  const char* line;  // and what it heard
+};
+
+engine::Rigidbody2D& addResting(GameObject& o) {
+  auto& body = addBody(o, BodyType::Dynamic, 0);
+  body.constraints = engine::constraints::FreezeAll;
+  return body;
+}
+
+const ReachCase kReachCases[] = {
+    {"AKinematicSolidDriftsIntoARestingDynamicBody",
+     [](TestWorld& world, std::vector<GameObject*>& watched) {
+       GameObject& mover = place(world, "mover", {-3, 0});
+       addBox(mover, {0.5f, 0.5f});
+       addBody(mover, BodyType::Kinematic);
+       mover.addComponent<Drifter>().velocity = {3, 0};
+       GameObject& stand = place(world, "stand", {0, 0});
+       addBox(stand, {1, 1});
+       addResting(stand);
+       watched = {&mover};
+     },
+     46, "collide stand/stand"},
+    {"AKinematicTriggerMeetsADynamicBodyDrivenIntoIt",
+     [](TestWorld& world, std::vector<GameObject*>& watched) {
+       GameObject& area = place(world, "area", {0, 0});
+       addBox(area, {1, 1}, true);
+       addBody(area, BodyType::Kinematic);
+       GameObject& sub = place(world, "sub", {4, 0});
+       addBox(sub, {0.5f, 0.5f});
+       addResting(sub);
+       sub.addComponent<Drifter>().velocity = {-3, 0};
+       watched = {&area};
+     },
+     66, "enter sub"},
+    {"AFastBodyLandsOnAThinKinematicLedge",
+     [](TestWorld& world, std::vector<GameObject*>& watched) {
+       GameObject& ledge = place(world, "ledge", {0, 0});
+       addBox(ledge, {4, 0.1f});
+       addBody(ledge, BodyType::Kinematic);
+       GameObject& ball = place(world, "ball", {0, 6});
+       addBox(ball, {0.2f, 0.2f});
+       addBody(ball, BodyType::Dynamic).setVelocity({0, -150});
+       watched = {&ledge, &ball};
+     },
+     4, "collide ball/ball"},
+    {"ABodyFallsOntoAKinematicTriggerFarBelow",
+     [](TestWorld& world, std::vector<GameObject*>& watched) {
+       GameObject& net = place(world, "net", {0, -3});
+       addBox(net, {2, 0.5f}, true);
+       addBody(net, BodyType::Kinematic);
+       GameObject& ball = place(world, "ball", {0, 0});
+       addBox(ball, {0.2f, 0.2f});
+       addBody(ball, BodyType::Dynamic);
+       watched = {&net};
+     },
+     46, "enter ball"},
+    {"ABodySpawnedAcrossAKinematicColliderMeetsItInItsFirstStep",
+     [](TestWorld& world, std::vector<GameObject*>& watched) {
+       GameObject& ledge = place(world, "ledge", {0, 0});
+       addBox(ledge, {4, 0.1f});
+       addBody(ledge, BodyType::Kinematic);
+       world.frames(10);
+       GameObject& ball = place(world, "ball", {0, 0});
+       addBox(ball, {0.2f, 0.2f});
+       addBody(ball, BodyType::Dynamic);
+       watched = {&ledge};
+     },
+     1, "collide ball/ball"},
+    {"ABodySpawnedAcrossStaticSceneryMeetsItInItsFirstStep",
+     [](TestWorld& world, std::vector<GameObject*>& watched) {
+       GameObject& seabed = place(world, "seabed", {0, 0});
+       addBox(seabed, {40, 1});
+       world.frames(10);  // no dynamic body anywhere yet
+       GameObject& charge = place(world, "charge", {0, 0.5f});
+       addBox(charge, {0.3f, 0.3f});
+       addBody(charge, BodyType::Dynamic);
+       watched = {&seabed};
+     },
+     1, "collide charge/charge"},
+    {"ADynamicTriggerMeetsAKinematicSolidWhenItsLayerTurnsToOneThatMeets",
+     [](TestWorld& world, std::vector<GameObject*>& watched) {
+       world.runtime.physics().setLayersCollide(3, 4, false);
+       GameObject& stand = place(world, "stand", {0, 0}, 4);
+       addBox(stand, {1, 1});
+       addBody(stand, BodyType::Kinematic);
+       GameObject& sensor = place(world, "sensor", {0, 0}, 3);
+       addBox(sensor, {0.5f, 0.5f}, true);
+       addResting(sensor);
+       world.frames(10);
+       sensor.setLayer(5);
+       watched = {&stand};
+     },
+     1, "enter sensor"},
+};
+
+void PrintTo(const ReachCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class DynamicPartners : public ::testing::TestWithParam<ReachCase> {};
+
+TEST_P(DynamicPartners, MeetInTheFrameTheyTouch) {
+  const ReachCase& c = GetParam();
+  TestWorld world;
+  std::vector<GameObject*> watched;
+  c.setUp(world, watched);
+  auto& log = watched.front()->addComponent<ContactLog>();
+  int frame = 0;
+  for (; frame < 120 && log.lines.empty(); ++frame) world.frames(1);
+  EXPECT_EQ(frame, c.frame);
+  ASSERT_FALSE(log.lines.empty());
+  EXPECT_EQ(log.lines.front(), c.line);
+  if (watched.size() > 1) {
+    world.frames(60);
+    EXPECT_GT(watched[1]->position().y, 0) << "came to rest on the ledge";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DynamicPartners, ::testing::ValuesIn(kReachCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 // Colliders without a body that rest where they overlap are static and do not meet; the first
 // move of one of them is enough.
 TEST(ContactStart, RestingCollidersMeetAtTheFirstMoveOfOne) {
@@ -399,6 +531,128 @@ TEST(ContactEnds, TheOtherSideHearsTheExitWhenOneSideGoes) {
       EXPECT_EQ(standLog.lines, (Lines{"enter mover", "enter mover", "exit mover", "exit mover"}));
     } else if (ending == Ending::DeactivateObject) {
       EXPECT_EQ(standLog.lines, (Lines{"enter mover", "enter mover"}));
+    }
+  }
+}
+
+// A crowd of torpedoes inside the water's trigger: half of them go at once, the area hears each
+// exit in the order they were made; a rebuilt shape is no news; the rest leave by moving out.
+TEST(ContactEnds, ACrowdLeavingAtOnceEndsEachContactOnce) {
+  TestWorld world;
+  GameObject& water = place(world, "water", {0, -5});
+  addBox(water, {40, 10}, true);
+  auto& waterLog = water.addComponent<ContactLog>();
+  std::vector<GameObject*> crowd;
+  for (int i = 0; i < 40; ++i) {
+    GameObject& torpedo = place(world, "t" + std::to_string(i), {-10 + 0.5f * i, -1});
+    addBox(torpedo, {0.5f, 0.1f});
+    addBody(torpedo, BodyType::Kinematic);
+    crowd.push_back(&torpedo);
+  }
+  world.frames(2);
+  ASSERT_EQ(waterLog.lines.size(), crowd.size());
+  waterLog.lines.clear();
+  Lines expected;
+  for (std::size_t i = 0; i < crowd.size(); i += 2) {
+    world.scene().destroy(crowd[i]->ref());
+    expected.push_back("exit " + crowd[i]->name());
+  }
+  world.frames(1);
+  EXPECT_EQ(waterLog.lines, expected);
+  crowd[1]->getComponent<engine::BoxCollider2D>()->size = {0.6f, 0.1f};
+  world.frames(2);
+  EXPECT_EQ(waterLog.lines, expected) << "a rebuilt shape stays in";
+  expected.clear();
+  for (std::size_t i = 1; i < crowd.size(); i += 2) {
+    crowd[i]->setLocalPosition({crowd[i]->localPosition().x, 5, 0});
+    expected.push_back("exit " + crowd[i]->name());
+  }
+  waterLog.lines.clear();
+  world.frames(2);
+  EXPECT_EQ(waterLog.lines, expected);
+}
+
+// Kinematic triggers on a grid move, change layer and size, switch their colliders off and on,
+// go and come, in random turns; after every step the contacts their objects heard of are
+// exactly the pairs that overlap on layers that meet, worked out by hand.
+TEST(ContactEnds, TheKinematicPassAgreesWithEveryPairTestedByHand) {
+  engine::RuntimeOptions options;
+  options.fixedStepSeconds = 1.0 / 60;  // one step a frame
+  TestWorld world(options);
+  world.runtime.physics().setLayersCollide(3, 3, false);
+  engine::Random random(11);
+  struct Member {
+    engine::ObjectRef object;
+    int x = 0, y = 0;  // in half units
+  };
+  std::vector<Member> members;
+  int made = 0;
+  auto add = [&] {
+    Member m{{}, random.range(-6, 7), random.range(-6, 7)};
+    GameObject& o =
+        place(world, "o" + std::to_string(made++), {0.5f * m.x, 0.5f * m.y}, random.range(3, 5));
+    addBox(o, {0.7f, 0.7f}, true);
+    addBody(o, BodyType::Kinematic);
+    o.addComponent<ContactLog>();
+    m.object = o.ref();
+    members.push_back(m);
+  };
+  for (int i = 0; i < 60; ++i) add();
+  // What each object's log says it touches now.
+  auto heard = [](GameObject& o) {
+    std::set<std::string> names;
+    for (const std::string& line : o.getComponent<ContactLog>()->lines) {
+      const bool enter = line.starts_with("enter ");
+      const std::string name = line.substr(line.find(' ') + 1);
+      if (enter)
+        EXPECT_TRUE(names.insert(name).second) << o.name() << " entered twice " << name;
+      else
+        EXPECT_EQ(names.erase(name), 1u) << o.name() << " left " << name << " unentered";
+    }
+    return names;
+  };
+  auto live = [](const Member& m) {
+    GameObject* o = m.object.get();
+    return o && o->getComponent<engine::BoxCollider2D>()->enabled();
+  };
+  for (int frame = 0; frame < 200; ++frame) {
+    world.frames(1);
+    for (const Member& a : members) {
+      if (!a.object) continue;
+      std::set<std::string> expected;
+      for (const Member& b : members)
+        if (&a != &b && live(a) && live(b) && std::abs(a.x - b.x) <= 1 &&
+            std::abs(a.y - b.y) <= 1 && !(a.object->layer() == 3 && b.object->layer() == 3))
+          expected.insert(b.object->name());
+      ASSERT_EQ(heard(*a.object.get()), expected) << a.object->name() << " at frame " << frame;
+    }
+    for (int turn = 0; turn < 8; ++turn) {
+      Member& m =
+          members[static_cast<std::size_t>(random.range(0, static_cast<int>(members.size())))];
+      GameObject* o = m.object.get();
+      if (!o) continue;
+      auto& box = *o->getComponent<engine::BoxCollider2D>();
+      switch (random.range(0, 6)) {
+        case 0:
+        case 1:
+          m.x += random.range(-1, 2);
+          m.y += random.range(-1, 2);
+          o->setLocalPosition({0.5f * m.x, 0.5f * m.y, 0});
+          break;
+        case 2:
+          o->setLayer(o->layer() == 3 ? 4 : 3);
+          break;
+        case 3:
+          box.size = box.size.x < 0.75f ? Vec2{0.8f, 0.8f} : Vec2{0.7f, 0.7f};
+          break;
+        case 4:
+          box.setEnabled(!box.enabled());
+          break;
+        case 5:
+          world.scene().destroy(o->ref());
+          add();
+          break;
+      }
     }
   }
 }
@@ -517,17 +771,42 @@ TEST(OverlapCircle, FindsExactlyTheShapesThatReachIntoTheCircle) {
   EXPECT_EQ(query(), (Lines{"outside", "corner", "scaled", "trigger"}));
 }
 
+// Kinematic colliders that Box2D pairs (near a dynamic body) and those it leaves to the kinematic
+// pass are found alike, each once, also when moved since the last step.
+TEST(OverlapCircle, FindsCollidersNearAndFarFromDynamicBodiesOnce) {
+  TestWorld world;
+  GameObject& ball = place(world, "ball", {0, 0});
+  addBox(ball, {0.5f, 0.5f});
+  addResting(ball);
+  GameObject& ledge = place(world, "ledge", {0, -0.3f});
+  addBox(ledge, {2, 0.1f});
+  addBody(ledge, BodyType::Kinematic);
+  GameObject& torpedo = place(world, "torpedo", {30, 0});
+  addBox(torpedo, {0.5f, 0.1f});
+  addBody(torpedo, BodyType::Kinematic);
+  world.frames(2);
+  auto query = [&](Vec2 at) {
+    Lines names;
+    for (engine::Collider2D* collider : world.runtime.physics().overlapCircle(at, 1))
+      names.push_back(collider->object().name());
+    return names;
+  };
+  EXPECT_EQ(query({0, 0}), (Lines{"ball", "ledge"}));
+  EXPECT_EQ(query({30, 0}), (Lines{"torpedo"}));
+  torpedo.setLocalPosition({0.5f, 0.5f, 0});
+  EXPECT_EQ(query({0, 0}), (Lines{"ball", "ledge", "torpedo"}));
+  torpedo.setLocalPosition({-30, 0, 0});
+  EXPECT_EQ(query({-30, 0}), (Lines{"torpedo"}));
+  world.frames(1);
+  EXPECT_EQ(query({0, 0}), (Lines{"ball", "ledge"}));
+}
+
 // --- Scene data ----------------------------------------------------------------------------------
 
 class PhysicsSceneData : public ::testing::Test {
  protected:
-  void TearDown() override { std::filesystem::remove_all(root_); }
-
   std::optional<engine::LoadError> load(const std::string& physicsBlock,
                                         const std::string& objects) {
-    root_ = std::filesystem::temp_directory_path() /
-            ("ironwake-physics-" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::create_directories(root_ / "scenes");
     std::ofstream(root_ / "scenes/test.json")
         << R"({"physics": )" + physicsBlock + R"(, "objects": [)" + objects + "]}";
@@ -538,7 +817,7 @@ class PhysicsSceneData : public ::testing::Test {
     return world_->runtime.loadScene(0);
   }
 
-  std::filesystem::path root_;
+  testing_support::TempFolder root_;
   std::unique_ptr<TestWorld> world_;
 };
 

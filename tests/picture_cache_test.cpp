@@ -1,3 +1,5 @@
+#include "engine/sdl/picture_cache.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -10,7 +12,7 @@
 #include <vector>
 
 #include "engine/assets.h"
-#include "engine/sdl/picture_cache.h"
+#include "temp_folder.h"
 
 namespace {
 using engine::sdl::PictureCache;
@@ -19,10 +21,6 @@ using engine::sdl::PictureCache;
 class PicturesAside : public ::testing::Test {
  protected:
   void SetUp() override {
-    // Each test its own folder: ctest runs them side by side.
-    root_ = std::filesystem::temp_directory_path() /
-            (std::string("ironwake-pictures-aside-") +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(root_ / "art");
     std::ofstream(root_ / "art" / "hull.svg")
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
@@ -37,7 +35,6 @@ class PicturesAside : public ::testing::Test {
   void TearDown() override {
     SDL_DestroyRenderer(renderer_);
     SDL_FreeSurface(surface_);
-    std::filesystem::remove_all(root_);
   }
   // Ends frames until `done` holds; the thread needs only milliseconds for these pictures.
   template <class Done>
@@ -55,7 +52,7 @@ class PicturesAside : public ::testing::Test {
     return w;
   }
 
-  std::filesystem::path root_;
+  testing_support::TempFolder root_;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
 };

@@ -17,6 +17,7 @@
 
 #include "engine/prefs.h"
 #include "engine/random.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -120,9 +121,7 @@ std::string inspect(const fs::path& file, long long& writes, long long reported)
 }
 
 TEST(PrefsCrash, KilledWriterAlwaysLeavesAWholeFile) {
-  std::string pattern = (fs::temp_directory_path() / "ironwake-crash-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path dir = pattern;
+  const testing_support::TempFolder dir;
   const fs::path file = dir / "prefs.json";
 
   engine::Random random(20260101);
@@ -142,7 +141,6 @@ TEST(PrefsCrash, KilledWriterAlwaysLeavesAWholeFile) {
       anomalies.push_back("kill " + std::to_string(kill) + ":" + anomaly);
     }
   }
-  fs::remove_all(dir);
 
   std::cout << "prefs_crash_test: " << kKills << " kills, " << writes << " writes seen, "
             << reportedWrites << " of them reported before the kill, " << temporariesLeft

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/random.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -48,16 +49,8 @@ bool permissionsApply() {
 
 class PrefsTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ironwake-prefs-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    file_ = dir_ / "prefs.json";
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { file_ = dir_ / "prefs.json"; }
+  void TearDown() override { fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add); }
 
   // Opens the store at file_ and expects it to say nothing.
   Preferences openQuietly() {
@@ -67,7 +60,7 @@ class PrefsTest : public testing::Test {
     return store;
   }
 
-  fs::path dir_;
+  testing_support::TempFolder dir_;
   fs::path file_;
 };
 
@@ -347,6 +340,8 @@ TEST_F(PrefsTest, WhatIsNotARegularFileIsLeftUntouched) {
     fs::create_directory(dir_);
     c.make(file_);
     const fs::file_status before = fs::symlink_status(file_);
+    // Only what this test makes counts: an older build may have left one there.
+    const bool deviceLockBefore = fs::exists("/dev/null.lock");
 
     std::ostringstream diagnostics;
     Preferences store = Preferences::open(file_, diagnostics);
@@ -358,6 +353,10 @@ TEST_F(PrefsTest, WhatIsNotARegularFileIsLeftUntouched) {
     EXPECT_NE(diagnostics.str().find("left untouched"), std::string::npos) << diagnostics.str();
     EXPECT_EQ(fs::symlink_status(file_).type(), before.type());
     EXPECT_FALSE(fs::exists(fs::symlink_status(file_.string() + ".damaged-1")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(file_.string() + ".lock")));
+    if (!deviceLockBefore) {
+      EXPECT_FALSE(fs::exists("/dev/null.lock")) << "a lock beside the device";
+    }
     if (fs::is_directory(before)) {
       EXPECT_EQ(readFile(file_ / "inside"), "kept");
     }

@@ -15,6 +15,7 @@
 #include "engine/sdl/font_set.h"
 #include "engine/sdl/sdl_platform.h"
 #include "engine/ui.h"
+#include "temp_folder.h"
 
 namespace {
 using engine::Vec2;
@@ -40,9 +41,6 @@ constexpr Rgb kSky{20, 40, 200}, kRed{208, 48, 32}, kGreen{40, 200, 60}, kWhite{
 class Render : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("ironwake-render-" +
-             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::create_directories(root_ / "art");
     picture("red", kRed);
     picture("green", kGreen);
@@ -64,7 +62,6 @@ class Render : public ::testing::Test {
   void TearDown() override {
     runtime_.reset();
     platform_.reset();
-    std::filesystem::remove_all(root_);
   }
 
   void picture(const std::string& name, Rgb c) {
@@ -99,7 +96,7 @@ class Render : public ::testing::Test {
             static_cast<int>(p & 255)};
   }
 
-  std::filesystem::path root_;
+  testing_support::TempFolder root_;
   std::ostringstream diagnostics_;
   engine::Preferences prefs_;
   std::unique_ptr<engine::SdlPlatform> platform_;
@@ -313,6 +310,27 @@ TEST_F(Render, GameFontsComeBeforeTheSystemsAndBadManifestsAreNamed) {
   EXPECT_EQ(fonts.faceFor(U'A', 20), 0u);
   if (fonts.faceCount() > 1) {
     EXPECT_NE(fonts.faceFor(U'铁', 20), 0u);
+  }
+}
+
+// A font cut short (a truncated install) is said once, its face draws nothing at any size, and
+// the glyphs come from the faces that do read.
+TEST_F(Render, AFontThatCannotBeReadIsSaidOnceAndSkipped) {
+  std::filesystem::create_directories(root_ / "fonts");
+  std::ofstream(root_ / "fonts" / "Cut.ttf") << std::string(64, '\x01');
+  std::ofstream(root_ / "fonts" / "fonts.json") << R"(["Cut.ttf"])";
+  std::ostringstream said;
+  engine::sdl::FontSet fonts(runtime_->assets(), said);
+  ASSERT_GE(fonts.faceCount(), 1u);
+  ASSERT_EQ(fonts.faceName(0), "fonts/Cut.ttf");
+  EXPECT_EQ(fonts.font(0, 20), nullptr);
+  EXPECT_EQ(fonts.font(0, 40), nullptr);
+  fonts.faceFor(U'A', 20);
+  const std::string text = said.str();
+  EXPECT_NE(text.find("font unreadable: fonts/Cut.ttf"), std::string::npos) << text;
+  EXPECT_EQ(text.find("fonts/Cut.ttf", text.find("fonts/Cut.ttf") + 1), std::string::npos) << text;
+  if (fonts.faceCount() > 1) {
+    EXPECT_NE(fonts.faceFor(U'A', 20), 0u) << "a system font draws the text";
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/fields.h"
+#include "temp_folder.h"
 #include "test_world.h"
 
 namespace {
@@ -31,15 +32,11 @@ IRONWAKE_COMPONENT(Gun)
 class SceneData : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("ironwake-scene-data-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(root_ / "scenes");
     std::filesystem::create_directories(root_ / "templates");
     write("templates/shell.json", R"({"template": {"name": "Shell", "tag": "Finish",
         "children": [{"name": "Fuse", "position": [0, 1]}]}})");
   }
-  void TearDown() override { std::filesystem::remove_all(root_); }
 
   void write(const std::string& relative, const std::string& text) {
     std::ofstream(root_ / relative) << text;
@@ -54,7 +51,7 @@ class SceneData : public ::testing::Test {
     return world_->runtime.loadScene(0);
   }
 
-  std::filesystem::path root_;
+  testing_support::TempFolder root_;
   std::unique_ptr<TestWorld> world_;
 };
 

@@ -16,13 +16,24 @@ int mixerVolume(float volume) {
   return static_cast<int>(std::floor(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
-// The loudest sample of a decoded clip, 0..1 of full scale; the device's format is 16-bit.
-float loudest(const Mix_Chunk& chunk) {
+constexpr int kBlockMs = 10;
+// How far behind the time since play() a voice's place in its sound may be: the device may start
+// it a buffer or two later than asked.
+constexpr std::uint64_t kLagMs = 150;
+
+// Per 10 ms block of a decoded clip, the loudest sample from there to the end, 0..1 of full
+// scale; the device's format is 16-bit mono at 22.05 kHz.
+std::vector<float> tailPeaks(const Mix_Chunk& chunk) {
   const auto* samples = reinterpret_cast<const Sint16*>(chunk.abuf);
-  int peak = 0;
-  for (Uint32 i = 0; i < chunk.alen / sizeof(Sint16); ++i)
-    peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
-  return static_cast<float>(peak) / 32767.0f;
+  const std::size_t count = chunk.alen / sizeof(Sint16);
+  const std::size_t block = 22050 * kBlockMs / 1000;
+  std::vector<float> peaks((count + block - 1) / block, 0.0f);
+  int loudest = 0;
+  for (std::size_t i = count; i-- > 0;) {
+    loudest = std::max(loudest, std::abs(static_cast<int>(samples[i])));
+    peaks[i / block] = static_cast<float>(loudest) / 32767.0f;
+  }
+  return peaks;
 }
 
 }  // namespace
@@ -69,7 +80,7 @@ Mix_Chunk* MixerAudio::chunk(const Assets& assets, std::string_view clip) {
     if (!decoded)
       diagnostics_ << "ironwake: " << clip << ": cannot decode (" << Mix_GetError() << ")\n";
     else
-      peaks_[decoded] = loudest(*decoded);
+      tailPeaks_[decoded] = tailPeaks(*decoded);
   } else {
     diagnostics_ << "ironwake: " << clip << ": not found in the asset folders\n";
   }
@@ -95,7 +106,8 @@ AudioVoice MixerAudio::play(const Assets& assets, std::string_view clip, SoundRe
   if (channel < 0) return {};
   // Volume before sound: the channel still has its previous sound's volume, and the mixer
   // thread could mix a buffer in between.
-  levels_[static_cast<std::size_t>(channel)] = {request.volume, peaks_[sound]};
+  levels_[static_cast<std::size_t>(channel)] = {request.volume, &tailPeaks_[sound], request.loop,
+                                                SDL_GetTicks64(), 0};
   balance(channel);
   if (Mix_PlayChannel(channel, sound, request.loop ? -1 : 0) < 0) return {};
   return {channel, ++generations_[static_cast<std::size_t>(channel)]};
@@ -115,10 +127,12 @@ void MixerAudio::setVolume(AudioVoice voice, float volume) {
 void MixerAudio::balance(int starting) {
   // A paused voice counts as sounding: it may resume without a call here.
   auto sounding = [&](int channel) { return channel == starting || Mix_Playing(channel); };
+  const std::uint64_t now = SDL_GetTicks64();
   float loudestSum = 0;
   for (int channel = 0; channel < kChannels; ++channel) {
     const ChannelLevel& level = levels_[static_cast<std::size_t>(channel)];
-    if (sounding(channel)) loudestSum += std::clamp(level.volume, 0.0f, 1.0f) * level.peak;
+    if (sounding(channel))
+      loudestSum += std::clamp(level.volume, 0.0f, 1.0f) * loudestToCome(level, now);
   }
   const float gain = loudestSum > kHeadroom ? kHeadroom / loudestSum : 1.0f;
   for (int channel = 0; channel < kChannels; ++channel)
@@ -127,11 +141,30 @@ void MixerAudio::balance(int starting) {
 }
 
 void MixerAudio::pause(AudioVoice voice) {
-  if (current(voice)) Mix_Pause(voice.channel);
+  if (!current(voice)) return;
+  Mix_Pause(voice.channel);
+  ChannelLevel& level = levels_[static_cast<std::size_t>(voice.channel)];
+  if (level.pausedAtMs == 0) level.pausedAtMs = std::max<std::uint64_t>(SDL_GetTicks64(), 1);
 }
 
 void MixerAudio::resume(AudioVoice voice) {
-  if (current(voice)) Mix_Resume(voice.channel);
+  if (!current(voice)) return;
+  // Its place in the sound stood still while paused: the loudest still to come counts from there.
+  ChannelLevel& level = levels_[static_cast<std::size_t>(voice.channel)];
+  if (level.pausedAtMs != 0) {
+    level.startMs += SDL_GetTicks64() - level.pausedAtMs;
+    level.pausedAtMs = 0;
+  }
+  Mix_Resume(voice.channel);
+}
+
+float MixerAudio::loudestToCome(const ChannelLevel& level, std::uint64_t nowMs) const {
+  if (!level.tail || level.tail->empty()) return 0;
+  if (level.loop) return level.tail->front();
+  const std::uint64_t until = level.pausedAtMs != 0 ? level.pausedAtMs : nowMs;
+  const std::uint64_t played = until > level.startMs ? until - level.startMs : 0;
+  const std::size_t block = static_cast<std::size_t>((played > kLagMs ? played - kLagMs : 0) / kBlockMs);
+  return block < level.tail->size() ? (*level.tail)[block] : 0.0f;
 }
 
 void MixerAudio::stop(AudioVoice voice) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -18,10 +19,12 @@ namespace engine {
 /// music, effects share the rest; a voice gets a free channel of its kind or none (a new shot
 /// never cuts an older one short). Decoded clips are kept until the device closes. Main thread.
 ///
-/// Headroom: the mix never clips. Each clip's loudest sample is noted as it is decoded; whenever
-/// a voice starts or changes volume, every sounding voice is turned down by one common gain if
-/// their loudest samples at their volumes could add up past kHeadroom of full scale. Until the
-/// next start or change the gain stays, so it never rises while a voice it counted still sounds.
+/// Headroom: the mix never clips. As a clip is decoded, the loudest sample of what is left of it
+/// from every 10 ms on is noted. Whenever a voice starts or changes volume, every sounding voice
+/// is turned down by one common gain if the loudest samples still to come of all of them, at
+/// their volumes, could add up past kHeadroom of full scale. What is left of a sound only gets
+/// quieter, so the gain holds until the next start or change; an explosion's attack, once past,
+/// leaves room for the next one.
 class MixerAudio : public AudioOutput {
  public:
   /// Channels kept for music sources, and the total.
@@ -63,11 +66,17 @@ class MixerAudio : public AudioOutput {
   // A failed clip stays in as nullptr, so that it is reported once.
   std::map<std::string, std::unique_ptr<Mix_Chunk, ChunkDeleter>, std::less<>> chunks_;
   std::vector<std::uint32_t> generations_;  // per channel; moves on with every play there
-  std::map<const Mix_Chunk*, float> peaks_;  // loudest sample of each clip, 0..1 of full scale
+  // Per clip, per 10 ms block: the loudest sample from that block to the end, 0..1 of full scale.
+  std::map<const Mix_Chunk*, std::vector<float>> tailPeaks_;
   struct ChannelLevel {
-    float volume = 0;  // as asked, 0..1
-    float peak = 0;    // of the clip it plays
+    float volume = 0;                         // as asked, 0..1
+    const std::vector<float>* tail = nullptr;  // of the clip it plays
+    bool loop = false;
+    std::uint64_t startMs = 0;     // when the sound would have begun had it never been paused
+    std::uint64_t pausedAtMs = 0;  // while paused; 0 when not
   };
+  /// The loudest sample still to come of the channel's sound, at full volume.
+  float loudestToCome(const ChannelLevel& level, std::uint64_t nowMs) const;
   std::vector<ChannelLevel> levels_;  // per channel
 };
 

@@ -34,8 +34,8 @@ constexpr float kStretchRatio = 1.02f;
 constexpr float kStandInScale = 0.25f;
 
 // Pictures are read whole and rasterised on the CPU, so what one may hold is capped at load: the
-// game's largest is about 10 KiB with some 1,500 numbers, and a path of 10,000 segments already
-// takes a fifth of a second to rasterise at full screen.
+// game's largest is about 10 KiB with some 3,000 numbers, and a path of 10,000 segments already
+// takes an eighth of a second to rasterise at full screen (render_bench).
 constexpr std::size_t kMostPictureBytes = 256 << 10;
 constexpr std::size_t kMostPictureNumbers = 20000;
 
@@ -217,7 +217,10 @@ PictureCache::Raster* PictureCache::rasterFor(const std::string& picture, Entry&
     SvgRaster made = rasteriseSvg(entry.svg, size, stretch, false);
     ++rasterisations_;
     if (!made.argb) diagnostics_ << "picture unreadable: " << picture << ": " << made.error << "\n";
+    const bool rasterised = made.argb != nullptr;
     if (!upload(raster, std::move(made), false)) {
+      if (rasterised)
+        diagnostics_ << "picture not drawn: " << picture << ": " << SDL_GetError() << "\n";
       entry.missing = true;
       return nullptr;
     }

@@ -48,7 +48,7 @@ class Rigidbody2D : public Component {
   void setVelocity(Vec2 v);
 
  private:
-  friend struct PhysicsWorld;
+  friend class PhysicsWorld;
   Vec2 velocity_{};
   bool velocityPending_ = false;
   int physicsIndex_ = -1;  // the physics world's record of this body while it is live

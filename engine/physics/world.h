@@ -2,37 +2,55 @@
 // Inside the physics world: the records that tie Box2D's bodies and fixtures to the scene's
 // components, and the contact bookkeeping. Only the physics sources include this.
 //
-//   physics.cpp             records: made when components become live, taken down when not
-//   physics_bodies.cpp      body fields and placements, node to body before a step and back after
-//   physics_shapes.cpp      fixture shapes from collider fields and node scales
-//   physics_contacts.cpp    Box2D's contact callbacks, contacts carried over a rebuild, delivery
-//   kinematic_contacts.cpp  contacts between bodies Box2D does not pair (kinematic and static)
+//   physics.cpp          records: made when components become live, taken down when not
+//   bodies.cpp           body fields and placements, node to body before a step and back after
+//   shapes.cpp           fixture shapes from collider fields and node scales
+//   contacts.cpp         Box2D's contact callbacks, the kinematic pass, interrupted contacts,
+//                        delivery
+//   kinematic_pairs.h    the pairs Box2D does not make (kinematic and static bodies)
 #include <box2d/box2d.h>
 
-#include <array>
-#include <cassert>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
-#include "engine/collider.h"
-#include "engine/collision_matrix.h"
+#include "engine/check.h"
 #include "engine/math.h"
 #include "engine/object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/collision_matrix.h"
+#include "engine/physics/contact_pair.h"
+#include "engine/physics/kinematic_pairs.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/ref.h"
-#include "engine/rigidbody.h"
 
 namespace engine {
 
 class Collider2D;
 class GameObject;
 
-// What Box2D's user data holds: a body's record index, a fixture's collider. (Box2D 2.4 reads
-// user data only through non-const objects.)
+// What a Box2D body's user data holds: its record index (a fixture's holds its collider, see
+// colliderOf). Box2D 2.4 reads user data only through non-const objects.
 inline std::size_t recordIndexOf(const b2Body& body) {
   return const_cast<b2Body&>(body).GetUserData().pointer;
 }
-inline Collider2D& colliderOf(const b2Fixture& fixture) {
-  return *reinterpret_cast<Collider2D*>(const_cast<b2Fixture&>(fixture).GetUserData().pointer);
+
+/// The component as a collider or a rigid body, or null. By its registered class rather than a
+/// dynamic_cast: the records' walks look at every component of the nodes they pass.
+template <class C>
+auto* asCollider(C& component) {
+  using Result = std::conditional_t<std::is_const_v<C>, const Collider2D, Collider2D>;
+  const ClassInfo* info = &component.classInfo();
+  const bool collider = info == &classInfoOf<BoxCollider2D>() ||
+                        info == &classInfoOf<CircleCollider2D>() ||
+                        info == &classInfoOf<PolygonCollider2D>();
+  return collider ? static_cast<Result*>(&component) : nullptr;
+}
+template <class C>
+auto* asRigidbody(C& component) {
+  using Result = std::conditional_t<std::is_const_v<C>, const Rigidbody2D, Rigidbody2D>;
+  return &component.classInfo() == &classInfoOf<Rigidbody2D>() ? static_cast<Result*>(&component)
+                                                               : nullptr;
 }
 
 /// A node's placement as Box2D sees it: world x and y, and the turn about z in degrees.
@@ -101,47 +119,7 @@ struct ColliderRecord {
   const GameObject* bodyNode = nullptr;  // the node of the fixture's body, while it has one
   ShapeSource source;
   int layer = 0;
-  int stillProxy = -1;  // in the kinematic pass's stillProxies while on a kinematic or static body
-  int candidates = 0;   // of the kinematic pass's candidates, those naming this collider
-};
-
-/// Two colliders in contact, the one created first as `a`.
-struct ContactPair {
-  std::uint64_t key = 0;  // both serials: orders pairs the same way every run
-  Collider2D* a = nullptr;
-  Collider2D* b = nullptr;
-  bool trigger = false;
-};
-
-/// A fixture of a kinematic or static body in the kinematic pass: the tree of its layer holds it
-/// under `id`, and `fattened` are the bounds its contacts are judged by.
-struct StillProxy {
-  int layer = 0;
-  int id = -1;
-  b2AABB fattened;
-};
-
-/// One layer's fixtures in the kinematic pass, and how many.
-struct StillTree {
-  b2DynamicTree tree;
-  int proxies = 0;
-};
-
-/// The kinematic pass's fixtures, one tree per layer; `inUse` has bit n while layer n's tree
-/// holds any, so that empty trees are not searched.
-struct StillTrees {
-  std::array<StillTree, CollisionMatrix::kLayers> byLayer;
-  std::uint32_t inUse = 0;
-};
-
-/// Two fixtures of kinematic or static bodies, not both static, whose boxes in the kinematic
-/// pass's trees overlap; `touching` while their fattened bounds and their shapes do.
-struct StillCandidate {
-  ContactPair pair;
-  b2Fixture* a = nullptr;  // the fixture of pair.a
-  b2Fixture* b = nullptr;
-  int proxyA = -1, proxyB = -1;  // in stillProxies
-  bool touching = false;
+  int kinematicProxy = -1;  // in the kinematic pass while on a kinematic or static body
 };
 
 /// A contact that began or ended, waiting to be told. `partyA` and `partyB` are the objects
@@ -155,22 +133,33 @@ inline ContactEvent endOf(const ContactPair& pair) {
   return {pair, {}, {}, false};
 }
 
-/// The Box2D world and everything the physics world keeps beside it.
-struct PhysicsWorld final : b2ContactListener, b2ContactFilter {
+/// The Box2D world and everything the physics world keeps beside it: the records that tie
+/// Box2D's bodies and fixtures to the components, the kinematic pass and the contacts waiting
+/// to be told. Behind Physics, which forwards to it; main thread only.
+class PhysicsWorld final : b2ContactListener, b2ContactFilter {
+ public:
   PhysicsWorld();
   ~PhysicsWorld() override;
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-  // --- One step and the query (physics.cpp) -----------------------------------------------
+  /// What Physics offers, as it says there.
+  Vec2 gravity() const;
+  void setGravity(Vec2 worldUnitsPerSecondSquared);
+  const CollisionMatrix& collisionMatrix() const { return matrix_; }
+  void setLayersCollide(int a, int b, bool collide);
   void step(float seconds);
   void overlapCircle(Vec2 center, float radius, std::vector<Collider2D*>& out);
+  std::size_t bodyCount() const;
 
-  // --- Records (physics.cpp) --------------------------------------------------------------
+  /// The components as they become live and stop being live.
   void addBody(Rigidbody2D& rigidbody);
   void removeBody(Rigidbody2D& rigidbody);
   void addCollider(Collider2D& collider);
   void removeCollider(Collider2D& collider);
+
+ private:
+  // --- Records (physics.cpp) --------------------------------------------------------------
   /// Makes the Box2D side of every record still waiting for it.
   void attachPending();
   /// The record of the live body nearest above `node` (its own first), or -1.
@@ -178,96 +167,87 @@ struct PhysicsWorld final : b2ContactListener, b2ContactFilter {
   /// The body record of `node`'s own colliders, made when it has none yet.
   int colliderBodyFor(GameObject& node);
   void attach(ColliderRecord& record);
-  /// Takes a collider's fixture down; it is made again at the next step while the collider lives.
-  void detach(ColliderRecord& record, bool carry);
+  /// Takes a collider's fixture down; it is made again at the next step while the collider
+  /// lives. `rebuild`: its contacts are interrupted, not ended (see interrupted_).
+  void detach(ColliderRecord& record, bool rebuild);
   void eraseBodyRecord(int index);
   BodyRecord& ownerOf(const b2Fixture& fixture) {
-    return bodies[recordIndexOf(*fixture.GetBody())];
+    return bodies_[recordIndexOf(*fixture.GetBody())];
   }
   ColliderRecord& recordOf(const Collider2D& collider) {
-    assert(collider.physicsIndex_ >= 0 && "a collider with a fixture has a record");
-    return colliders[static_cast<std::size_t>(collider.physicsIndex_)];
+    IRONWAKE_CHECK_MSG(collider.physicsIndex_ >= 0, "a collider with a fixture has a record");
+    return colliders_[static_cast<std::size_t>(collider.physicsIndex_)];
   }
 
-  // --- Bodies (physics_bodies.cpp) --------------------------------------------------------
+  // --- Bodies (bodies.cpp) ---------------------------------------------------------------
   void createBody(BodyRecord& record, int index);
   /// Moves every body whose node game code moved since the last step to its node.
   void followNodes();
   /// Hands changed Rigidbody2D fields to Box2D and readies the frozen axes.
   void applyBodyFields();
+  /// Gives Box2D's broad phase the kinematic and static bodies it can pair and keeps the others
+  /// out of it.
+  void admitToBroadPhase(float seconds);
   /// Writes the placements of the bodies Box2D moved back to their nodes.
   void writeBackToNodes();
   void changeType(BodyRecord& record, b2BodyType type);
   void applyMass(BodyRecord& record);
 
-  // --- Shapes (physics_shapes.cpp) --------------------------------------------------------
+  // --- Shapes (shapes.cpp) ---------------------------------------------------------------
   /// Rebuilds fixtures whose collider fields or node scale changed, refilters changed layers.
   void refreshColliders();
   /// Makes the fixture of `record` on `owner`'s body (null: a static body of the collider's own
   /// node); false when the shape has no area.
   bool buildFixture(ColliderRecord& record, BodyRecord* owner);
 
-  // --- Contacts (physics_contacts.cpp) ----------------------------------------------------
+  // --- Contacts (contacts.cpp) -----------------------------------------------------------
   void BeginContact(b2Contact* contact) override;
   void EndContact(b2Contact* contact) override;
   bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
   bool layersMeet(const Collider2D& a, const Collider2D& b) const;
-  /// The pair of two fixtures' colliders, the one created first as `a`.
-  ContactPair pairOf(b2Fixture& a, b2Fixture& b);
   ContactEvent eventFor(b2Fixture& a, b2Fixture& b, bool begin);
-  /// Drops the begins that only restore a contact carried over a rebuild, and ends the carried
+  /// Drops the begins that only restore an interrupted contact, and ends the interrupted
   /// contacts that did not come back.
-  void settleCarried();
-  /// Ends every contact of `collider` the kinematic pass or the carried list knows of.
-  void forgetContactsOf(const Collider2D& collider, bool carry);
-  void wakeCarried();
+  void settleInterrupted();
+  /// Ends every contact of `record`'s collider that the kinematic pass or the interrupted list
+  /// knows of, and takes its fixture out of the kinematic pass. `rebuild`: the kinematic
+  /// pass's contacts are interrupted, not ended.
+  void forgetContactsOf(ColliderRecord& record, bool rebuild);
+  void wakeInterrupted();
   /// Tells every waiting contact to the components, in order; contacts added meanwhile too.
   void deliver();
 
-  // --- Contacts Box2D does not make (kinematic_contacts.cpp) ------------------------------
+  // --- The kinematic pass (contacts.cpp) ---------------------------------------------------
+  /// Keeps `record`'s fixture in the kinematic pass while its body is kinematic or static.
+  void trackKinematic(ColliderRecord& record);
+  /// After a body turned kinematic or static: its fixtures join the kinematic pass or look for
+  /// partners anew. (A body leaves the pass before it turns dynamic.)
+  void retrackKinematic(b2Body& body);
+  /// The kinematic pass follows the kinematic and static bodies that moved.
+  void followMovedBodies();
+  /// The kinematic pass after Box2D's step: follows the bodies that moved, queues the contacts.
   void findKinematicContacts();
-  /// A pair found by a query of the tree, added to the candidates after all the queries.
-  void addCandidate(b2Fixture& a, int proxyA, b2Fixture& b, int proxyB);
-  void mergeFreshCandidates();
-  /// The box that holds a proxy's fattened bounds in its layer's tree.
-  const b2AABB& stillBox(int proxy) const {
-    const StillProxy& p = stillProxies[static_cast<std::size_t>(proxy)];
-    return stillTrees.byLayer[static_cast<std::size_t>(p.layer)].tree.GetFatAABB(p.id);
-  }
-  /// Keeps the colliders' counts of candidates as a candidate joins (+1) or leaves (-1).
-  void countCandidate(const StillCandidate& candidate, int change);
-  /// Keeps `record`'s fixture in the pass's trees while its body is kinematic or static.
-  void trackStill(ColliderRecord& record);
-  void untrackStill(ColliderRecord& record);
-  /// After a body's type changed: its fixtures join or leave the pass's trees.
-  void retrackStill(b2Body& body);
-  /// After `record`'s layer changed: its fixture moves to the tree of the new layer.
-  void relayerStill(ColliderRecord& record);
 
-  b2World world;
-  CollisionMatrix matrix;
-  std::vector<BodyRecord> bodies;
-  std::vector<ColliderRecord> colliders;
-  std::vector<Rigidbody2D*> newBodies;  // scratch of attachPending
-  std::vector<GameObject*> walk;        // scratch of attachPending
-  bool attachWaiting = false;
+  b2World world_;
+  CollisionMatrix matrix_;
+  std::vector<BodyRecord> bodies_;
+  std::vector<ColliderRecord> colliders_;
+  std::vector<Rigidbody2D*> newBodies_;  // scratch of attachPending
+  std::vector<GameObject*> walk_;        // scratch of attachPending
+  bool attachWaiting_ = false;
+  // The fixtures of kinematic and static bodies, which Box2D pairs with nothing but dynamic
+  // bodies, and their contacts.
+  KinematicPairs kinematic_{matrix_};
+  std::vector<KinematicPairs::Change> kinematicChanges_;  // scratch of findKinematicContacts
+  std::vector<ContactPair> dropped_;                      // scratch of forgetContactsOf
+  std::vector<b2Fixture*> nearby_;                        // scratch of overlapCircle
 
-  std::vector<ContactEvent> events;
+  std::vector<ContactEvent> events_;
   // Contacts ended by our own rebuilding (a body added or removed, a shape changed, a static
   // collider carried along): they may begin again at the next step, which is then no news.
-  std::vector<ContactPair> carried;
-  bool carrying = false;  // Box2D's end callbacks now report rebuilding, not real ends
-  bool delivering = false;
-  std::vector<StillCandidate> candidates;       // by key
-  std::vector<StillCandidate> freshCandidates;  // scratch of findKinematicContacts
-  std::vector<int> movedProxies;                // proxies new or re-inserted since the last pass
-  // The fixtures of kinematic and static bodies only, one tree per layer: the pass looks for
-  // partners without wading through every dynamic body near a sensor, nor through fixtures of
-  // layers that never meet its own. Each proxy's box in its tree holds its fattened bounds with
-  // room to spare (see kinematic_contacts.cpp).
-  StillTrees stillTrees;
-  std::vector<StillProxy> stillProxies;  // by ColliderRecord::stillProxy; the free ones too
-  std::vector<int> freeStillProxies;
+  std::vector<ContactPair> interrupted_;
+  bool rebuilding_ = false;  // Box2D's end callbacks now report rebuilding, not real ends
+  bool delivering_ = false;
 };
 
 }  // namespace engine

@@ -6,15 +6,15 @@
 #include <memory>
 #include <vector>
 
-#include "engine/collision_matrix.h"
 #include "engine/math.h"
+#include "engine/physics/collision_matrix.h"
 
 namespace engine {
 
 class Collider2D;
 class Rigidbody2D;
 class Runtime;
-struct PhysicsWorld;
+class PhysicsWorld;
 
 /// The physics world of the running scene. Owned by the runtime; main thread only.
 ///

@@ -2,9 +2,10 @@
 // The collision matrix: which object layers touch which. Every contact goes through it, those
 // Box2D finds and those the physics world finds itself between bodies that Box2D leaves alone.
 #include <array>
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
+
+#include "engine/check.h"
 
 namespace engine {
 
@@ -23,7 +24,7 @@ class CollisionMatrix {
 
  private:
   static std::size_t index(int layer) {
-    assert(layer >= 0 && layer < kLayers && "layers run from 0 to 31");
+    IRONWAKE_CHECK_MSG(layer >= 0 && layer < kLayers, "layers run from 0 to 31");
     return static_cast<std::size_t>(layer) & (kLayers - 1);
   }
 

@@ -1,10 +1,12 @@
 // Bodies: Rigidbody2D fields handed to Box2D, node placements into the bodies before a step and
 // the placements Box2D worked out back into the nodes after it.
+#include <array>
+#include <bit>
 #include <cmath>
 
 #include "engine/object.h"
-#include "engine/physics_internal.h"
-#include "engine/rigidbody.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/world.h"
 
 namespace engine {
 
@@ -56,13 +58,16 @@ void PhysicsWorld::createBody(BodyRecord& record, int index) {
     record.gravityScale = rigidbody->gravityScale;
     record.constraints = rigidbody->constraints;
   }
-  record.body = world.CreateBody(&def);
+  // A kinematic body joins Box2D's broad phase when it can be paired, a static one is in unless it
+  // cannot be (see admitToBroadPhase).
+  def.enabled = def.type != b2_kinematicBody;
+  record.body = world_.CreateBody(&def);
   record.placement = at;
   record.massStale = true;
 }
 
 void PhysicsWorld::followNodes() {
-  for (BodyRecord& record : bodies) {
+  for (BodyRecord& record : bodies_) {
     b2Body* body = record.body;
     if (!body) continue;
     const Placement now = placementOf(*record.object);
@@ -84,16 +89,16 @@ void PhysicsWorld::changeType(BodyRecord& record, b2BodyType type) {
   // A body that turns dynamic leaves the kinematic pass for Box2D's own contacts.
   if (type == b2_dynamicBody)
     for (b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext())
-      forgetContactsOf(colliderOf(*f), true);
-  carrying = true;
+      forgetContactsOf(recordOf(colliderOf(*f)), true);
+  rebuilding_ = true;
   body.SetType(type);
-  carrying = false;
-  retrackStill(body);
+  rebuilding_ = false;
+  retrackKinematic(body);
   record.massStale = true;
 }
 
 void PhysicsWorld::applyBodyFields() {
-  for (BodyRecord& record : bodies) {
+  for (BodyRecord& record : bodies_) {
     Rigidbody2D* rigidbody = record.rigidbody;
     if (!rigidbody || !record.body) continue;
     b2Body& body = *record.body;
@@ -166,8 +171,96 @@ void PhysicsWorld::applyMass(BodyRecord& record) {
   body.SetMassData(&data);
 }
 
+// Box2D pairs kinematic and static bodies only with dynamic ones, yet looks for partners for each
+// kinematic fixture that leaves its box in the broad phase, and for every fixture that joins it:
+// a crowd of torpedoes leaving their boxes in the same frames would wade through each other
+// there, only to be turned away pair by pair. And a large static trigger (the water) in Box2D's
+// tree puts every small body near it into the tree's big boxes, where every query looks. Kept
+// out, such bodies cost Box2D nothing, and the kinematic pass (which tracks every fixture of
+// kinematic and static bodies) still gives them their contacts with each other, and the circle
+// query.
+//
+// A kinematic body is in Box2D's broad phase while it moves by a velocity (Box2D moves only the
+// bodies in it) or has a fixture within reach of a dynamic body's fixture on a layer its own
+// meets. The reach is where that fixture may get to in the coming step, with room to spare: its
+// bounds now grown by kReachSteps steps of its speed (and of its turn, at its far end) and by
+// kReachMargin. A body let in before the step has its contacts found by Box2D at the start of
+// that step, so they begin no later than they would have with the body in all along, and a fast
+// body's sweep (Box2D's time of impact) meets everything in its way. A static body, which never
+// moves, is in from its start while a layer its own meets holds a dynamic body's fixture
+// anywhere, so that Box2D sees the scenery as it always did.
+namespace {
+
+constexpr float kReachSteps = 4;  // as Box2D's b2_aabbMultiplier looks ahead
+constexpr float kReachMargin = 2 * b2_aabbExtension;
+
+b2AABB reachOf(const b2Fixture& fixture, float seconds) {
+  const b2Body& body = *fixture.GetBody();
+  b2AABB box;
+  fixture.GetShape()->ComputeAABB(&box, body.GetTransform(), 0);
+  const float arm = (box.GetCenter() - body.GetWorldCenter()).Length() + box.GetExtents().Length();
+  const float speed = body.GetLinearVelocity().Length() + std::abs(body.GetAngularVelocity()) * arm;
+  const float margin = kReachSteps * speed * seconds + kReachMargin;
+  box.lowerBound -= b2Vec2(margin, margin);
+  box.upperBound += b2Vec2(margin, margin);
+  return box;
+}
+
+}  // namespace
+
+void PhysicsWorld::admitToBroadPhase(float seconds) {
+  std::uint32_t dynamicLayers = 0;
+  for (const BodyRecord& record : bodies_)
+    if (record.body && record.body->GetType() == b2_dynamicBody)
+      for (const b2Fixture* f = record.body->GetFixtureList(); f; f = f->GetNext())
+        dynamicLayers |= 1u << recordOf(colliderOf(*f)).layer;
+  // The reach of each layer's dynamic fixtures together, worked out when a kinematic body first
+  // needs it.
+  std::array<b2AABB, CollisionMatrix::kLayers> reach;
+  bool reachKnown = false;
+  auto reachOfLayer = [&](int layer) -> const b2AABB& {
+    if (!reachKnown) {
+      reachKnown = true;
+      std::uint32_t seen = 0;
+      for (const BodyRecord& record : bodies_) {
+        if (!record.body || record.body->GetType() != b2_dynamicBody) continue;
+        for (const b2Fixture* f = record.body->GetFixtureList(); f; f = f->GetNext()) {
+          const int l = recordOf(colliderOf(*f)).layer;
+          const b2AABB box = reachOf(*f, seconds);
+          b2AABB& layerReach = reach[static_cast<std::size_t>(l)];
+          if (seen & (1u << l))
+            layerReach.Combine(box);
+          else
+            layerReach = box;
+          seen |= 1u << l;
+        }
+      }
+    }
+    return reach[static_cast<std::size_t>(layer)];
+  };
+  for (const BodyRecord& record : bodies_) {
+    b2Body* body = record.body;
+    if (!body || body->GetType() == b2_dynamicBody) continue;
+    const bool kinematic = body->GetType() == b2_kinematicBody;
+    bool admit =
+        kinematic && (body->GetLinearVelocity() != b2Vec2_zero || body->GetAngularVelocity() != 0);
+    for (const b2Fixture* f = body->GetFixtureList(); f && !admit; f = f->GetNext()) {
+      const ColliderRecord& c = recordOf(colliderOf(*f));
+      const std::uint32_t partners = matrix_.partnersOf(c.layer) & dynamicLayers;
+      if (!kinematic) {
+        admit = partners != 0;
+        continue;
+      }
+      const b2AABB& bounds = kinematic_.boundsOf(c.kinematicProxy);
+      for (std::uint32_t layers = partners; layers && !admit; layers &= layers - 1)
+        admit = b2TestOverlap(bounds, reachOfLayer(std::countr_zero(layers)));
+    }
+    if (admit != body->IsEnabled()) body->SetEnabled(admit);
+  }
+}
+
 void PhysicsWorld::writeBackToNodes() {
-  for (BodyRecord& record : bodies) {
+  for (BodyRecord& record : bodies_) {
     b2Body* body = record.body;
     if (!body || body->GetType() == b2_staticBody) continue;
     if (body->GetType() == b2_kinematicBody && body->GetLinearVelocity() == b2Vec2_zero &&

@@ -37,7 +37,7 @@ class Collider2D : public Component {
   }
 
  private:
-  friend struct PhysicsWorld;
+  friend class PhysicsWorld;
   int physicsIndex_ = -1;  // the physics world's record of this collider while it is live
 };
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/collider.h"
 #include "engine/object.h"
-#include "engine/physics_internal.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/world.h"
 
 namespace engine {
 
@@ -174,7 +174,7 @@ bool PhysicsWorld::buildFixture(ColliderRecord& record, BodyRecord* owner) {
   ShapeStore store;
   const b2Shape* shape = makeShape(c, record.kind, bodyNode, store);
   if (!shape) return false;
-  if (!owner) owner = &bodies[static_cast<std::size_t>(colliderBodyFor(node))];
+  if (!owner) owner = &bodies_[static_cast<std::size_t>(colliderBodyFor(node))];
   b2FixtureDef def;
   def.shape = shape;
   def.density = 1;  // the body's mass is spread by area (see applyMass)
@@ -182,7 +182,7 @@ bool PhysicsWorld::buildFixture(ColliderRecord& record, BodyRecord* owner) {
   def.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
   record.fixture = owner->body->CreateFixture(&def);
   record.bodyNode = owner->object;
-  trackStill(record);
+  trackKinematic(record);
   owner->massStale = true;
   // New contacts are looked for only around bodies that are awake.
   if (owner->body->GetType() != b2_staticBody) owner->body->SetAwake(true);
@@ -190,7 +190,7 @@ bool PhysicsWorld::buildFixture(ColliderRecord& record, BodyRecord* owner) {
 }
 
 void PhysicsWorld::refreshColliders() {
-  for (ColliderRecord& record : colliders) {
+  for (ColliderRecord& record : colliders_) {
     if (!record.attached) continue;
     const GameObject& node = record.collider->object();
     const GameObject& bodyNode = record.fixture ? *record.bodyNode : node;
@@ -202,7 +202,7 @@ void PhysicsWorld::refreshColliders() {
     if (record.fixture && layer != record.layer) {
       record.layer = layer;
       record.fixture->Refilter();
-      relayerStill(record);
+      if (record.kinematicProxy >= 0) kinematic_.relayer(record.kinematicProxy, layer);
     }
   }
   attachPending();

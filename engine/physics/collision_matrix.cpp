@@ -1,4 +1,4 @@
-#include "engine/collision_matrix.h"
+#include "engine/physics/collision_matrix.h"
 
 namespace engine {
 

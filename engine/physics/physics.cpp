@@ -1,14 +1,15 @@
 // The physics world: the step in its order, the circle query, and the records that follow the
 // components as they become live and stop being live.
-#include "engine/physics.h"
+#include "engine/physics/physics.h"
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
-#include "engine/collider.h"
 #include "engine/object.h"
-#include "engine/physics_internal.h"
-#include "engine/rigidbody.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/world.h"
 
 namespace engine {
 
@@ -24,25 +25,19 @@ Physics::Physics(Runtime&) : world_(std::make_unique<PhysicsWorld>()) {}
 Physics::~Physics() = default;
 
 Vec2 Physics::gravity() const {
-  const b2Vec2 g = world_->world.GetGravity();
-  return {g.x, g.y};
+  return world_->gravity();
 }
 
 void Physics::setGravity(Vec2 g) {
-  world_->world.SetGravity({g.x, g.y});
-  // Box2D leaves resting bodies asleep when gravity turns; they should feel it.
-  for (b2Body* body = world_->world.GetBodyList(); body; body = body->GetNext())
-    if (body->GetType() == b2_dynamicBody) body->SetAwake(true);
+  world_->setGravity(g);
 }
 
 const CollisionMatrix& Physics::collisionMatrix() const {
-  return world_->matrix;
+  return world_->collisionMatrix();
 }
 
 void Physics::setLayersCollide(int a, int b, bool collide) {
-  world_->matrix.set(a, b, collide);
-  for (b2Body* body = world_->world.GetBodyList(); body; body = body->GetNext())
-    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+  world_->setLayersCollide(a, b, collide);
 }
 
 void Physics::step(float seconds) {
@@ -64,7 +59,7 @@ std::vector<Collider2D*> Physics::overlapCircle(Vec2 center, float radius) {
 }
 
 std::size_t Physics::bodyCount() const {
-  return static_cast<std::size_t>(world_->world.GetBodyCount());
+  return world_->bodyCount();
 }
 
 void Physics::rigidbodyEnabled(Rigidbody2D& body) {
@@ -82,25 +77,51 @@ void Physics::colliderDisabled(Collider2D& collider) {
 
 // --- The step ----------------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld() : world(b2Vec2(0.0f, kDefaultGravityY)) {
-  world.SetContactListener(this);
-  world.SetContactFilter(this);
+PhysicsWorld::PhysicsWorld() : world_(b2Vec2(0.0f, kDefaultGravityY)) {
+  world_.SetContactListener(this);
+  world_.SetContactFilter(this);
 }
 
 // Box2D's world goes first and calls nobody on the way out.
 PhysicsWorld::~PhysicsWorld() = default;
 
+Vec2 PhysicsWorld::gravity() const {
+  const b2Vec2 g = world_.GetGravity();
+  return {g.x, g.y};
+}
+
+void PhysicsWorld::setGravity(Vec2 g) {
+  world_.SetGravity({g.x, g.y});
+  // Box2D leaves resting bodies asleep when gravity turns; they should feel it.
+  for (b2Body* body = world_.GetBodyList(); body; body = body->GetNext())
+    if (body->GetType() == b2_dynamicBody) body->SetAwake(true);
+}
+
+void PhysicsWorld::setLayersCollide(int a, int b, bool collide) {
+  matrix_.set(a, b, collide);
+  for (b2Body* body = world_.GetBodyList(); body; body = body->GetNext())
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+}
+
+std::size_t PhysicsWorld::bodyCount() const {
+  return static_cast<std::size_t>(world_.GetBodyCount());
+}
+
 // Box2D's callbacks only collect contacts; they are told once Box2D is done, the kinematic
-// pass has added its own and the nodes show where the bodies went.
+// pass has added its own and the nodes show where the bodies went. The kinematic pass follows
+// the bodies placed by their nodes before the step, so that the bodies near a dynamic one can be
+// let into Box2D's broad phase in time, and those moved by a velocity after it.
 void PhysicsWorld::step(float seconds) {
   attachPending();
   refreshColliders();
   followNodes();
   applyBodyFields();
-  wakeCarried();
-  world.Step(seconds, kVelocityIterations, kPositionIterations);
+  followMovedBodies();
+  admitToBroadPhase(seconds);
+  wakeInterrupted();
+  world_.Step(seconds, kVelocityIterations, kPositionIterations);
   findKinematicContacts();
-  settleCarried();
+  settleInterrupted();
   writeBackToNodes();
   deliver();
 }
@@ -117,10 +138,13 @@ class CircleQuery final : public b2QueryCallback {
     const b2Vec2 r(circle_.m_radius, circle_.m_radius);
     return {transform_.p - r, transform_.p + r};
   }
+  void test(const b2Fixture& fixture) {
+    if (b2TestOverlap(&circle_, 0, fixture.GetShape(), 0, transform_,
+                      fixture.GetBody()->GetTransform()))
+      out_.push_back(&colliderOf(fixture));
+  }
   bool ReportFixture(b2Fixture* fixture) override {
-    if (b2TestOverlap(&circle_, 0, fixture->GetShape(), 0, transform_,
-                      fixture->GetBody()->GetTransform()))
-      out_.push_back(&colliderOf(*fixture));
+    test(*fixture);
     return true;
   }
 
@@ -140,8 +164,14 @@ void PhysicsWorld::overlapCircle(Vec2 center, float radius, std::vector<Collider
   attachPending();
   refreshColliders();
   followNodes();
+  followMovedBodies();
   CircleQuery query(center, radius, out);
-  world.QueryAABB(&query, query.bounds());
+  world_.QueryAABB(&query, query.bounds());
+  // The bodies kept out of Box2D's broad phase are found in the kinematic pass's trees.
+  nearby_.clear();
+  kinematic_.overlapping(query.bounds(), nearby_);
+  for (const b2Fixture* fixture : nearby_)
+    if (!fixture->GetBody()->IsEnabled()) query.test(*fixture);
   std::sort(out.begin(), out.end(),
             [](const Collider2D* a, const Collider2D* b) { return a->serial() < b->serial(); });
 }
@@ -152,34 +182,32 @@ void PhysicsWorld::addBody(Rigidbody2D& rigidbody) {
   BodyRecord record;
   record.object = &rigidbody.object();
   record.rigidbody = &rigidbody;
-  rigidbody.physicsIndex_ = static_cast<int>(bodies.size());
-  bodies.push_back(record);
-  attachWaiting = true;
+  rigidbody.physicsIndex_ = static_cast<int>(bodies_.size());
+  bodies_.push_back(record);
+  attachWaiting_ = true;
 }
 
 void PhysicsWorld::removeBody(Rigidbody2D& rigidbody) {
   const int index = rigidbody.physicsIndex_;
   rigidbody.physicsIndex_ = -1;
   // A record of a world since cleared is not ours to take down.
-  if (index < 0 || index >= static_cast<int>(bodies.size()) ||
-      bodies[static_cast<std::size_t>(index)].rigidbody != &rigidbody)
+  if (index < 0 || index >= static_cast<int>(bodies_.size()) ||
+      bodies_[static_cast<std::size_t>(index)].rigidbody != &rigidbody)
     return;
-  BodyRecord& record = bodies[static_cast<std::size_t>(index)];
+  BodyRecord& record = bodies_[static_cast<std::size_t>(index)];
   if (record.body) {
     // The colliders stay live: they move to another body at the next step, and their contacts
-    // are carried over to it.
+    // carry over to it.
     for (b2Fixture* f = record.body->GetFixtureList(); f; f = f->GetNext()) {
-      Collider2D& collider = colliderOf(*f);
-      ColliderRecord& c = recordOf(collider);
-      forgetContactsOf(collider, true);
-      untrackStill(c);
+      ColliderRecord& c = recordOf(colliderOf(*f));
+      forgetContactsOf(c, true);
       c.fixture = nullptr;
       c.attached = false;
-      attachWaiting = true;
+      attachWaiting_ = true;
     }
-    carrying = true;
-    world.DestroyBody(record.body);
-    carrying = false;
+    rebuilding_ = true;
+    world_.DestroyBody(record.body);
+    rebuilding_ = false;
     record.body = nullptr;
   }
   eraseBodyRecord(index);
@@ -189,45 +217,46 @@ void PhysicsWorld::addCollider(Collider2D& collider) {
   ColliderRecord record;
   record.collider = &collider;
   record.kind = shapeKindOf(collider);
-  collider.physicsIndex_ = static_cast<int>(colliders.size());
-  colliders.push_back(std::move(record));
-  attachWaiting = true;
+  collider.physicsIndex_ = static_cast<int>(colliders_.size());
+  colliders_.push_back(std::move(record));
+  attachWaiting_ = true;
 }
 
 void PhysicsWorld::removeCollider(Collider2D& collider) {
   const int index = collider.physicsIndex_;
-  if (index < 0 || index >= static_cast<int>(colliders.size()) ||
-      colliders[static_cast<std::size_t>(index)].collider != &collider) {
+  if (index < 0 || index >= static_cast<int>(colliders_.size()) ||
+      colliders_[static_cast<std::size_t>(index)].collider != &collider) {
     collider.physicsIndex_ = -1;
     return;
   }
-  forgetContactsOf(collider, false);
-  detach(colliders[static_cast<std::size_t>(index)], false);
+  ColliderRecord& record = colliders_[static_cast<std::size_t>(index)];
+  forgetContactsOf(record, false);
+  detach(record, false);
   collider.physicsIndex_ = -1;
-  if (index + 1 != static_cast<int>(colliders.size())) {
-    colliders[static_cast<std::size_t>(index)] = std::move(colliders.back());
-    colliders[static_cast<std::size_t>(index)].collider->physicsIndex_ = index;
+  if (index + 1 != static_cast<int>(colliders_.size())) {
+    colliders_[static_cast<std::size_t>(index)] = std::move(colliders_.back());
+    colliders_[static_cast<std::size_t>(index)].collider->physicsIndex_ = index;
   }
-  colliders.pop_back();
+  colliders_.pop_back();
   // Its ends reach the other side now, while this collider still exists to be named.
   deliver();
 }
 
 void PhysicsWorld::eraseBodyRecord(int index) {
   const auto slot = static_cast<std::size_t>(index);
-  if (slot + 1 != bodies.size()) {
-    bodies[slot] = bodies.back();
-    BodyRecord& moved = bodies[slot];
+  if (slot + 1 != bodies_.size()) {
+    bodies_[slot] = bodies_.back();
+    BodyRecord& moved = bodies_[slot];
     if (moved.body) moved.body->GetUserData().pointer = slot;
     if (moved.rigidbody) moved.rigidbody->physicsIndex_ = index;
   }
-  bodies.pop_back();
+  bodies_.pop_back();
 }
 
 int PhysicsWorld::nearestBody(const GameObject& node) const {
   for (const GameObject* o = &node; o; o = o->parent())
     for (const auto& component : o->components())
-      if (auto* rigidbody = dynamic_cast<const Rigidbody2D*>(component.get());
+      if (auto* rigidbody = asRigidbody(std::as_const(*component));
           rigidbody && rigidbody->physicsIndex_ >= 0)
         return rigidbody->physicsIndex_;
   return -1;
@@ -235,41 +264,41 @@ int PhysicsWorld::nearestBody(const GameObject& node) const {
 
 int PhysicsWorld::colliderBodyFor(GameObject& node) {
   for (const auto& component : node.components()) {
-    auto* collider = dynamic_cast<const Collider2D*>(component.get());
+    auto* collider = asCollider(std::as_const(*component));
     if (!collider || collider->physicsIndex_ < 0) continue;
     const ColliderRecord& c = recordOf(*collider);
     if (!c.fixture) continue;
     const auto index = static_cast<int>(recordIndexOf(*c.fixture->GetBody()));
-    const BodyRecord& owner = bodies[static_cast<std::size_t>(index)];
+    const BodyRecord& owner = bodies_[static_cast<std::size_t>(index)];
     if (!owner.rigidbody && owner.object == &node) return index;
   }
-  const int index = static_cast<int>(bodies.size());
+  const int index = static_cast<int>(bodies_.size());
   BodyRecord record;
   record.object = &node;
-  bodies.push_back(record);
-  createBody(bodies.back(), index);
+  bodies_.push_back(record);
+  createBody(bodies_.back(), index);
   return index;
 }
 
 void PhysicsWorld::attachPending() {
-  if (!attachWaiting) return;
-  attachWaiting = false;
+  if (!attachWaiting_) return;
+  attachWaiting_ = false;
   // Bodies first, so that each collider finds the body it belongs to.
-  newBodies.clear();
-  for (std::size_t i = 0; i < bodies.size(); ++i)
-    if (!bodies[i].body) {
-      createBody(bodies[i], static_cast<int>(i));
-      newBodies.push_back(bodies[i].rigidbody);
+  newBodies_.clear();
+  for (std::size_t i = 0; i < bodies_.size(); ++i)
+    if (!bodies_[i].body) {
+      createBody(bodies_[i], static_cast<int>(i));
+      newBodies_.push_back(bodies_[i].rigidbody);
     }
   // A body added at run time takes over the colliders below it that belonged elsewhere (the
   // defeated battleship's colliders leave their static body for its new sinking one).
-  for (Rigidbody2D* rigidbody : newBodies) {
-    walk.assign(1, &rigidbody->object());
-    while (!walk.empty()) {
-      GameObject* node = walk.back();
-      walk.pop_back();
+  for (Rigidbody2D* rigidbody : newBodies_) {
+    walk_.assign(1, &rigidbody->object());
+    while (!walk_.empty()) {
+      GameObject* node = walk_.back();
+      walk_.pop_back();
       for (const auto& component : node->components()) {
-        auto* collider = dynamic_cast<Collider2D*>(component.get());
+        auto* collider = asCollider(*component);
         if (!collider || collider->physicsIndex_ < 0) continue;
         ColliderRecord& c = recordOf(*collider);
         // (Re-read the index each time: taking a fixture down may renumber the records.)
@@ -278,36 +307,35 @@ void PhysicsWorld::attachPending() {
             static_cast<int>(recordIndexOf(*c.fixture->GetBody())) != index)
           detach(c, true);
       }
-      for (GameObject* child : node->children()) walk.push_back(child);
+      for (GameObject* child : node->children()) walk_.push_back(child);
     }
   }
-  for (std::size_t i = 0; i < colliders.size(); ++i)
-    if (!colliders[i].attached) attach(colliders[i]);
+  for (std::size_t i = 0; i < colliders_.size(); ++i)
+    if (!colliders_[i].attached) attach(colliders_[i]);
 }
 
 void PhysicsWorld::attach(ColliderRecord& record) {
   const int owner = nearestBody(record.collider->object());
   record.attached = true;
-  buildFixture(record, owner >= 0 ? &bodies[static_cast<std::size_t>(owner)] : nullptr);
+  buildFixture(record, owner >= 0 ? &bodies_[static_cast<std::size_t>(owner)] : nullptr);
 }
 
-void PhysicsWorld::detach(ColliderRecord& record, bool carry) {
+void PhysicsWorld::detach(ColliderRecord& record, bool rebuild) {
   record.attached = false;
-  attachWaiting = true;
+  attachWaiting_ = true;
   b2Fixture* fixture = record.fixture;
   if (!fixture) return;
   record.fixture = nullptr;
   b2Body* body = fixture->GetBody();
   const auto owner = static_cast<int>(recordIndexOf(*body));
-  forgetContactsOf(*record.collider, carry);
-  untrackStill(record);
-  carrying = carry;
+  forgetContactsOf(record, rebuild);
+  rebuilding_ = rebuild;
   body->DestroyFixture(fixture);
-  carrying = false;
-  BodyRecord& ownerRecord = bodies[static_cast<std::size_t>(owner)];
+  rebuilding_ = false;
+  BodyRecord& ownerRecord = bodies_[static_cast<std::size_t>(owner)];
   ownerRecord.massStale = true;
   if (!ownerRecord.rigidbody && !body->GetFixtureList()) {
-    world.DestroyBody(body);
+    world_.DestroyBody(body);
     eraseBodyRecord(owner);
   }
 }

@@ -1,14 +1,15 @@
 // Registration of the physics components; the physics world gives them their behaviour.
-#include "engine/collider.h"
 #include "engine/fields.h"
 #include "engine/object.h"
-#include "engine/rigidbody.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/runtime.h"
 
 namespace engine {
 
 template <>
 struct FieldTraits<BodyType> : PlainFieldTraits<BodyType> {
+  static std::string kind() { return "\"dynamic\", \"kinematic\" or \"static\""; }
   static void load(const nlohmann::json& v, BodyType& out, LoadContext&) {
     if (v == "dynamic") out = BodyType::Dynamic;
     else if (v == "kinematic") out = BodyType::Kinematic;
