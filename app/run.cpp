@@ -133,8 +133,9 @@ std::optional<int> start(Session& session, const GameHooks& hooks) {
   std::optional<Scenario> scenario;
   if (options.script && !(scenario = readScenario(options, hooks, err))) return kBadData;
 
-  const std::filesystem::path prefsFile =
-      options.prefsFile ? std::filesystem::path(*options.prefsFile) : engine::defaultPreferencesFile();
+  const std::filesystem::path prefsFile = options.prefsFile
+                                              ? std::filesystem::path(*options.prefsFile)
+                                              : engine::defaultPreferencesFile();
   session.prefs = engine::Preferences::open(prefsFile, err);
   if (scenario) {
     std::string error;
@@ -162,8 +163,8 @@ std::optional<int> start(Session& session, const GameHooks& hooks) {
   }
   runtimeOptions.scenes = std::move(*scenes);
 
-  session.runtime =
-      std::make_unique<engine::Runtime>(std::move(runtimeOptions), backend.platform(), session.prefs);
+  session.runtime = std::make_unique<engine::Runtime>(std::move(runtimeOptions), backend.platform(),
+                                                      session.prefs);
   engine::Runtime& runtime = *session.runtime;
   if (auto error = runtime.loadScene(options.scene)) {
     err << "ironwake: " << error->describe() << "\n";
@@ -172,7 +173,8 @@ std::optional<int> start(Session& session, const GameHooks& hooks) {
 
   if (scenario) {
     session.player = std::make_unique<ScenarioPlayer>(std::move(*scenario), session.out);
-    runtime.addInputHandler([player = session.player.get()](engine::Runtime& rt) { player->step(rt); });
+    runtime.addInputHandler(
+        [player = session.player.get()](engine::Runtime& rt) { player->step(rt); });
   }
   // Without a window and without anything to bound the run, show the autopilot for a minute.
   session.demo = !session.windowed && !options.script && !options.frames && !options.seconds &&
@@ -210,7 +212,8 @@ std::optional<int> Session::frame(double seconds) {
   if (!over && stop.requested()) return 128 + stop.requested();
   if (!over && !boundReached()) return std::nullopt;
   if (options.dump)
-    out << engine::dumpScene(*runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    out << engine::dumpScene(*runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+        << "\n";
   return kOk;
 }
 

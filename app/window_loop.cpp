@@ -43,7 +43,8 @@ int runWindowLoop(WindowFrame frame) {
 #else
 
 int runWindowLoop(WindowFrame frame) {
-  const auto pace = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
+  const auto pace =
+      std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
   // The first frame goes at once: nothing has been drawn yet to pace against.
   auto last = Clock::now() - pace;
   for (;;) {
