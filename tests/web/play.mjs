@@ -83,7 +83,7 @@ async function main() {
   const server = await serve(pageFolder, 0);
   const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                '--no-first-run', '--autoplay-policy=user-gesture-required'];
+                '--no-first-run'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // root has no sandbox
   const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: 'new',
                                           args, protocolTimeout: 120000});
