@@ -3,7 +3,8 @@
 //   node tests/web/play.mjs [PAGE-FOLDER] [SHOTS-FOLDER]      (scripts/web --test runs it)
 //
 // 1. A first visit at 915x412 CSS pixels, pixel ratio 2.625: the loading screen, then the game
-//    scene; the first frame's time, the game scene's time and the bytes sent are reported.
+//    scene; the page installs as a web app; the first frame's time, the game scene's time and the
+//    bytes sent are reported.
 // 2. The guide: GOT IT is tapped.
 // 3. Two fingers: the right helm held while fire is tapped; the ship moves right and charges sink;
 //    the page neither scrolls, zooms nor selects.
@@ -109,6 +110,9 @@ async function main() {
     await page.evaluate(() => navigator.serviceWorker.ready);
     await sleep(1000);  // the worker caches the page's files
     report.firstVisitBytes = server.sent();
+    const {installabilityErrors} = await (await page.createCDPSession()).send('Page.getInstallabilityErrors');
+    check(installabilityErrors.length === 0,
+          `the page installs as a web app (${JSON.stringify(installabilityErrors)})`);
 
     // 2. The guide.
     state = await until(page, 'the guide', s => 'GuideCanvas/Guide/Panel/Done' in s.controls);
