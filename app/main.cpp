@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/demo_log.h"
 #include "app/options.h"
 #include "app/run.h"
 #include "engine/registry.h"
@@ -21,11 +22,14 @@ app::GameHooks gameHooks() {
   hooks.makeAutopilot = [](std::uint64_t seed) {
     return std::function<void(engine::Runtime&)>(game::Autopilot(seed));
   };
+  hooks.makeDemoLog = app::makeDemoLog;
   hooks.scenarioAliases = {
       {"helm right", {"call type:CanvaScr OnArrDisLeft false", "call type:CanvaScr OnArrDisRight true"}},
       {"helm left", {"call type:CanvaScr OnArrDisRight false", "call type:CanvaScr OnArrDisLeft true"}},
       {"helm none", {"call type:CanvaScr OnArrDisRight false", "call type:CanvaScr OnArrDisLeft false"}},
       {"fire", {"call type:CanvaScr Fireing"}},
+      {"fire hold", {"call type:CanvaScr OnFireHold true"}},
+      {"fire release", {"call type:CanvaScr OnFireHold false"}},
       {"bomb", {"call type:CanvaScr FireNuclearBomb"}},
   };
   hooks.checkAssets = [](const engine::Assets& assets) { return game::StringTable::check(assets); };

@@ -31,7 +31,9 @@ const char* usageText() {
   --frames N          stop after N frames
   --seed N            seed of the random source (default 1)
   --scene N           start in scene N (default 0, the loading screen)
-  --prefs PATH        keep the saved progress in PATH
+  --prefs PATH        keep the saved progress in PATH (a window's default: the player's own
+                      store; a run without a window keeps it in memory unless PATH or
+                      IRONWAKE_PREFS names a file)
   --script FILE       run the scenario in FILE (see docs/scenario.md)
   --dump              print the whole scene as JSON at the end
   --lang NAME         language instead of the system's (English, ChineseSimplified, ...)

@@ -133,10 +133,16 @@ std::optional<int> start(Session& session, const GameHooks& hooks) {
   std::optional<Scenario> scenario;
   if (options.script && !(scenario = readScenario(options, hooks, err))) return kBadData;
 
-  const std::filesystem::path prefsFile = options.prefsFile
-                                              ? std::filesystem::path(*options.prefsFile)
-                                              : engine::defaultPreferencesFile();
-  session.prefs = engine::Preferences::open(prefsFile, err);
+  Backend& backend = session.backend;
+  openBackend(options, backend, err);
+  session.windowed = backend.sdl && !options.headless;
+
+  // A run without a window keeps its progress in memory unless a store is named: a demo or a
+  // test never overwrites the player's own save.
+  const bool named = options.prefsFile || std::getenv("IRONWAKE_PREFS");
+  if (session.windowed || named)
+    session.prefs = engine::Preferences::open(
+        options.prefsFile ? std::filesystem::path(*options.prefsFile) : engine::defaultPreferencesFile(), err);
   if (scenario) {
     std::string error;
     if (!scenario->applyPreferences(session.prefs, error)) {
@@ -144,10 +150,6 @@ std::optional<int> start(Session& session, const GameHooks& hooks) {
       return kBadData;
     }
   }
-
-  Backend& backend = session.backend;
-  openBackend(options, backend, err);
-  session.windowed = backend.sdl && !options.headless;
 
   engine::RuntimeOptions runtimeOptions;
   runtimeOptions.seed = options.seed;
@@ -163,8 +165,8 @@ std::optional<int> start(Session& session, const GameHooks& hooks) {
   }
   runtimeOptions.scenes = std::move(*scenes);
 
-  session.runtime = std::make_unique<engine::Runtime>(std::move(runtimeOptions), backend.platform(),
-                                                      session.prefs);
+  session.runtime =
+      std::make_unique<engine::Runtime>(std::move(runtimeOptions), backend.platform(), session.prefs);
   engine::Runtime& runtime = *session.runtime;
   if (auto error = runtime.loadScene(options.scene)) {
     err << "ironwake: " << error->describe() << "\n";
@@ -173,8 +175,7 @@ std::optional<int> start(Session& session, const GameHooks& hooks) {
 
   if (scenario) {
     session.player = std::make_unique<ScenarioPlayer>(std::move(*scenario), session.out);
-    runtime.addInputHandler(
-        [player = session.player.get()](engine::Runtime& rt) { player->step(rt); });
+    runtime.addInputHandler([player = session.player.get()](engine::Runtime& rt) { player->step(rt); });
   }
   // Without a window and without anything to bound the run, show the autopilot for a minute.
   session.demo = !session.windowed && !options.script && !options.frames && !options.seconds &&
@@ -185,6 +186,9 @@ std::optional<int> start(Session& session, const GameHooks& hooks) {
       return kUsage;
     }
     runtime.addInputHandler(hooks.makeAutopilot(options.seed));
+    // The commentary is for someone watching; a script prints what it is asked for only.
+    if (!session.windowed && !options.script && hooks.makeDemoLog)
+      runtime.addInputHandler(hooks.makeDemoLog(session.out));
   }
   if (hooks.everyFrame) runtime.addInputHandler(hooks.everyFrame);
   return std::nullopt;
@@ -212,8 +216,7 @@ std::optional<int> Session::frame(double seconds) {
   if (!over && stop.requested()) return 128 + stop.requested();
   if (!over && !boundReached()) return std::nullopt;
   if (options.dump)
-    out << engine::dumpScene(*runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
-        << "\n";
+    out << engine::dumpScene(*runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
   return kOk;
 }
 

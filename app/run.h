@@ -22,6 +22,9 @@ struct GameHooks {
   std::function<std::function<void(engine::Runtime&)>(std::uint64_t seed)> makeAutopilot;
   /// Scenario words that stand for lines of their own ("fire" → a call of the fire operation).
   std::map<std::string, std::vector<std::string>> scenarioAliases;
+  /// Builds the commentary of a run without a window and without a script that the autopilot
+  /// plays: one line per event, written to the stream given.
+  std::function<std::function<void(engine::Runtime&)>(std::ostream&)> makeDemoLog;
   /// Reads the game's data that no scene names (its string table) before the first scene: the
   /// error naming the file and the field, or nothing when the data is sound.
   std::function<std::optional<std::string>(const engine::Assets&)> checkAssets;

@@ -33,7 +33,6 @@ namespace {
 
 using nlohmann::json;
 
-
 // How deep the [ ] and { } of `word` nest, outside "strings".
 int nestingDepth(std::string_view word) {
   int depth = 0, deepest = 0;
@@ -89,13 +88,11 @@ std::optional<Words> tokenize(const std::string& line, std::string& error) {
   return words;
 }
 
-
 std::string joined(const Words& w, std::size_t from) {
   std::string text;
   for (std::size_t i = from; i < w.size(); ++i) text += (i > from ? " " : "") + w[i];
   return text;
 }
-
 
 // Resident and peak resident memory of this process, from /proc (Linux; empty elsewhere).
 std::string memoryReport() {

@@ -42,6 +42,7 @@ bool toInt(const std::string& text, long long& out) {
 // ---- Targets and members --------------------------------------------------------------------
 
 namespace {
+
 // The kinds of target a word may name ("tag:Player").
 constexpr std::string_view kTargetKinds[] = {"tag", "name", "path", "type", "id"};
 

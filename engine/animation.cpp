@@ -46,7 +46,9 @@ bool drivesColor(TrackProperty p) {
 }  // namespace
 
 void AnimationPlayer::declare(ClassBuilder<AnimationPlayer>& c) {
-  c.field("clip", &AnimationPlayer::clip).field("defaultState", &AnimationPlayer::defaultState);
+  c.field("clip", &AnimationPlayer::clip)
+      .field("defaultState", &AnimationPlayer::defaultState)
+      .field("unscaledTime", &AnimationPlayer::unscaledTime);
   c.state("state", +[](const AnimationPlayer& p) { return p.currentState(); })
       .state("stateTime", +[](const AnimationPlayer& p) { return p.stateTime(); })
       .state("playing", +[](const AnimationPlayer& p) { return p.isPlaying(); });
@@ -71,7 +73,7 @@ void AnimationPlayer::onEnable() {
 
 void AnimationPlayer::update() {
   if (!state_) return;
-  stateSeconds_ += clock().deltaTime();
+  stateSeconds_ += unscaledTime ? clock().unscaledDeltaTime() : clock().deltaTime();
   if (!playing_) return;
   const double length = state_->lengthSeconds;
   if (state_->loop) {

@@ -17,8 +17,9 @@ namespace engine {
 /// Plays named states from `clip` ("anim/battleship.json") on its object and its children:
 /// keyframe tracks on local position, rotation, scale, colour and alpha, and active flags;
 /// looping or once. Runs in game time (its update), headless too: it holds at time scale 0 and
-/// while disabled. Clips are read once per scene and shared; bad data is reported once on
-/// stderr and the player then does nothing.
+/// while disabled; with `unscaledTime` it runs in real time (menus and panels, which must move
+/// while the game stands still). Clips are read once per scene and shared; bad data is reported
+/// once on stderr and the player then does nothing.
 class AnimationPlayer : public Component {
  public:
   static void declare(ClassBuilder<AnimationPlayer>& c);
@@ -30,13 +31,15 @@ class AnimationPlayer : public Component {
 
   std::string clip;
   std::string defaultState;  ///< played when the player is first enabled, if not empty
+  bool unscaledTime = false;  ///< counts real time, not game time
 
   /// Plays `state` from its start and applies its first values at once. An unknown state name
   /// (or a clip that failed to load) stops the player. May be called before the first update.
   void play(std::string_view state);
   /// The state last played, or empty when stopped.
   const std::string& currentState() const { return state_ ? state_->name : noState_; }
-  /// Seconds of game time since the current state began (keeps counting after a once-state ends).
+  /// Seconds of game (or real) time since the current state began (keeps counting after a
+  /// once-state ends).
   float stateTime() const { return static_cast<float>(stateSeconds_); }
   /// True while a state is running: a looping one until another is played, a once-state until
   /// its length has passed (then it holds its last values).

@@ -14,6 +14,7 @@ double GameClock::beginFrame(double realSeconds) {
 void GameClock::advance() {
   delta_ = pendingDelta_;
   time_ += delta_;
+  unscaledDelta_ = pendingUnscaled_;
   unscaledTime_ += pendingUnscaled_;
 }
 

@@ -8,6 +8,10 @@ namespace engine {
 /// double, and a frame whose clock reads 0.1 must still count as having reached it.
 inline constexpr double kTimeSlack = 1e-6;
 
+/// Which time a delay counts: game time (scaled, stands still in a pause) or real time (menus and
+/// panels, which must close while the game stands still).
+enum class TimeBase : std::uint8_t { Game, Real };
+
 /// Game time in seconds. Read once per frame by the frame loop; components read it freely.
 /// Game code sees 32-bit floats; the clock keeps doubles so that long sessions stay exact.
 class GameClock {
@@ -19,6 +23,10 @@ class GameClock {
   float deltaTime() const { return static_cast<float>(delta_); }
   /// Real seconds since the runtime started, unaffected by the time scale.
   double unscaledTime() const { return unscaledTime_; }
+  /// Real duration of the previous frame, in seconds, unaffected by the time scale.
+  float unscaledDeltaTime() const { return static_cast<float>(unscaledDelta_); }
+  /// Now on the given time base, in seconds.
+  double now(TimeBase base) const { return base == TimeBase::Real ? unscaledTime_ : time_; }
   /// Game-clock seconds since the current scene was loaded.
   float timeSinceSceneLoad() const { return static_cast<float>(time_ - sceneLoadTime_); }
   /// The factor by which game time runs; 0 stops it.
@@ -44,6 +52,7 @@ class GameClock {
   double pendingDelta_ = 0;
   double pendingUnscaled_ = 0;
   double unscaledTime_ = 0;
+  double unscaledDelta_ = 0;
   double sceneLoadTime_ = 0;
   float timeScale_ = 1;
   std::uint64_t frame_ = 0;

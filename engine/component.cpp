@@ -75,8 +75,8 @@ GameObject* Component::spawn(ObjectRef original, Vec3 position, Vec3 eulerDegree
   return &object_->scene().instantiate(*source, position, eulerDegrees);
 }
 
-void Component::destroy(ObjectRef target, float delaySeconds) {
-  object_->scene().destroy(target, delaySeconds);
+void Component::destroy(ObjectRef target, float delaySeconds, TimeBase base) {
+  object_->scene().destroy(target, delaySeconds, base);
 }
 
 void Component::destroyComponent(ComponentRef target, float delaySeconds) {

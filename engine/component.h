@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/clock.h"
 #include "engine/math.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
@@ -83,6 +84,8 @@ class Component {
   void setEnabled(bool enabled);
   /// True while enabled on an object that is active in the hierarchy.
   bool isActiveAndEnabled() const { return live_; }
+  /// True once start has run (input and controls leave a component alone until then).
+  bool started() const { return started_; }
 
   // --- Conveniences for game code -------------------------------------------------------------
   const GameClock& clock() const;
@@ -105,8 +108,9 @@ class Component {
   /// Spawns a copy of the template `original` at a world position and rotation (degrees), at the
   /// top level of the scene. Returns the copy's root, active and awoken, not yet started.
   GameObject* spawn(ObjectRef original, Vec3 position, Vec3 eulerDegrees = {});
-  /// Removes `target` at the end of this frame, or `delaySeconds` of game time later.
-  void destroy(ObjectRef target, float delaySeconds = 0);
+  /// Removes `target` at the end of this frame, or `delaySeconds` of game time (or of real
+  /// time, `base`) later.
+  void destroy(ObjectRef target, float delaySeconds = 0, TimeBase base = TimeBase::Game);
   /// Removes the component `target` at the end of this frame or after a delay.
   void destroyComponent(ComponentRef target, float delaySeconds = 0);
   /// The first active object with `tag`, or nullptr.

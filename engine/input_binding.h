@@ -4,6 +4,8 @@
 //   {"type": "InputBinding", "key": "Space",
 //    "onPress": {"target": "Hud", "component": "CanvaScr", "method": "Fireing"}}
 // The SDL backend names the inputs; the matching below is plain data and runs headless too.
+// While a UiPanel shows, a press reaches only the bindings on the top-most panel and inside it; a
+// release always reaches the bindings that its press reached, wherever they are now.
 #include <string>
 #include <string_view>
 
@@ -36,12 +38,17 @@ class InputBinding : public Component {
   bool axisHeld() const { return axisHeld_; }
 
  private:
+  friend void dispatchKey(Scene&, std::string_view, bool);
+  friend void dispatchControllerButton(Scene&, std::string_view, bool);
   friend void dispatchControllerAxis(Scene&, std::string_view, float);
+  bool keyHeld_ = false;
+  bool buttonHeld_ = false;
   bool axisHeld_ = false;
 };
 
-/// A key went down (`down`) or up: calls onPress or onRelease of every live binding of `keyName`.
-/// Key repeats must not be passed in.
+/// A key went down (`down`): calls onPress of every binding of `keyName` that a press reaches now
+/// and whose target has started. Up: onRelease of those that the press reached. Key repeats must
+/// not be passed in.
 void dispatchKey(Scene& scene, std::string_view keyName, bool down);
 /// A controller button went down or up: the same for bindings of `buttonName`.
 void dispatchControllerButton(Scene& scene, std::string_view buttonName, bool down);

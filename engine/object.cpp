@@ -168,6 +168,24 @@ GameObject* GameObject::child(int index) const {
   return children_[static_cast<std::size_t>(index)];
 }
 
+GameObject& GameObject::requireParent() const {
+  if (!parent_) {
+    checkFailed("parent()", __FILE__, __LINE__, "\"" + path() + "\" has no parent");
+    std::abort();
+  }
+  return *parent_;
+}
+
+GameObject& GameObject::requireChild(int index) const {
+  GameObject* found = child(index);
+  if (!found) {
+    checkFailed("child(index)", __FILE__, __LINE__,
+                "\"" + path() + "\" has no child " + std::to_string(index));
+    std::abort();
+  }
+  return *found;
+}
+
 GameObject& GameObject::root() {
   GameObject* node = this;
   while (node->parent_) node = node->parent_;
@@ -206,6 +224,12 @@ Component* GameObject::addComponent(std::string_view typeName) {
 Component* GameObject::findComponent(std::uint32_t serial) const {
   for (const auto& c : components_)
     if (c->serial_ == serial) return c.get();
+  return nullptr;
+}
+
+Component* GameObject::findComponent(std::string_view typeName) const {
+  for (const auto& c : components_)
+    if (c->typeName() == typeName) return c.get();
   return nullptr;
 }
 

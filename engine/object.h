@@ -79,6 +79,10 @@ class GameObject {
   void setParent(GameObject* parent, bool keepWorld = true);
   int childCount() const { return static_cast<int>(children_.size()); }
   GameObject* child(int index) const;
+  /// The parent, and the child at `index`, that the scene data or the code promise are there;
+  /// a missing one fails a check that names this object.
+  GameObject& requireParent() const;
+  GameObject& requireChild(int index) const;
   const std::vector<GameObject*>& children() const { return children_; }
   GameObject& root();
   /// The direct child called `name`, or nullptr.
@@ -110,6 +114,8 @@ class GameObject {
   /// Adds a component of a registered class by its name; nullptr when no such class.
   Component* addComponent(std::string_view typeName);
   Component* findComponent(std::uint32_t serial) const;
+  /// The first component of the registered class named `typeName` ("CanvaScr"), or nullptr.
+  Component* findComponent(std::string_view typeName) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
  private:

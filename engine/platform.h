@@ -5,16 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/input_router.h"
+#include "engine/screen.h"
+
 namespace engine {
 
 class AudioOutput;
 class Runtime;
-
-/// Screen size in pixels.
-struct ScreenSize {
-  int width = 1280;
-  int height = 720;
-};
 
 /// The backend under the runtime. Main thread only.
 class Platform {
@@ -37,11 +34,17 @@ class Platform {
 };
 
 /// The null backend: no window, no audio, a fixed screen size; remembers what it was asked.
+/// Input pushed into it reaches the game at the next frame's input step, in order, by the same
+/// router as a window's events.
 class HeadlessPlatform : public Platform {
  public:
+  void pollInput(Runtime& runtime) override;
   ScreenSize screenSize() const override { return screen; }
   void setKeepScreenOn(bool on) override { keepScreenOn = on; }
-  void setMultiTouch(bool on) override { multiTouch = on; }
+  void setMultiTouch(bool on) override {
+    multiTouch = on;
+    input_.setMultiTouch(on);
+  }
   void openUrl(std::string_view url) override { openedUrls.emplace_back(url); }
   std::string systemLanguage() const override { return language; }
 
@@ -50,6 +53,13 @@ class HeadlessPlatform : public Platform {
   bool keepScreenOn = false;
   bool multiTouch = false;
   std::vector<std::string> openedUrls;
+  /// Events for the next frame's input step.
+  std::vector<InputEvent> pending;
+  void push(InputEvent event) { pending.push_back(std::move(event)); }
+  bool away() const { return input_.away(); }
+
+ private:
+  InputRouter input_;
 };
 
 }  // namespace engine

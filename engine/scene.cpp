@@ -177,10 +177,10 @@ void Scene::activateBuilt(GameObject& root) {
   root.refreshActive(root.parent_ ? root.parent_->activeInHierarchy_ : true);
 }
 
-void Scene::destroy(ObjectRef object, float delaySeconds) {
+void Scene::destroy(ObjectRef object, float delaySeconds, TimeBase base) {
   if (!object) return;
   if (delaySeconds > 0)
-    delayedRemovals_.push_back({object, {}, runtime_.clock().timeExact() + delaySeconds});
+    delayedRemovals_.push_back({object, {}, runtime_.clock().now(base) + delaySeconds, base});
   else
     pendingRemovals_.push_back(object);
 }
@@ -232,9 +232,9 @@ void Scene::startAndUpdate() {
 }
 
 void Scene::flushRemovals() {
-  const double now = runtime_.clock().timeExact();
+  const GameClock& clock = runtime_.clock();
   for (auto& delayed : delayedRemovals_) {
-    if (delayed.dueTime > now + kTimeSlack) continue;
+    if (delayed.dueTime > clock.now(delayed.base) + kTimeSlack) continue;
     if (delayed.object) pendingRemovals_.push_back(delayed.object);
     if (delayed.component.get()) pendingComponentRemovals_.push_back(delayed.component);
     delayed.dueTime = -1;

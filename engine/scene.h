@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/clock.h"
 #include "engine/math.h"
 #include "engine/ref.h"
 
@@ -66,8 +67,8 @@ class Scene {
   void activateBuilt(GameObject& root);
 
   /// Removes `object` and its subtree at the end of the frame, or `delaySeconds` of game time
-  /// later. Until then it is still found, seen by contacts and updated.
-  void destroy(ObjectRef object, float delaySeconds = 0);
+  /// (or of real time) later. Until then it is still found, seen by contacts and updated.
+  void destroy(ObjectRef object, float delaySeconds = 0, TimeBase base = TimeBase::Game);
   void destroyComponent(ComponentRef component, float delaySeconds = 0);
 
   /// Frame loop: runs start for every component that is due to start (also those created by
@@ -95,6 +96,7 @@ class Scene {
     ObjectRef object;
     ComponentRef component;
     double dueTime;
+    TimeBase base = TimeBase::Game;
   };
 
   void removeNow(GameObject& object);

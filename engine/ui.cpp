@@ -48,14 +48,6 @@ struct FieldTraits<FillMethod> : PlainFieldTraits<FillMethod> {
   }
 };
 
-namespace {
-Component* findOn(const GameObject& object, const std::string& typeName) {
-  for (const auto& c : object.components())
-    if (c->typeName() == typeName) return c.get();
-  return nullptr;
-}
-}  // namespace
-
 void FieldTraits<OperationBinding>::load(const nlohmann::json& v, OperationBinding& out,
                                          LoadContext& ctx) {
   if (v.is_null()) {
@@ -74,6 +66,8 @@ void FieldTraits<OperationBinding>::load(const nlohmann::json& v, OperationBindi
   if (!info) fields::fail("unknown component \"" + out.component + "\"");
   const MethodInfo* method = info->method(out.method);
   if (!method) fields::fail(out.component + " has no operation \"" + out.method + "\"");
+  out.classInfo = info;
+  out.methodInfo = method;
   out.arg = std::monostate{};
   if (auto it = v.find("arg"); it != v.end()) {
     const nlohmann::json& a = *it;
@@ -92,7 +86,7 @@ void FieldTraits<OperationBinding>::load(const nlohmann::json& v, OperationBindi
   }
   if (!coerceArgument(method->arg, out.arg))
     fields::fail("argument does not fit " + out.component + "." + out.method);
-  if (out.target && !out.target->isTemplate() && !findOn(*out.target.get(), out.component))
+  if (out.target && !out.target->isTemplate() && !out.target->findComponent(out.component))
     fields::fail("object \"" + out.target->path() + "\" has no " + out.component + " component");
 }
 
@@ -108,15 +102,30 @@ void FieldTraits<OperationBinding>::copy(const OperationBinding& from, Operation
   if (const ObjectRef* ref = std::get_if<ObjectRef>(&from.arg)) to.arg = map.map(*ref);
 }
 
-void OperationBinding::call() const {
+Component* OperationBinding::targetComponent() const {
   GameObject* object = target.get();
-  if (!object || method.empty()) return;
-  Component* c = findOn(*object, component);
+  if (!object || method.empty()) return nullptr;
+  if (!classInfo) {
+    classInfo = ComponentRegistry::instance().find(component);
+    methodInfo = classInfo ? classInfo->method(method) : nullptr;
+  }
+  if (!methodInfo) return nullptr;
+  for (const auto& c : object->components())
+    if (&c->classInfo() == classInfo) return c.get();
   // The loader checked the component; one removed since leaves a control that does nothing.
-  IRONWAKE_CHECK_OR_RETURN(c, *object,
+  IRONWAKE_CHECK_OR_RETURN(false, *object,
                            "a control calls " + component + "." + method + ", but the " +
-                               component + " component is gone");
-  if (const MethodInfo* m = c->classInfo().method(method)) m->call(*c, arg);
+                               component + " component is gone",
+                           nullptr);
+}
+
+void OperationBinding::call() const {
+  if (Component* c = targetComponent()) methodInfo->call(*c, arg);
+}
+
+bool OperationBinding::ready() const {
+  const Component* c = targetComponent();
+  return c && c->isActiveAndEnabled() && c->started();
 }
 
 void Canvas::declare(ClassBuilder<Canvas>& c) {
@@ -385,13 +394,19 @@ UiLayout::UiLayout(const Scene& scene, ScreenSize screen) {
     return l.canvas->sortingOrder < r.canvas->sortingOrder;
   });
   const Camera* camera = findCamera(scene);
-  for (const CanvasRoot& c : canvases) addCanvas(*c.object, screen, camera);
+  for (const CanvasRoot& c : canvases) {
+    const std::optional<UiNode> node = canvasNode(*c.object, screen, camera);
+    if (!node) continue;
+    nodes_.push_back(*node);
+    addChildren(*node);
+  }
 }
 
-void UiLayout::addCanvas(GameObject& root, ScreenSize screen, const Camera* camera) {
+std::optional<UiNode> UiLayout::canvasNode(GameObject& root, ScreenSize screen,
+                                           const Camera* camera) {
   UiNode node{&root, {}, {}, {}};
   if (root.require<Canvas>().worldSpace) {
-    if (!camera) return;
+    if (!camera) return std::nullopt;
     if (const UiRect* rect = root.getComponent<UiRect>()) {
       node.min = {-rect->pivot.x * rect->size.x, -rect->pivot.y * rect->size.y};
       node.max = node.min + rect->size;
@@ -414,8 +429,29 @@ void UiLayout::addCanvas(GameObject& root, ScreenSize screen, const Camera* came
                      static_cast<float>(screen.width) * 0.5f,
                      static_cast<float>(screen.height) * 0.5f};
   }
-  nodes_.push_back(node);
-  addChildren(node);
+  return node;
+}
+
+UiNode UiLayout::childNode(const UiNode& parent, GameObject& child) {
+  const Vec3 p = child.localPosition();
+  UiNode node{&child, parent.min, parent.max, {}};
+  Vec2 pivotAt{p.x, p.y};
+  if (const UiRect* rect = child.getComponent<UiRect>()) {
+    const Vec2 span = parent.size();
+    const Vec2 lo{parent.min.x + span.x * rect->anchorMin.x,
+                  parent.min.y + span.y * rect->anchorMin.y};
+    const Vec2 hi{parent.min.x + span.x * rect->anchorMax.x,
+                  parent.min.y + span.y * rect->anchorMax.y};
+    const Vec2 size{rect->size.x + (hi.x - lo.x), rect->size.y + (hi.y - lo.y)};
+    pivotAt =
+        pivotAt + Vec2{lo.x + (hi.x - lo.x) * rect->pivot.x, lo.y + (hi.y - lo.y) * rect->pivot.y};
+    node.min = {-rect->pivot.x * size.x, -rect->pivot.y * size.y};
+    node.max = node.min + size;
+  }
+  const Vec3 s = child.localScale();
+  node.toPixels = parent.toPixels * Affine2::translation(pivotAt) *
+                  Affine2::rotationScale(child.localEulerAngles().z, {s.x, s.y});
+  return node;
 }
 
 void UiLayout::addChildren(const UiNode& parentInList) {
@@ -423,28 +459,27 @@ void UiLayout::addChildren(const UiNode& parentInList) {
   const UiNode parent = parentInList;
   for (GameObject* child : parent.object->children()) {
     if (!child->activeInHierarchy()) continue;
-    const Vec3 p = child->localPosition();
-    UiNode node{child, parent.min, parent.max, {}};
-    Vec2 pivotAt{p.x, p.y};
-    if (const UiRect* rect = child->getComponent<UiRect>()) {
-      const Vec2 span = parent.size();
-      const Vec2 lo{parent.min.x + span.x * rect->anchorMin.x,
-                    parent.min.y + span.y * rect->anchorMin.y};
-      const Vec2 hi{parent.min.x + span.x * rect->anchorMax.x,
-                    parent.min.y + span.y * rect->anchorMax.y};
-      const Vec2 size{rect->size.x + (hi.x - lo.x), rect->size.y + (hi.y - lo.y)};
-      pivotAt = pivotAt +
-                Vec2{lo.x + (hi.x - lo.x) * rect->pivot.x, lo.y + (hi.y - lo.y) * rect->pivot.y};
-      node.min = {-rect->pivot.x * size.x, -rect->pivot.y * size.y};
-      node.max = node.min + size;
-    }
-    const Vec3 s = child->localScale();
-    node.toPixels = parent.toPixels * Affine2::translation(pivotAt) *
-                    Affine2::rotationScale(child->localEulerAngles().z, {s.x, s.y});
     const std::size_t at = nodes_.size();
-    nodes_.push_back(node);
+    nodes_.push_back(childNode(parent, *child));
     addChildren(nodes_[at]);
   }
+}
+
+std::optional<UiNode> UiLayout::place(const GameObject& object, ScreenSize screen) {
+  if (!object.activeInHierarchy()) return std::nullopt;
+  std::vector<GameObject*> branch;  // from the object up to the top of its hierarchy
+  for (GameObject* at = const_cast<GameObject*>(&object); at; at = at->parent())
+    branch.push_back(at);
+  // The outermost live canvas holds the branch; canvases inside it are plain nodes.
+  auto root = branch.rbegin();
+  for (; root != branch.rend(); ++root)
+    if (const auto* canvas = (*root)->getComponent<Canvas>();
+        canvas && canvas->isActiveAndEnabled())
+      break;
+  if (root == branch.rend()) return std::nullopt;
+  std::optional<UiNode> node = canvasNode(**root, screen, findCamera(object.scene()));
+  for (auto it = std::next(root); node && it != branch.rend(); ++it) node = childNode(*node, **it);
+  return node;
 }
 
 const UiNode* UiLayout::find(const GameObject& object) const {

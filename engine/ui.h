@@ -12,14 +12,15 @@
 //   UiNode, UiLayout                    every node's rectangle on screen, in draw order
 #include <cstdint>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/component.h"
 #include "engine/math.h"
-#include "engine/platform.h"
 #include "engine/registry.h"
+#include "engine/screen.h"
 #include "engine/sprite.h"
 
 namespace engine {
@@ -164,9 +165,21 @@ struct OperationBinding {
   std::string component;
   std::string method;
   MethodArg arg;
+  /// The class and the operation, looked up once (at load, or at the first call of a binding
+  /// made in code) rather than by name at every press.
+  mutable const ClassInfo* classInfo = nullptr;
+  mutable const MethodInfo* methodInfo = nullptr;
+
   /// Calls the operation; does nothing when the binding is empty or its target is gone.
   void call() const;
+  /// Whether the target component is there, live and started: what a player's input waits for,
+  /// so that no key or tap reaches a component before its start has run.
+  bool ready() const;
   bool empty() const { return method.empty(); }
+
+ private:
+  /// The target's component of the bound class, or nullptr.
+  Component* targetComponent() const;
 };
 
 template <class T>
@@ -239,12 +252,17 @@ class UiLayout {
   const std::vector<UiNode>& nodes() const { return nodes_; }
   /// The node of `object`, or nullptr when it is not laid out.
   const UiNode* find(const GameObject& object) const;
+  /// The node of `object` alone, laid out along its own branch only (a held control followed
+  /// by a moving finger), or nothing when it is not laid out (inactive, outside any canvas).
+  static std::optional<UiNode> place(const GameObject& object, ScreenSize screen);
   /// The control a press at `pixel` reaches: the topmost (last drawn) live, interactable Button
   /// whose rectangle holds the point, unless an Image with raycastTarget above it takes the press.
   Button* hitTest(Vec2 pixel) const;
 
  private:
-  void addCanvas(GameObject& root, ScreenSize screen, const Camera* camera);
+  static std::optional<UiNode> canvasNode(GameObject& root, ScreenSize screen,
+                                          const Camera* camera);
+  static UiNode childNode(const UiNode& parent, GameObject& child);
   void addChildren(const UiNode& parent);
   std::vector<UiNode> nodes_;
 };

@@ -180,7 +180,7 @@ void Battleship::showHitText(int h) {
   engine::GameObject* layer = canScr->CanvasSceneT.get();
   engine::GameObject* text = spawn(HitBatTextT, at);
   text->setParent(layer, false);
-  text->child(0)->require<engine::TextLabel>().text = "-" + std::to_string(h);
+  text->requireChild(0).require<engine::TextLabel>().text = "-" + std::to_string(h);
   text->setPosition({at.x, at.y, layer->position().z});
   destroy(text->ref(), kHitTextSeconds);
 }

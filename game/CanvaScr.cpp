@@ -44,12 +44,16 @@ void CanvaScr::declare(engine::ClassBuilder<CanvaScr>& c) {
       .required("backgroundMusic", &CanvaScr::backgroundMusic)
       .required("Underwater_Audio", &CanvaScr::Underwater_Audio)
       .required("HomeUIT", &CanvaScr::HomeUIT)
+      .field("fireReloadIma", &CanvaScr::fireReloadIma)
+      .field("bombButIma", &CanvaScr::bombButIma)
       .method("OnArrDisRight", &CanvaScr::OnArrDisRight)
       .method("OnArrDisLeft", &CanvaScr::OnArrDisLeft)
       .method("Fireing", &CanvaScr::Fireing)
+      .method("OnFireHold", &CanvaScr::OnFireHold)
       .method("FireNuclearBomb", &CanvaScr::FireNuclearBomb)
       .method("OnPauseAndPlay", &CanvaScr::OnPauseAndPlay)
       .method("OpenAndCloseHomeUI", &CanvaScr::OpenAndCloseHomeUI)
+      .method("OnGuidesShown", &CanvaScr::OnGuidesShown)
       .method("guidesDone", &CanvaScr::guidesDone)
       .method("StartLevel", &CanvaScr::StartLevel)
       .method("NuclearBombBuff", &CanvaScr::NuclearBombBuff)
@@ -73,6 +77,7 @@ void CanvaScr::start() {
   mutableClock().setTimeScale(1);
   if (prefs().hasKey(keys::NuclearBombAmount))
     NuclearBombAmount = prefs().getInt(keys::NuclearBombAmount, 0, keys::MostNuclearBombs);
+  if (const engine::Image* bomb = bombButIma.get()) bombColor = bomb->color;
   showBombStock();
   if (prefs().hasKey(keys::Merit)) Merit = prefs().getInt(keys::Merit, 0, keys::MostMerit);
   LoadBat(prefs().getInt(keys::BattleshipIndex));
@@ -122,20 +127,44 @@ void CanvaScr::StartLevel() {
   startRoutine(StartLeveling(false));
 }
 
+// The controls test the ship as well as the flag: the flag outlives a scene, so it may be set
+// before this scene's ship exists.
 void CanvaScr::OnArrDisRight(bool isDown) {
-  if (isRuning && batScr) batScr->OnArrDisRight(isDown);
+  if (Battleship* ship = batScr.get(); ship && isRuning) ship->OnArrDisRight(isDown);
 }
 
 void CanvaScr::OnArrDisLeft(bool isDown) {
-  if (isRuning && batScr) batScr->OnArrDisLeft(isDown);
+  if (Battleship* ship = batScr.get(); ship && isRuning) ship->OnArrDisLeft(isDown);
 }
 
 void CanvaScr::Fireing() {
-  if (isRuning && batScr) batScr->Fireing();
+  if (Battleship* ship = batScr.get(); ship && isRuning) ship->Fireing();
+}
+
+void CanvaScr::OnFireHold(bool isDown) {
+  isFireHeld = isDown;
+  if (isDown) Fireing();
+}
+
+void CanvaScr::update() {
+  if (isFireHeld) Fireing();
+  showReload();
+}
+
+void CanvaScr::showReload() {
+  engine::Image* ring = fireReloadIma.get();
+  if (!ring) return;
+  const Battleship* ship = batScr.get();
+  const float left = ship && ship->FireIntervalTmp > 0
+                         ? (ship->nextFire - clock().time()) / ship->FireIntervalTmp
+                         : 0.0f;
+  ring->fillAmount = std::clamp(left, 0.0f, 1.0f);
 }
 
 void CanvaScr::showBombStock() {
   NuclearBombAmountText->text = "x" + std::to_string(NuclearBombAmount);
+  if (engine::Image* bomb = bombButIma.get())
+    bomb->color = NuclearBombAmount > 0 ? bombColor : engine::Color{0.45f, 0.45f, 0.45f, 0.6f};
 }
 
 void CanvaScr::NuclearBombBuff() {
@@ -145,9 +174,7 @@ void CanvaScr::NuclearBombBuff() {
 }
 
 void CanvaScr::FireNuclearBomb() {
-  // Before the scene start has put the ship there (a control held while the scene loaded)
-  // there is nothing to launch from.
-  if (!isRuning || NuclearBombAmount < 1 || !batScr) return;
+  if (!batScr || !isRuning || NuclearBombAmount < 1) return;
   // Spent and stored before the ship is asked: whether a bomb leaves is the ship's decision.
   --NuclearBombAmount;
   prefs().setInt(keys::NuclearBombAmount, NuclearBombAmount);
@@ -167,13 +194,36 @@ void CanvaScr::OnPauseAndPlay(bool isPause) {
   }
 }
 
+void CanvaScr::OnGuidesShown() {
+  if (!playHeld()) isRuning = false;
+  isGuideShown = true;
+}
+
 void CanvaScr::guidesDone(engine::GameObject* obj) {
   prefs().setInt(keys::GuidesDone, 1);
   if (obj) destroy(obj->ref());
+  if (!isGuideShown) return;
+  isGuideShown = false;
+  if (!playHeld()) isRuning = true;
 }
 
 bool CanvaScr::resultShown() const {
   return VictoryUIG->activeSelf() || gameOverUIG->activeSelf();
+}
+
+bool CanvaScr::homeShown() const {
+  const engine::GameObject* overlay = HomeUiTClone.get();
+  if (!overlay) return false;
+  const auto* player = overlay->getComponent<engine::AnimationPlayer>();
+  return !player || player->currentState() != "CloseHome";
+}
+
+bool CanvaScr::playHeld() const {
+  return resultShown() || homeShown() || isGuideShown;
+}
+
+void CanvaScr::onApplicationPause(bool paused) {
+  if (paused && !pauseUIG->activeSelf() && !playHeld()) OnPauseAndPlay(true);
 }
 
 void CanvaScr::OpenAndCloseHomeUI(bool isOpen) {
@@ -194,10 +244,11 @@ void CanvaScr::OpenAndCloseHomeUI(bool isOpen) {
   auto* player = overlay->getComponent<engine::AnimationPlayer>();
   if (player && player->currentState() == "CloseHome") return;
   if (player) player->play("CloseHome");
-  destroy(HomeUiTClone, 0.25f);
+  // Real time: a menu opened over the pause must still go while the game clock stands still.
+  destroy(HomeUiTClone, 0.25f, engine::TimeBase::Real);
   backgroundMusic->mute = false;
   HomeStayTime = clock().time() - HomeStayTime;
-  if (!resultShown()) isRuning = true;
+  if (!resultShown() && !isGuideShown) isRuning = true;
 }
 
 void CanvaScr::OnVictory(int mannedCount) {

@@ -2,9 +2,11 @@
 // The game controller: the hub of the game scene, on its top-level heads-up display object.
 //
 //   Scene start and level start   start(), LoadBat, StartLeveling, StartLevel
-//   Player controls               OnArrDisRight/Left, Fireing, FireNuclearBomb, OnPauseAndPlay
+//   Player controls               OnArrDisRight/Left, Fireing, OnFireHold, FireNuclearBomb,
+//                                 OnPauseAndPlay; update (held fire, reload ring)
 //   Bomb stock                    NuclearBombBuff, FireNuclearBomb
-//   Home overlay, first-run guide OpenAndCloseHomeUI, guidesDone
+//   Home overlay, first-run guide OpenAndCloseHomeUI, OnGuidesShown, guidesDone
+//   Going to the background       onApplicationPause
 //   End of a level                OnVictory/VictoryEvent, OnGameOver/GameOverEvent,
 //                                 OnWarEnd/WarEndEvent
 //
@@ -54,15 +56,25 @@ class CanvaScr : public engine::Component {
   /// Scene start: screen, time scale, saved progress, the battleship, the first level start.
   std::optional<engine::DataProblem> checkData() const override;
   void start() override;
+  /// While the fire control is held: asks for a volley every frame; shows the reload.
+  void update() override;
+  /// Going to the background pauses the game as the pause control does, unless something else
+  /// holds play already; coming back leaves the pause to the player.
+  void onApplicationPause(bool paused) override;
 
   // --- Controls bound in the scene data ------------------------------------------------------
   void OnArrDisRight(bool isDown);
   void OnArrDisLeft(bool isDown);
   void Fireing();
+  /// The fire control held down (true) or let go: while held, a volley is asked for every frame
+  /// and the ship's own cadence decides when one leaves.
+  void OnFireHold(bool isDown);
   void FireNuclearBomb();
   void OnPauseAndPlay(bool isPause);
   void OpenAndCloseHomeUI(bool isOpen);
-  /// The first-run guide's finishing control; `obj` is the guide's own object.
+  /// The first-run guide came up: play is held as while the home overlay is open.
+  void OnGuidesShown();
+  /// The first-run guide's finishing control; `obj` is the guide's own object. Play resumes.
   void guidesDone(engine::GameObject* obj);
   /// The result panels' control: the next level (or the same one after a defeat), or a fresh
   /// game scene after long play.
@@ -100,6 +112,10 @@ class CanvaScr : public engine::Component {
   engine::Ref<engine::AudioSource> backgroundMusic;
   engine::Ref<engine::AudioSource> Underwater_Audio;
   engine::ObjectRef HomeUIT;
+  /// The fire control's reload ring (a radial fill, full just after a volley); may be empty.
+  engine::Ref<engine::Image> fireReloadIma;
+  /// The bomb control's image, greyed out while the stock is 0; may be empty.
+  engine::Ref<engine::Image> bombButIma;
 
   // Run time.
   int Merit = 0;
@@ -117,6 +133,15 @@ class CanvaScr : public engine::Component {
   void LoadBat(int inx);
   void showBombStock();
   bool resultShown() const;
+  /// The home overlay is open and not closing.
+  bool homeShown() const;
+  /// Something other than the pause holds play: a result panel, the home overlay, the guide.
+  bool playHeld() const;
+  void showReload();
+
+  bool isGuideShown = false;
+  bool isFireHeld = false;
+  engine::Color bombColor;  // the bomb control's own colour, for when the stock is not 0
 
   engine::Routine StartLeveling(bool isStart);
   engine::Routine VictoryEvent(int mannedCount);

@@ -11,7 +11,7 @@ void CollRay::declare(engine::ClassBuilder<CollRay>& c) {
 }
 
 void CollRay::onTriggerEnter(engine::Collider2D&) {
-  object().parent()->require<Submarines>().Fireing();
+  object().requireParent().require<Submarines>().Fireing();
   if (isDes) destroy(object().ref());
 }
 

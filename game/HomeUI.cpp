@@ -1,5 +1,6 @@
 #include "game/HomeUI.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
+#include "engine/ui_panel.h"
 #include "game/CanvaScr.h"
 #include "game/ComBoScript.h"
 #include "game/GameCenterManager.h"
@@ -47,6 +49,9 @@ void HomeUI::declare(engine::ClassBuilder<HomeUI>& c) {
 
 void HomeUI::start() {
   canScr = object().root().getComponent<CanvaScr>();
+  // The keys start on the ship in use: the panel lists the ship cards first, by ship index.
+  if (auto* panel = object().getComponent<engine::UiPanel>())
+    panel->focus(static_cast<std::size_t>(std::max(0, prefs().getInt(keys::BattleshipIndex))));
 
   for (int ship : {1, 2}) {
     const auto index = static_cast<std::size_t>(ship);

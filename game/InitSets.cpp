@@ -23,6 +23,7 @@ void InitSets::declare(engine::ClassBuilder<InitSets>& c) {
   c.required("BackBlurMat", &InitSets::BackBlurMat)
       .required("dests", &InitSets::dests)
       .required("canScalerScene", &InitSets::canScalerScene)
+      .field("canScr", &InitSets::canScr)
       .method("GuidesEnable", &InitSets::GuidesEnable);
 }
 
@@ -49,7 +50,10 @@ void InitSets::awake() {
 }
 
 void InitSets::GuidesEnable() {
-  if (engine::GameObject* guide = dests[kGuide].get()) guide->setActive(true);
+  engine::GameObject* guide = dests[kGuide].get();
+  if (!guide) return;
+  guide->setActive(true);
+  if (CanvaScr* controller = canScr.get()) controller->OnGuidesShown();
 }
 
 std::optional<engine::DataProblem> InitSets::checkData() const {

@@ -2,7 +2,8 @@
 // InitSets: the game scene's set-up for the screen's shape, run at every load of the scene. Fits
 // the two UI scalers to the screen's width or height, sizes the background blur to the screen
 // height and shows the first-run guide 2 s after the scene starts, unless it was finished before.
-// Removes itself 2.5 s after the scene starts; its object stays.
+// While the guide shows, the game controller holds play. Removes itself 2.5 s after the scene
+// starts; its object stays.
 #include <optional>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "engine/ui.h"
 
 namespace game {
+
+class CanvaScr;
 
 class InitSets : public engine::Component {
  public:
@@ -28,6 +31,8 @@ class InitSets : public engine::Component {
   std::vector<engine::ObjectRef> dests;
   /// The scaler of the game scene's second canvas (the first is on this object).
   engine::Ref<engine::CanvasScaler> canScalerScene;
+  /// The game controller, told when the guide comes up; may be empty (a scene without play).
+  engine::Ref<CanvaScr> canScr;
 };
 
 }  // namespace game

@@ -19,8 +19,8 @@ void InvisiblEvent::onBecameInvisible() {
 }
 
 void InvisiblEvent::setInView(bool inView) {
-  auto* ship = object().parent()->getComponent<Battleship>();
-  (isRight ? ship->isRightInvisible : ship->isLeftInvisible) = inView;
+  auto& ship = object().requireParent().require<Battleship>();
+  (isRight ? ship.isRightInvisible : ship.isLeftInvisible) = inView;
 }
 
 IRONWAKE_COMPONENT(InvisiblEvent)

@@ -8,7 +8,7 @@ namespace game {
 void SubmarineInvisible::declare(engine::ClassBuilder<SubmarineInvisible>&) {}
 
 void SubmarineInvisible::onBecameInvisible() {
-  destroy(object().parent()->ref());
+  destroy(object().requireParent().ref());
 }
 
 IRONWAKE_COMPONENT(SubmarineInvisible)

@@ -82,7 +82,7 @@ void Submarines::hurt(int h) {
   if (Manned > kLargeCrew)
     object().getComponent<engine::Rigidbody2D>()->constraints = ~engine::constraints::FreezeAll;
   if (player) player->play("SubDestroy");
-  object().parent()->require<EnemysParent>().OnEnemysDeath(Manned);
+  object().requireParent().require<EnemysParent>().OnEnemysDeath(Manned);
   showCrew();
   if (random().range(0, 8) == 0) {
     const int index = random().range(0, 4);
@@ -93,12 +93,12 @@ void Submarines::hurt(int h) {
 
 void Submarines::showCrew() {
   const engine::Vec3 at = object().position();
-  engine::GameObject* layer = object().parent()->require<EnemysParent>().CanvasSceneRecT.get();
+  engine::GameObject* layer = object().requireParent().require<EnemysParent>().CanvasSceneRecT.get();
   engine::GameObject* crewText = spawn(MannedTextRecT, at);
   crewText->setParent(layer, false);
-  auto* label = crewText->child(0)->getComponent<engine::TextLabel>();
-  label->text = "+" + std::to_string(Manned);
-  if (Manned > kLargeCrew) label->color = kLargeCrewColor;
+  auto& label = crewText->requireChild(0).require<engine::TextLabel>();
+  label.text = "+" + std::to_string(Manned);
+  if (Manned > kLargeCrew) label.color = kLargeCrewColor;
   crewText->setPosition({at.x, at.y, layer->position().z});
   destroy(crewText->ref(), kCrewTextSeconds);
 }

@@ -9,7 +9,7 @@ namespace game {
 void WarEndEvent::declare(engine::ClassBuilder<WarEndEvent>&) {}
 
 void WarEndEvent::onEnable() {
-  object().parent()->require<CanvaScr>().OnWarEnd();
+  object().requireParent().require<CanvaScr>().OnWarEnd();
 }
 
 void WarEndEvent::onDisable() {

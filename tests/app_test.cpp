@@ -371,4 +371,46 @@ TEST_F(Runner, WaitsCountGameSecondsAtTheFixedFrameRate) {
   EXPECT_NE(out_.str().find("\"frame\": 61"), std::string::npos) << out_.str().substr(0, 80);
 }
 
+// A run without a window keeps its progress in memory unless a store is named, so that a demo or a
+// test never writes into the player's own save.
+struct StoreCase {
+  const char* name;
+  bool prefsOption;
+  bool prefsVariable;
+  bool written;
+};
+
+class HeadlessStore : public Runner, public ::testing::WithParamInterface<StoreCase> {};
+
+TEST_P(HeadlessStore, IsThePlayersOnlyWhenNamed) {
+  const StoreCase c = GetParam();
+  const std::filesystem::path home = dir_ / "home", named = dir_ / "named.json";
+  const std::filesystem::path own = home / ".local" / "share" / "ironwake" / "prefs.json";
+  std::filesystem::create_directories(home);
+  const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+  setenv("HOME", home.c_str(), 1);
+  unsetenv("XDG_DATA_HOME");
+  if (c.prefsVariable)
+    setenv("IRONWAKE_PREFS", named.c_str(), 1);
+  else
+    unsetenv("IRONWAKE_PREFS");
+  write("script.txt", "prefs int _Level 4\nwait 0.1\n");
+  std::vector<std::string> args = {"--headless", "--script", (dir_ / "script.txt").string()};
+  if (c.prefsOption) args.insert(args.end(), {"--prefs", named.string()});
+  std::string error;
+  auto options = app::parseOptions(args, error);
+  ASSERT_TRUE(options) << error;
+  EXPECT_EQ(app::run(*options, {}, out_, err_), app::kOk) << err_.str();
+  setenv("HOME", oldHome.c_str(), 1);
+  unsetenv("IRONWAKE_PREFS");
+  EXPECT_FALSE(std::filesystem::exists(own)) << "the player's own store is never touched";
+  EXPECT_EQ(std::filesystem::exists(named), c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HeadlessStore,
+                         ::testing::Values(StoreCase{"NothingNamed", false, false, false},
+                                           StoreCase{"PrefsOption", true, false, true},
+                                           StoreCase{"PrefsVariable", false, true, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 }  // namespace

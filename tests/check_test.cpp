@@ -67,7 +67,7 @@ TEST_F(Checks, HoldInEveryBuildThatDoesNotTurnThemOff) {
             "Box: an object cannot become its own descendant");
 }
 
-TEST_F(Checks, RequireNamesTheObjectAndTheMissingComponent) {
+TEST_F(Checks, RequireNamesTheObjectAndWhatIsMissing) {
   engine::GameObject& ship = world.scene().createObject("Ship");
   engine::GameObject& deck = world.scene().createObject("Deck");
   deck.setParent(&ship);

@@ -137,10 +137,10 @@ TEST(Docs, EveryInlineScenarioLineReadsAndRuns) {
 }
 
 TEST(Docs, TheHeadlessDemoPlaysAsScriptsPlayRunsIt) {
-  const GameRun run =
-      runScenario(readFile(kDocs + "demo.txt"), "--autopilot --fps 60 --seconds 300");
+  const GameRun run = runGame("--headless --autopilot --fps 60 --seconds 300");
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("type:InstantiateEnemys Level = "), std::string::npos) << run.output;
+  for (const char* said : {" s  level 1 started, kill target ", " s  level 1 won in "})
+    EXPECT_NE(run.output.find(said), std::string::npos) << said << "\nin:\n" << run.output;
 }
 
 TEST(Docs, TheAnimationExampleIsAnAnimationFile) {

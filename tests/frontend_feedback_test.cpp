@@ -137,7 +137,7 @@ TEST_F(Feedback, TheDefeatCardWaitsForTheSinkingThenShowsLevelTimeCrewAndHome) {
   EXPECT_TRUE(hud->HomeUiTClone);
 }
 
-TEST_F(Feedback, TheVictoryPanelNamesTheLevelWonAndOffersHome) {
+TEST_F(Feedback, TheVictoryPanelNamesTheLevelWonAndOffersHomeAndTheCoverTheNextLevel) {
   world.prefs.setInt(game::keys::Level, 4);
   startGame();
   play(1.0);
@@ -148,6 +148,10 @@ TEST_F(Feedback, TheVictoryPanelNamesTheLevelWonAndOffersHome) {
   play(1.6);
   EXPECT_TRUE(object("Hud/Victory/Home").activeSelf());
   EXPECT_EQ(text("Hud/Victory/Level"), "Level 4") << "the raised level is the next one's";
+  hud->StartLevel();
+  play(0.05);
+  EXPECT_TRUE(hud->StartBlackG->activeSelf());
+  EXPECT_EQ(text("Hud/StartBlack/Caption"), "Level 5");
 }
 
 TEST_F(Feedback, TheStartCoverShowsTheLevelAboutToBegin) {

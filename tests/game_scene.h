@@ -19,8 +19,11 @@ inline engine::RuntimeOptions gameOptions() {
 }
 
 /// Loads the game scene into `world` and runs its first frame (the scene start); `hud` is then
-/// the game controller. Call as ASSERT_NO_FATAL_FAILURE(startGameScene(world, hud)).
+/// the game controller. Call as ASSERT_NO_FATAL_FAILURE(startGameScene(world, hud)). Unless the
+/// test stored otherwise, the first-run guide counts as finished, so that it does not hold play
+/// two seconds in (the guide's own tests load the scene themselves).
 inline void startGameScene(TestWorld& world, game::CanvaScr*& hud) {
+  if (!world.prefs.hasKey(game::keys::GuidesDone)) world.prefs.setInt(game::keys::GuidesDone, 1);
   auto error = world.runtime.loadScene(1);
   ASSERT_FALSE(error) << error->describe();
   world.frames(1);

@@ -8,9 +8,9 @@
 #include "engine/fields.h"
 #include "engine/input_binding.h"
 #include "engine/object.h"
+#include "engine/pointer_router.h"
 #include "engine/prefs.h"
 #include "engine/runtime.h"
-#include "engine/sdl/pointer_router.h"
 #include "engine/sdl/sdl_platform.h"
 #include "engine/ui.h"
 #include "test_world.h"
@@ -78,6 +78,7 @@ class PointerRouting : public ::testing::TestWithParam<PointerCase> {};
 TEST_P(PointerRouting, FingersPressAndReleaseTheirOwnControls) {
   TestWorld world;
   Controls controls(world.scene());
+  world.frames(1);  // controls answer once their targets have started
   engine::PointerRouter router;
   router.setMultiTouch(GetParam().multiTouch);
   for (const PointerEvent& e : GetParam().events) router.handle(world.scene(), {1280, 720}, e);
@@ -137,6 +138,7 @@ TEST(InputBinding, KeysAndControllerInputsReachTheirOperations) {
   add([](engine::InputBinding& b) { b.key = "A"; }, "a");
   add([](engine::InputBinding& b) { b.controllerButton = "dpleft"; }, "dpad");
   add([](engine::InputBinding& b) { b.controllerAxis = "leftx", b.axisSign = -1; }, "stick");
+  world.frames(1);  // bindings answer once their targets have started
 
   engine::Scene& scene = world.scene();
   engine::dispatchKey(scene, "left", true);  // names match whatever their case
@@ -200,6 +202,41 @@ TEST(SdlPlatformInput, PushedFingersPressControlsAndBackgroundingPauses) {
   push(SDL_QUIT);
   runtime.frame(1.0 / 60);
   EXPECT_TRUE(platform->shouldClose());
+}
+
+// Keys through the window's own events: repeats are dropped, and the Android back button is the
+// game's Escape.
+TEST(SdlPlatformInput, KeysReachTheirBindingsAndBackIsEscape) {
+  std::ostringstream diagnostics;
+  engine::SdlPlatformOptions options;
+  options.offscreen = true;
+  auto platform = engine::SdlPlatform::create(options, diagnostics);
+  ASSERT_TRUE(platform) << diagnostics.str();
+  engine::Preferences prefs;
+  engine::Runtime runtime({}, *platform, prefs);
+  auto& log = runtime.scene().createObject("Log").addComponent<InputLog>();
+  auto& escape = log.object().addComponent<engine::InputBinding>();
+  escape.key = "Escape";
+  escape.onPress = noteOn(log.object(), "escape press");
+  escape.onRelease = noteOn(log.object(), "escape release");
+  runtime.frame(1.0 / 60);
+
+  auto key = [](Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, bool repeat) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = scancode;
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat ? 1 : 0;
+    SDL_PushEvent(&e);
+  };
+  key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, false);
+  key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, true);
+  key(SDL_KEYUP, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, false);
+  key(SDL_KEYDOWN, SDL_SCANCODE_AC_BACK, SDLK_AC_BACK, false);
+  key(SDL_KEYUP, SDL_SCANCODE_AC_BACK, SDLK_AC_BACK, false);
+  runtime.frame(1.0 / 60);
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"escape press", "escape release", "escape press",
+                                                   "escape release"}));
 }
 
 // A browser tab sent to the background shows up as a hidden window: the same pause as a focus

@@ -1,4 +1,4 @@
-// The SDL backend. Sections: opening and closing · input events · pause · drawing · services.
+// The SDL backend. Sections: opening and closing · input events · drawing · services.
 #include "engine/sdl/sdl_platform.h"
 
 #include <SDL_image.h>
@@ -11,7 +11,6 @@
 #include <ostream>
 #include <vector>
 
-#include "engine/input_binding.h"
 #include "engine/language.h"
 #include "engine/object.h"
 #include "engine/runtime.h"
@@ -150,8 +149,15 @@ Vec2 SdlPlatform::windowPointToPixels(float x, float y) const {
           h > 0 ? y * static_cast<float>(pixels.height) / static_cast<float>(h) : y};
 }
 
+namespace {
+// The Android back button is the game's Escape.
+std::string keyName(const SDL_Keysym& key) {
+  if (key.scancode == SDL_SCANCODE_AC_BACK) return "Escape";
+  return SDL_GetKeyName(key.sym);
+}
+}  // namespace
+
 void SdlPlatform::handle(Runtime& runtime, const SDL_Event& e) {
-  Scene& scene = runtime.scene();
   const ScreenSize screen = screenSize();
   constexpr std::uint64_t kMouse = 0;
   switch (e.type) {
@@ -162,14 +168,15 @@ void SdlPlatform::handle(Runtime& runtime, const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       // A hidden window is a browser tab in the background, or a minimised one.
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_HIDDEN)
-        setPaused(runtime, true);
-      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) setPaused(runtime, false);
+        input_.route(runtime, AppFocusEvent{true});
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+        input_.route(runtime, AppFocusEvent{false});
       break;
     case SDL_APP_WILLENTERBACKGROUND:
-      setPaused(runtime, true);
+      input_.route(runtime, AppFocusEvent{true});
       break;
     case SDL_APP_DIDENTERFOREGROUND:
-      setPaused(runtime, false);
+      input_.route(runtime, AppFocusEvent{false});
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
@@ -183,30 +190,29 @@ void SdlPlatform::handle(Runtime& runtime, const SDL_Event& e) {
                           static_cast<std::uint64_t>(e.tfinger.fingerId));
       const Vec2 at{e.tfinger.x * static_cast<float>(screen.width),
                     e.tfinger.y * static_cast<float>(screen.height)};
-      pointers_.handle(scene, screen, {kind, id, at});
+      input_.route(runtime, PointerEvent{kind, id, at});
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
       // SDL also reports each touch as a mouse click; the finger has been counted already.
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-      pointers_.handle(
-          scene, screen,
-          {e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Kind::Down : PointerEvent::Kind::Up,
-           kMouse,
-           windowPointToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y))});
+      input_.route(runtime, PointerEvent{e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Kind::Down
+                                                                       : PointerEvent::Kind::Up,
+                                         kMouse,
+                                         windowPointToPixels(static_cast<float>(e.button.x),
+                                                             static_cast<float>(e.button.y))});
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID || !(e.motion.state & SDL_BUTTON_LMASK)) break;
-      pointers_.handle(
-          scene, screen,
-          {PointerEvent::Kind::Move, kMouse,
-           windowPointToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))});
+      input_.route(runtime, PointerEvent{PointerEvent::Kind::Move, kMouse,
+                                         windowPointToPixels(static_cast<float>(e.motion.x),
+                                                             static_cast<float>(e.motion.y))});
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      if (e.key.repeat) break;
-      dispatchKey(scene, SDL_GetKeyName(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+      input_.route(runtime,
+                   KeyEvent{keyName(e.key.keysym), e.type == SDL_KEYDOWN, e.key.repeat != 0});
       break;
     case SDL_CONTROLLERDEVICEADDED:
       if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which))
@@ -219,38 +225,17 @@ void SdlPlatform::handle(Runtime& runtime, const SDL_Event& e) {
     case SDL_CONTROLLERBUTTONUP:
       if (const char* name = SDL_GameControllerGetStringForButton(
               static_cast<SDL_GameControllerButton>(e.cbutton.button)))
-        dispatchControllerButton(scene, name, e.type == SDL_CONTROLLERBUTTONDOWN);
+        input_.route(runtime, ControllerButtonEvent{name, e.type == SDL_CONTROLLERBUTTONDOWN});
       break;
     case SDL_CONTROLLERAXISMOTION:
       if (const char* name =
               SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis)))
-        dispatchControllerAxis(scene, name, static_cast<float>(e.caxis.value) / 32767.0f);
+        input_.route(runtime,
+                     ControllerAxisEvent{name, static_cast<float>(e.caxis.value) / 32767.0f});
       break;
     default:
       break;
   }
-}
-
-// --- Pause ---------------------------------------------------------------------------------------
-
-namespace {
-void collectLive(const GameObject& object, std::vector<ComponentRef>& out) {
-  if (!object.activeInHierarchy()) return;
-  for (const auto& c : object.components())
-    if (c->isActiveAndEnabled()) out.emplace_back(c.get());
-  for (const GameObject* child : object.children()) collectLive(*child, out);
-}
-}  // namespace
-
-void SdlPlatform::setPaused(Runtime& runtime, bool paused) {
-  if (paused == paused_) return;
-  paused_ = paused;
-  // Lifts that happen while away are never seen: let go of the held controls now.
-  if (paused) pointers_.releaseAll();
-  std::vector<ComponentRef> live;
-  for (const GameObject* root : runtime.scene().roots()) collectLive(*root, live);
-  for (const ComponentRef& ref : live)
-    if (Component* c = ref.get(); c && c->isActiveAndEnabled()) c->onApplicationPause(paused);
 }
 
 // --- Drawing -------------------------------------------------------------------------------------

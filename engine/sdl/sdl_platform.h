@@ -14,9 +14,9 @@
 #include <optional>
 #include <string>
 
+#include "engine/input_router.h"
 #include "engine/platform.h"
 #include "engine/sdl/frame_renderer.h"
-#include "engine/sdl/pointer_router.h"
 #include "engine/sdl/sdl_handles.h"
 
 namespace engine {
@@ -56,7 +56,7 @@ class SdlPlatform final : public Platform {
   /// Drawable pixels of the window (not points, on high-DPI screens), or the offscreen size.
   ScreenSize screenSize() const override;
   void setKeepScreenOn(bool on) override;
-  void setMultiTouch(bool on) override { pointers_.setMultiTouch(on); }
+  void setMultiTouch(bool on) override { input_.setMultiTouch(on); }
   void openUrl(std::string_view url) override;
   std::string systemLanguage() const override { return language_; }
   AudioOutput* audio() override { return audio_; }
@@ -68,7 +68,7 @@ class SdlPlatform final : public Platform {
   /// The user closed the window (or the system asked the app to end).
   bool shouldClose() const { return shouldClose_; }
   /// Whether the app is paused now (focus lost or in the background).
-  bool paused() const { return paused_; }
+  bool paused() const { return input_.away(); }
   /// The drawing side, for tests and benchmarks.
   const sdl::FrameRenderer& frameRenderer() const { return *frameRenderer_; }
 
@@ -76,7 +76,6 @@ class SdlPlatform final : public Platform {
   SdlPlatform(const SdlPlatformOptions& options, std::ostream& diagnostics);
   bool open();
   void handle(Runtime& runtime, const SDL_Event& event);
-  void setPaused(Runtime& runtime, bool paused);
   Vec2 windowPointToPixels(float x, float y) const;
   bool ensureFrameTexture();
 
@@ -90,11 +89,10 @@ class SdlPlatform final : public Platform {
   sdl::TexturePtr frame_;  // every frame is drawn here first: screenshots and blurs read it
   std::unique_ptr<sdl::FrameRenderer> frameRenderer_;
   std::map<SDL_JoystickID, sdl::ControllerPtr> controllers_;
-  PointerRouter pointers_;
+  InputRouter input_;
   std::string language_;
   AudioOutput* audio_ = nullptr;
   bool shouldClose_ = false;
-  bool paused_ = false;
   bool rendered_ = false;
 };
 

@@ -1,13 +1,13 @@
 #pragma once
-// Fingers and the mouse on the on-screen controls. Plain data: SdlPlatform feeds it SDL's touch
-// and mouse events, tests feed it their own.
+// Fingers and the mouse on the on-screen controls. Plain data: the SDL backend feeds it SDL's
+// touch and mouse events through the InputRouter, the headless backend and tests their own.
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "engine/math.h"
-#include "engine/platform.h"
 #include "engine/ref.h"
+#include "engine/screen.h"
 #include "engine/ui.h"
 
 namespace engine {

@@ -1,14 +1,26 @@
-#include "engine/sdl/pointer_router.h"
+#include "engine/pointer_router.h"
 
 #include "engine/object.h"
 #include "engine/scene.h"
 
 namespace engine {
 
+namespace {
+void callIfReady(const OperationBinding& binding) {
+  if (binding.ready()) binding.call();
+}
+// A control whose targets have not started yet (the first frame of a scene) is not pressed.
+bool answers(const Button& button) {
+  for (const OperationBinding* b : {&button.onPress, &button.onClick})
+    if (!b->empty() && !b->ready()) return false;
+  return true;
+}
+}  // namespace
+
 void PointerRouter::release(std::size_t index) {
   const Ref<Button> button = held_[index].second;
   held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(index));
-  if (const Button* b = button.get()) b->onRelease.call();
+  if (const Button* b = button.get()) callIfReady(b->onRelease);
 }
 
 void PointerRouter::releaseAll() {
@@ -27,18 +39,18 @@ void PointerRouter::handle(const Scene& scene, ScreenSize screen, const PointerE
       if (!multiTouch_ && !held_.empty()) return;
       // Laid out afresh: an earlier press this frame may have opened or closed a panel.
       Button* button = UiLayout(scene, screen).hitTest(event.pixel);
-      if (!button) return;
+      if (!button || !answers(*button)) return;
       held_.emplace_back(event.pointer, Ref<Button>(button));
-      button->onPress.call();
-      button->onClick.call();
+      callIfReady(button->onPress);
+      callIfReady(button->onClick);
       return;
     }
     case PointerEvent::Kind::Move: {
       if (!holding) return;
+      // Only the held control's own branch is laid out: a finger moves every frame.
       const Button* button = held_[index].second.get();
-      const UiNode* node = nullptr;
-      const UiLayout layout(scene, screen);
-      if (button && button->isActiveAndEnabled()) node = layout.find(button->object());
+      std::optional<UiNode> node;
+      if (button && button->isActiveAndEnabled()) node = UiLayout::place(button->object(), screen);
       if (!node || !node->contains(event.pixel)) release(index);
       return;
     }
