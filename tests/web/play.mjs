@@ -157,8 +157,9 @@ async function main() {
     check(dropped.length > 0, `the fire tap drops charges (${dropped.length})`);
     const height = list => list.map(c => c.position[1]);
     const later = charges(sinking);
-    check(later.length > 0 && Math.max(...height(later)) < Math.min(...height(dropped)),
-          `the charges sink (y ${Math.min(...height(dropped)).toFixed(2)} → ${Math.max(...height(later)).toFixed(2)})`);
+    // The deepest charge goes deeper (a burst may add charges above it meanwhile).
+    check(later.length > 0 && Math.min(...height(later)) < Math.min(...height(dropped)) - 0.2,
+          `the charges sink (deepest y ${Math.min(...height(dropped)).toFixed(2)} → ${Math.min(...height(later)).toFixed(2)})`);
 
     check(await page.evaluate(() => scrollX === 0 && scrollY === 0 && visualViewport.scale === 1 &&
                                     getSelection().toString() === ''),
