@@ -6,7 +6,9 @@
 #include "app/demo_log.h"
 #include "app/options.h"
 #include "app/run.h"
+#include "engine/log.h"
 #include "engine/registry.h"
+#include "engine/sdl/entry_point.h"
 #include "game/Autopilot.h"
 #include "game/StringTable.h"
 #ifdef __EMSCRIPTEN__
@@ -41,21 +43,28 @@ app::GameHooks gameHooks() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char* argv[]) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   const auto options = app::parseOptions(args, error);
   if (!options) {
-    std::cerr << "ironwake: " << error << "\n";
+    engine::log(engine::LogLevel::error, error);
     return app::kUsage;
   }
   if (options->help) {
     std::cout << app::usageText();
     return app::kOk;
   }
+  if (options->version) {
+    std::cout << app::versionText();
+    return app::kOk;
+  }
   if (options->listComponents) {
     std::cout << engine::componentReference();
     return app::kOk;
   }
-  return app::run(*options, gameHooks(), std::cout, std::cerr);
+  // Problems go to the log sink line by line: stderr, or SDL_Log while a window is open. It
+  // outlives main(): in the browser the page's frames go on after main() returns.
+  static engine::LogLineStream problems;
+  return app::run(*options, gameHooks(), std::cout, problems);
 }

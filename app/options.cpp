@@ -41,8 +41,17 @@ const char* usageText() {
   --at T              when to take the screenshot (default 0)
   --size WxH          screen size in pixels (default 1280x720)
   --list-components   print every component with its fields, state and operations
+  --version           show the game's version
   --help              show this text
+
+The game's data (scenes, art, sounds, fonts) is looked for beside the executable
+(../share/ironwake), then in the folders listed in IRONWAKE_ASSETS (separated by ':'),
+then in the source tree it was built from.
 )";
+}
+
+const char* versionText() {
+  return "ironwake " IRONWAKE_VERSION "\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -71,6 +80,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     else if (a == "--help" || a == "-h") o.help = true;
     else if (a == "--list-components")
       o.listComponents = true;
+    else if (a == "--version") o.version = true;
     else if (a == "--fps") {
       if (!number("a number", o.fps)) return std::nullopt;
       if (!(o.fps > 0 && o.fps <= 10000)) {

@@ -25,6 +25,7 @@ struct Options {
   int width = 1280;
   int height = 720;
   bool help = false;
+  bool version = false;
   bool listComponents = false;  ///< print every component's fields, state and operations
 };
 
@@ -33,5 +34,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
 
 /// The usage text printed by --help.
 const char* usageText();
+
+/// "ironwake VERSION", printed by --version.
+const char* versionText();
 
 }  // namespace app

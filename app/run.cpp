@@ -8,6 +8,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "app/data_folders.h"
+#include "app/save_location.h"
 #include "app/scenario.h"
 #include "app/stop_signals.h"
 #include "app/window_loop.h"
@@ -15,6 +17,7 @@
 #include "engine/language.h"
 #include "engine/platform.h"
 #include "engine/sdl/audio_mixer.h"
+#include "engine/sdl/rwops_files.h"
 #include "engine/sdl/sdl_platform.h"
 #include "engine/prefs.h"
 #include "engine/runtime.h"
@@ -23,33 +26,21 @@
 namespace app {
 namespace {
 
-std::vector<std::filesystem::path> assetRoots() {
-  // IRONWAKE_ASSETS (folders separated by ':') replaces the folders the build knows about.
-  if (const char* env = std::getenv("IRONWAKE_ASSETS"); env && *env) {
-    std::vector<std::filesystem::path> roots;
-    std::stringstream list(env);
-    for (std::string root; std::getline(list, root, ':');)
-      if (!root.empty()) roots.emplace_back(root);
-    return roots;
-  }
-  return {IRONWAKE_SOURCE_ASSETS, IRONWAKE_GENERATED_ASSETS};
-}
-
 std::optional<std::vector<std::string>> sceneList(const engine::Assets& assets, std::ostream& err) {
   auto text = assets.read("scenes/scenes.json");
   if (!text) {
-    err << "ironwake: scenes/scenes.json: not found in the asset folders\n";
+    err << "scenes/scenes.json: not found in the asset folders\n";
     return std::nullopt;
   }
   const auto list = nlohmann::json::parse(*text, nullptr, false);
   if (!list.is_array() || list.empty()) {
-    err << "ironwake: scenes/scenes.json: expected a list of scene files\n";
+    err << "scenes/scenes.json: expected a list of scene files\n";
     return std::nullopt;
   }
   std::vector<std::string> scenes;
   for (const auto& entry : list) {
     if (!entry.is_string()) {
-      err << "ironwake: scenes/scenes.json: every entry must be a file name\n";
+      err << "scenes/scenes.json: every entry must be a file name\n";
       return std::nullopt;
     }
     scenes.push_back(entry.get<std::string>());
@@ -61,7 +52,7 @@ std::optional<Scenario> readScenario(const Options& options, const GameHooks& ho
                                      std::ostream& err) {
   std::string error;
   auto scenario = Scenario::read(*options.script, hooks.scenarioAliases, error);
-  if (!scenario) err << "ironwake: " << *options.script << ": " << error << "\n";
+  if (!scenario) err << *options.script << ": " << error << "\n";
   return scenario;
 }
 
@@ -93,7 +84,7 @@ void openBackend(const Options& options, Backend& backend, std::ostream& err) {
   sdlOptions.language = options.language.value_or("");
   backend.sdl = engine::SdlPlatform::create(sdlOptions, err);
   if (!backend.sdl) {
-    err << "ironwake: no display to open a window on; running headless\n";
+    err << "no display to open a window on; running headless\n";
     return;
   }
   if (!options.headless) {
@@ -139,27 +130,41 @@ std::optional<int> start(Session& session, const GameHooks& hooks) {
 
   // A run without a window keeps its progress in memory unless a store is named: a demo or a
   // test never overwrites the player's own save.
-  const bool named = options.prefsFile || std::getenv("IRONWAKE_PREFS");
-  if (session.windowed || named)
-    session.prefs = engine::Preferences::open(
-        options.prefsFile ? std::filesystem::path(*options.prefsFile) : engine::defaultPreferencesFile(), err);
+  const char* custom = std::getenv("IRONWAKE_PREFS");
+  if (session.windowed || options.prefsFile || custom) {
+    std::filesystem::path prefsFile;
+    if (options.prefsFile)
+      prefsFile = *options.prefsFile;
+    else if (custom)
+      prefsFile = engine::defaultPreferencesFile();
+    else
+      prefsFile = saveFile(engine::sdl::preferencesFolder(), engine::defaultPreferencesFile());
+    session.prefs = engine::Preferences::open(prefsFile, err);
+  }
   if (scenario) {
     std::string error;
     if (!scenario->applyPreferences(session.prefs, error)) {
-      err << "ironwake: " << *options.script << ": " << error << "\n";
+      err << *options.script << ": " << error << "\n";
       return kBadData;
     }
   }
 
   engine::RuntimeOptions runtimeOptions;
   runtimeOptions.seed = options.seed;
-  runtimeOptions.assetRoots = assetRoots();
-  const engine::Assets assets(runtimeOptions.assetRoots);
+  std::string dataError;
+  auto data = findData(dataPlaces(engine::sdl::executableFolder(), std::getenv("IRONWAKE_ASSETS")),
+                       backend.platform().files(), dataError);
+  if (!data) {
+    err << dataError << "\n";
+    return kBadData;
+  }
+  runtimeOptions.assetRoots = std::move(*data);
+  const engine::Assets assets(runtimeOptions.assetRoots, backend.platform().files());
   auto scenes = sceneList(assets, err);
   if (!scenes) return kBadData;
   if (hooks.checkAssets) {
     if (auto error = hooks.checkAssets(assets)) {
-      err << "ironwake: " << *error << "\n";
+      err << *error << "\n";
       return kBadData;
     }
   }
@@ -169,7 +174,7 @@ std::optional<int> start(Session& session, const GameHooks& hooks) {
       std::make_unique<engine::Runtime>(std::move(runtimeOptions), backend.platform(), session.prefs);
   engine::Runtime& runtime = *session.runtime;
   if (auto error = runtime.loadScene(options.scene)) {
-    err << "ironwake: " << error->describe() << "\n";
+    err << error->describe() << "\n";
     return kBadData;
   }
 
@@ -182,7 +187,7 @@ std::optional<int> start(Session& session, const GameHooks& hooks) {
                  !options.screenshot;
   if (options.autopilot || (session.demo && hooks.makeAutopilot)) {
     if (!hooks.makeAutopilot) {
-      err << "ironwake: this build has no autopilot\n";
+      err << "this build has no autopilot\n";
       return kUsage;
     }
     runtime.addInputHandler(hooks.makeAutopilot(options.seed));
@@ -197,18 +202,18 @@ std::optional<int> start(Session& session, const GameHooks& hooks) {
 std::optional<int> Session::frame(double seconds) {
   runtime->frame(seconds);
   if (runtime->fatalError()) {
-    err << "ironwake: " << *runtime->fatalError() << "\n";
+    err << *runtime->fatalError() << "\n";
     return kBadData;
   }
   if (player && player->failed()) {
-    err << "ironwake: " << *options.script << ": " << player->error() << "\n";
+    err << *options.script << ": " << player->error() << "\n";
     return kScenarioFailed;
   }
   const auto& clock = runtime->clock();
   bool over = false;
   if (options.screenshot && clock.timeExact() + engine::kTimeSlack >= options.screenshotAt) {
     if (!backend.sdl || !backend.sdl->saveScreenshot(*options.screenshot)) {
-      err << "ironwake: could not write the screenshot " << *options.screenshot << "\n";
+      err << "could not write the screenshot " << *options.screenshot << "\n";
       return kBadData;
     }
     over = true;

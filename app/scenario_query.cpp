@@ -52,12 +52,6 @@ std::pair<std::string_view, std::string_view> splitTarget(std::string_view spec)
   return {spec.substr(0, colon), spec.substr(colon + 1)};
 }
 
-engine::Component* componentOf(engine::GameObject& object, std::string_view typeName) {
-  for (const auto& c : object.components())
-    if (c->typeName() == typeName) return c.get();
-  return nullptr;
-}
-
 // The first object, depth first in scene order, for which `match` holds.
 template <class Match>
 engine::GameObject* findFirst(engine::Scene& scene, Match match) {
@@ -96,7 +90,7 @@ engine::GameObject* findTarget(engine::Runtime& runtime, std::string_view spec) 
   if (kind == "path") return scene.findByPath(value);
   if (kind == "type")
     return findFirst(
-        scene, [value = value](engine::GameObject& o) { return componentOf(o, value) != nullptr; });
+        scene, [value = value](engine::GameObject& o) { return o.findComponent(value) != nullptr; });
   if (kind == "id") return findById(scene, value);
   return nullptr;
 }
@@ -144,7 +138,7 @@ std::optional<Member> findMember(engine::Runtime& runtime, const std::string& ta
                                                         : std::string();
   m.name = dot == std::string::npos ? member : member.substr(dot + 1);
   if (typeName.empty()) return m;
-  m.component = componentOf(*m.object, typeName);
+  m.component = m.object->findComponent(typeName);
   if (!m.component) {
     trouble = problem(ProblemKind::noMember,
                       "\"" + m.object->path() + "\" has no " + typeName + " component");

@@ -270,7 +270,7 @@ std::shared_ptr<const AnimationClip> AnimationLibrary::load(const Assets& assets
 
 void AnimationLibrary::reportOnce(const std::string& message) {
   if (!reported_.insert(message).second) return;
-  diagnostics_ << "ironwake: " << message << "\n";
+  diagnostics_ << message << "\n";
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/file_source.h"
 #include "engine/input_router.h"
 #include "engine/screen.h"
 
@@ -31,6 +32,8 @@ class Platform {
   virtual std::string systemLanguage() const = 0;
   /// The sound device, or nullptr when there is none (headless, no audio device): silent play.
   virtual AudioOutput* audio() { return nullptr; }
+  /// Where the assets are read from: plain files unless the backend has a file layer of its own.
+  virtual const FileSource& files() const { return plainFiles(); }
 };
 
 /// The null backend: no window, no audio, a fixed screen size; remembers what it was asked.

@@ -351,7 +351,7 @@ Preferences Preferences::open(const std::filesystem::path& file, std::ostream& d
   store.diagnostics_ = &diagnostics;
   const auto playInMemory = [&](const std::string& why) {
     store.file_.reset();
-    diagnostics << "ironwake: the preferences file " << file.string() << " " << why
+    diagnostics << "the preferences file " << file.string() << " " << why
                 << "; it is left untouched and progress will not be saved\n";
   };
   try {
@@ -386,20 +386,20 @@ Preferences Preferences::open(const std::filesystem::path& file, std::ostream& d
     }
     const fs::path aside = setAside(target, error);
     if (!error) {
-      diagnostics << "ironwake: the preferences file " << file.string() << " is damaged ("
+      diagnostics << "the preferences file " << file.string() << " is damaged ("
                   << loaded.problem << "); it was set aside as " << aside.string()
                   << " and the game starts with fresh preferences\n";
       return store;
     }
     // Writing would replace the file, and with it the only copy of whatever it still holds.
     store.file_.reset();
-    diagnostics << "ironwake: the preferences file " << file.string() << " is damaged ("
+    diagnostics << "the preferences file " << file.string() << " is damaged ("
                 << loaded.problem << ") and could not be set aside (" << error.message()
                 << "); it is left untouched and progress will not be saved\n";
   } catch (const std::exception& failure) {
     store.values_.clear();
     store.file_.reset();
-    diagnostics << "ironwake: the preferences file " << file.string() << " could not be opened ("
+    diagnostics << "the preferences file " << file.string() << " could not be opened ("
                 << failure.what() << "); progress will not be saved\n";
   }
   return store;
@@ -484,7 +484,7 @@ void Preferences::save() {
     } else if (error) {
       failure = error.message();
     } else if (const Lock lock = this->lock(lockProblem); lock == Lock::busy) {
-      *diagnostics_ << "ironwake: progress cannot be saved to " << file_->string() << " ("
+      *diagnostics_ << "progress cannot be saved to " << file_->string() << " ("
                     << lockProblem << "); playing on without saving\n";
       file_.reset();
       return;
@@ -500,7 +500,7 @@ void Preferences::save() {
   writable_ = failure.empty();
   if (writable_ || reportedWriteFailure_) return;
   reportedWriteFailure_ = true;
-  *diagnostics_ << "ironwake: progress cannot be saved to " << file_->string() << " (" << failure
+  *diagnostics_ << "progress cannot be saved to " << file_->string() << " (" << failure
                 << "); playing on without saving\n";
 }
 

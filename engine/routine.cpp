@@ -1,11 +1,11 @@
 #include "engine/routine.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "engine/check.h"
 #include "engine/clock.h"
 #include "engine/component.h"
+#include "engine/log.h"
 
 namespace engine {
 
@@ -14,7 +14,7 @@ Routine::~Routine() {
 }
 
 void RoutinePromise::unhandled_exception() {
-  std::fputs("ironwake: a timed routine threw an exception\n", stderr);
+  log(LogLevel::error, "a timed routine threw an exception");
   std::abort();
 }
 

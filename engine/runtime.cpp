@@ -1,7 +1,5 @@
 #include "engine/runtime.h"
 
-#include <iostream>
-
 #include "engine/platform.h"
 #include "engine/prefs.h"
 #include "engine/scene_data.h"
@@ -12,8 +10,8 @@ Runtime::Runtime(RuntimeOptions options, Platform& platform, Preferences& prefs)
     : options_(std::move(options)),
       platform_(platform),
       prefs_(prefs),
-      assets_(options_.assetRoots),
-      animations_(std::cerr),
+      assets_(options_.assetRoots, platform.files()),
+      animations_(animationDiagnostics_),
       random_(options_.seed),
       routines_(clock_),
       deferred_(clock_),

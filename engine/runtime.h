@@ -13,6 +13,7 @@
 #include "engine/assets.h"
 #include "engine/clock.h"
 #include "engine/deferred.h"
+#include "engine/log.h"
 #include "engine/physics/physics.h"
 #include "engine/random.h"
 #include "engine/routine.h"
@@ -83,6 +84,7 @@ class Runtime {
   Platform& platform_;
   Preferences& prefs_;
   Assets assets_;
+  LogLineStream animationDiagnostics_;  // before the library that reports on it
   AnimationLibrary animations_;
   GameClock clock_;
   Random random_;

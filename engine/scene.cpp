@@ -52,7 +52,7 @@ void Scene::forEachInHierarchy(const std::vector<GameObject*>& level,
 
 GameObject* Scene::findWithTag(std::string_view tag) const {
   GameObject* found = nullptr;
-  forEachInHierarchy(roots_, [&](GameObject& o) {
+  forEachInHierarchy(roots(), [&](GameObject& o) {
     if (o.activeInHierarchy() && o.tag() == tag) found = &o;
     return found == nullptr;
   });
@@ -61,7 +61,7 @@ GameObject* Scene::findWithTag(std::string_view tag) const {
 
 std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
   std::vector<GameObject*> found;
-  forEachInHierarchy(roots_, [&](GameObject& o) {
+  forEachInHierarchy(roots(), [&](GameObject& o) {
     if (o.activeInHierarchy() && o.tag() == tag) found.push_back(&o);
     return true;
   });
@@ -70,7 +70,7 @@ std::vector<GameObject*> Scene::findAllWithTag(std::string_view tag) const {
 
 GameObject* Scene::findByName(std::string_view name) const {
   GameObject* found = nullptr;
-  forEachInHierarchy(roots_, [&](GameObject& o) {
+  forEachInHierarchy(roots(), [&](GameObject& o) {
     if (o.name() == name) found = &o;
     return found == nullptr;
   });
@@ -78,7 +78,7 @@ GameObject* Scene::findByName(std::string_view name) const {
 }
 
 GameObject* Scene::findByPath(std::string_view path) const {
-  const std::vector<GameObject*>* level = &roots_;
+  const std::vector<GameObject*>* level = &roots();
   GameObject* node = nullptr;
   while (!path.empty()) {
     const auto slash = path.find('/');
@@ -203,12 +203,12 @@ void Scene::componentBecameLive(Component& component) {
 }
 
 void Scene::linkRoot(GameObject& object) {
-  roots_.push_back(&object);
+  roots_.add(object, object.ref().index());
   runtime_.visibility().hierarchyChanged();
 }
 
 void Scene::unlinkRoot(GameObject& object) {
-  std::erase(roots_, &object);
+  roots_.remove(object.ref().index());
   runtime_.visibility().hierarchyChanged();
 }
 
@@ -300,8 +300,9 @@ void Scene::removeNow(GameObject& object) {
     for (GameObject* child : o.children_) mark(*child);
   };
   mark(object);
-  if (object.parent_) std::erase(object.parent_->children_, &object);
-  else if (!object.isTemplate_ && !clearing_)
+  if (object.parent_)
+    std::erase(object.parent_->children_, &object);
+  else if (!object.isTemplate_)
     unlinkRoot(object);
   object.parent_ = nullptr;
   runtime_.visibility().hierarchyChanged();
@@ -321,10 +322,7 @@ void Scene::removeComponentNow(Component& component) {
 }
 
 void Scene::clear() {
-  // The roots all go: unlinking each from the list would take time for every root there is.
-  clearing_ = true;
-  for (GameObject* root : std::vector<GameObject*>(roots_)) removeNow(*root);
-  clearing_ = false;
+  for (GameObject* root : std::vector<GameObject*>(roots())) removeNow(*root);
   roots_.clear();
   runtime_.visibility().hierarchyChanged();
   for (auto& [name, root] : templates_) removeNow(*root);

@@ -11,6 +11,7 @@
 #include "engine/clock.h"
 #include "engine/math.h"
 #include "engine/ref.h"
+#include "engine/root_list.h"
 
 namespace engine {
 
@@ -38,7 +39,7 @@ class Scene {
   GameObject* resolve(std::uint32_t index, std::uint32_t generation) const;
 
   /// The top-level objects, in order (templates excluded).
-  const std::vector<GameObject*>& roots() const { return roots_; }
+  const std::vector<GameObject*>& roots() const { return roots_.objects(); }
   /// First active object with `tag`, in hierarchy order; nullptr when none.
   GameObject* findWithTag(std::string_view tag) const;
   /// Every active object with `tag`, in hierarchy order.
@@ -108,8 +109,7 @@ class Scene {
   Runtime& runtime_;
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;
-  std::vector<GameObject*> roots_;
-  bool clearing_ = false;  // clear() is removing every root: they leave roots_ all at once
+  RootList roots_;
   std::vector<std::pair<std::string, GameObject*>> templates_;
   std::vector<Component*> startQueue_;
   std::vector<Component*> updatables_;

@@ -67,7 +67,8 @@ void CanvaScr::declare(engine::ClassBuilder<CanvaScr>& c) {
       .state("HomeStayTime", &CanvaScr::HomeStayTime)
       .state("batCloneT", &CanvaScr::batCloneT)
       .state("batScr", &CanvaScr::batScr)
-      .state("HomeUiTClone", &CanvaScr::HomeUiTClone);
+      .state("HomeUiTClone", &CanvaScr::HomeUiTClone)
+      .state("isFireHeld", &CanvaScr::isFireHeld);
 }
 
 void CanvaScr::start() {

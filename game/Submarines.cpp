@@ -38,7 +38,9 @@ void Submarines::declare(engine::ClassBuilder<Submarines>& c) {
 }
 
 void Submarines::start() {
-  if (isAdvBoss) findWithTag("Player")->require<Battleship>().AdvBossT = object().ref();
+  // With no ship at sea (it sank while a charge was still falling) there is no one to tell.
+  if (engine::GameObject* player = isAdvBoss ? findWithTag("Player") : nullptr)
+    player->require<Battleship>().AdvBossT = object().ref();
   startRoutine(moveing());
 }
 

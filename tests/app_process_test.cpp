@@ -29,9 +29,7 @@ std::string readFile(const fs::path& file) {
 
 class GameProcess : public ::testing::Test {
  protected:
-  void SetUp() override {
-    save_ = dir_ / "prefs.json";
-  }
+  void SetUp() override { save_ = dir_ / "prefs.json"; }
 
   // Starts the game with `args` (and --prefs), its error output going to `errFile`; returns its
   // process id.

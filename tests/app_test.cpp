@@ -8,11 +8,14 @@
 #include <optional>
 #include <sstream>
 
+#include "app/data_folders.h"
 #include "app/options.h"
 #include "app/run.h"
+#include "app/save_location.h"
 #include "app/scenario.h"
 #include "engine/assets.h"
 #include "engine/fields.h"
+#include "engine/file_source.h"
 #include "temp_folder.h"
 
 namespace {
@@ -48,7 +51,39 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{{"--size", "wide"}, "WIDTHxHEIGHT"},
                       OptionCase{{"--seconds", "-1"}, "negative"},
                       OptionCase{{"--at", "2.5"}, nullptr}, OptionCase{{"--at", "nan"}, "--at"},
-                      OptionCase{{"--at", "inf"}, "--at"}, OptionCase{{"--at", "-5"}, "--at"}));
+                      OptionCase{{"--at", "inf"}, "--at"}, OptionCase{{"--at", "-5"}, "--at"},
+                      OptionCase{{"--version"}, nullptr}));
+
+TEST(DataFolders, BesideTheExecutableThenTheEnvironmentThenTheSourceTree) {
+  const auto places = app::dataPlaces(std::filesystem::path("/opt/game/bin/"), "/a::/b");
+  ASSERT_EQ(places.size(), 3u);
+  EXPECT_EQ(places[0], app::DataPlace{"/opt/game/share/ironwake"});
+  EXPECT_EQ(places[1], (app::DataPlace{"/a", "/b"}));
+  EXPECT_EQ(places[2].size(), 2u) << "the source assets and the build's generated folder";
+  // Without an executable folder or IRONWAKE_ASSETS only the source tree is left.
+  EXPECT_EQ(app::dataPlaces(std::nullopt, "").size(), 1u);
+  EXPECT_EQ(app::dataPlaces(std::nullopt, nullptr).size(), 1u);
+}
+
+TEST(DataFolders, TheFirstPlaceWithTheSceneListWinsAndNoneNamesEveryFolder) {
+  const testing_support::TempFolder dir;
+  for (const char* place : {"installed/share/ironwake/scenes", "listed/scenes"}) {
+    std::filesystem::create_directories(dir / place);
+    std::ofstream(dir / place / "scenes.json") << "[]";
+  }
+  std::filesystem::create_directories(dir / "installed/bin");
+  std::string error;
+  const auto places = app::dataPlaces(dir / "installed/bin", (dir / "listed").c_str());
+  const auto found = app::findData(places, engine::plainFiles(), error);
+  ASSERT_TRUE(found) << error;
+  EXPECT_EQ(*found, app::DataPlace{dir / "installed/share/ironwake"});
+
+  const std::vector<app::DataPlace> empty = {{dir / "nothing"}, {dir / "none", dir / "neither"}};
+  EXPECT_FALSE(app::findData(empty, engine::plainFiles(), error));
+  for (const char* folder : {"nothing", "none", "neither"})
+    EXPECT_NE(error.find((dir / folder).string()), std::string::npos) << error;
+  EXPECT_NE(error.find("IRONWAKE_ASSETS"), std::string::npos) << error;
+}
 
 TEST(Scenario, ParseErrorsNameTheLine) {
   std::string error;
@@ -64,6 +99,33 @@ TEST(Scenario, ParseErrorsNameTheLine) {
   EXPECT_EQ(error, "line 1: \"end\" without \"repeat\"");
   EXPECT_FALSE(app::Scenario::parse("print \"open quote\n", {}, error));
   EXPECT_NE(error.find("unclosed quote"), std::string::npos);
+}
+
+// Saves move from the XDG path to the system's folder for the game on first use there; a store
+// already at the new place wins, and where the system gives no folder the XDG path stays.
+TEST(SaveLocation, AStoreAtTheOldPlaceMovesToTheSystemsFolderOnce) {
+  const testing_support::TempFolder dir;
+  const auto old = dir / "xdg/ironwake/prefs.json";
+  const auto folder = dir / "system";
+  std::filesystem::create_directories(old.parent_path());
+  auto read = [](const std::filesystem::path& f) {
+    std::ifstream in(f);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+
+  EXPECT_EQ(app::saveFile(std::nullopt, old), old);
+  EXPECT_EQ(app::saveFile(folder, old), folder / "prefs.json") << "nothing to move";
+  EXPECT_FALSE(std::filesystem::exists(folder / "prefs.json"));
+
+  std::ofstream(old) << "old progress";
+  EXPECT_EQ(app::saveFile(folder, old), folder / "prefs.json");
+  EXPECT_EQ(read(folder / "prefs.json"), "old progress");
+  EXPECT_FALSE(std::filesystem::exists(old)) << "moved, not copied";
+
+  std::ofstream(old) << "older progress";
+  EXPECT_EQ(app::saveFile(folder, old), folder / "prefs.json");
+  EXPECT_EQ(read(folder / "prefs.json"), "old progress") << "the store at the new place wins";
+  EXPECT_EQ(read(old), "older progress") << "and the other is left alone";
 }
 
 struct BadLine {
@@ -210,7 +272,7 @@ TEST_F(Runner, GameDataThatDoesNotReadExitsWithItsErrorBeforeTheFirstScene) {
     return "text/strings.json: not found in the asset folders";
   };
   EXPECT_EQ(runScript("print type:Counter count\n"), app::kBadData);
-  EXPECT_EQ(err_.str(), "ironwake: text/strings.json: not found in the asset folders\n");
+  EXPECT_EQ(err_.str(), "text/strings.json: not found in the asset folders\n");
   EXPECT_EQ(out_.str(), "") << "no scene ran";
   std::filesystem::create_directories(dir_ / "text");
   write("text/strings.json", "{}");

@@ -267,7 +267,7 @@ TEST(MixerAudio, MissingClipIsReportedOnceAndPlaysNothing) {
   ASSERT_NE(audio, nullptr) << diagnostics.str();
   EXPECT_FALSE(audio->play(gameAssets(), "sounds/nothing.wav", {}));
   EXPECT_FALSE(audio->load(gameAssets(), "sounds/nothing.wav"));
-  EXPECT_EQ(diagnostics.str(), "ironwake: sounds/nothing.wav: not found in the asset folders\n");
+  EXPECT_EQ(diagnostics.str(), "sounds/nothing.wav: not found in the asset folders\n");
 }
 
 // A sound emptied or cut short (a truncated install) is said once and plays nothing.

@@ -31,6 +31,7 @@
 #include "game/CanvaScr.h"
 #include "game/HomeUI.h"
 #include "game_scene.h"
+#include "game_test.h"
 #include "test_world.h"
 
 namespace {
@@ -119,10 +120,7 @@ struct Player {
   TestWorld world{gameOptions()};
 };
 
-class PlayerInput : public ::testing::Test {
- protected:
-  void SetUp() override { CanvaScr::isRuning = true; }
-};
+class PlayerInput : public testing_support::GameTest {};
 
 // --- Any input at any moment ---------------------------------------------------------------------
 

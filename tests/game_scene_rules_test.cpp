@@ -13,8 +13,8 @@
 
 #include "engine/scene_data.h"
 #include "game_scene.h"
-#include "test_world.h"
 #include "temp_folder.h"
+#include "test_world.h"
 
 namespace {
 

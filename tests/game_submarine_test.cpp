@@ -299,6 +299,18 @@ TEST_F(SubmarineTest, ABossRegistersAsTheBattleshipsNuclearTarget) {
   EXPECT_NE(ship.AdvBossT.get(), &plain.object());
 }
 
+// A boss that arrives when there is no ship (a charge still falling sank the last submarine
+// after the ship went down) has no one to register with, and sails all the same.
+TEST_F(SubmarineTest, ABossWithoutABattleshipSailsOn) {
+  engine::GameObject& original = world.scene().createObject("Boss", true);
+  auto& template_ = original.addComponent<game::Submarines>();
+  template_.isAdvBoss = true;
+  template_.speed = 2;
+  engine::GameObject& boss = world.scene().instantiate(original, {5, -4, 0}, {}, group);
+  world.frames(30);
+  EXPECT_GT(boss.position().x, 5);
+}
+
 // --- Depth charge -------------------------------------------------------------------------------
 
 class ChargeTest : public SubmarineTest {

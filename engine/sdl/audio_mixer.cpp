@@ -40,14 +40,14 @@ std::vector<float> tailPeaks(const Mix_Chunk& chunk) {
 
 std::unique_ptr<MixerAudio> MixerAudio::open(std::ostream& diagnostics) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    diagnostics << "ironwake: no sound device (" << SDL_GetError() << "); playing silently\n";
+    diagnostics << "no sound device (" << SDL_GetError() << "); playing silently\n";
     return nullptr;
   }
   // 22.05 kHz mono, as the sounds are made (tools/synth): loading one copies its samples where
   // another layout would resample every sound at start-up and keep it four times the size. 512
   // frames keep a shot within about 23 ms.
   if (Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 1, 512) != 0) {
-    diagnostics << "ironwake: cannot open the sound device (" << Mix_GetError()
+    diagnostics << "cannot open the sound device (" << Mix_GetError()
                 << "); playing silently\n";
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
@@ -78,11 +78,11 @@ Mix_Chunk* MixerAudio::chunk(const Assets& assets, std::string_view clip) {
     SDL_RWops* stream = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
     decoded = stream ? Mix_LoadWAV_RW(stream, /*freesrc=*/1) : nullptr;
     if (!decoded)
-      diagnostics_ << "ironwake: " << clip << ": cannot decode (" << Mix_GetError() << ")\n";
+      diagnostics_ << clip << ": cannot decode (" << Mix_GetError() << ")\n";
     else
       tailPeaks_[decoded] = tailPeaks(*decoded);
   } else {
-    diagnostics_ << "ironwake: " << clip << ": not found in the asset folders\n";
+    diagnostics_ << clip << ": not found in the asset folders\n";
   }
   chunks_.emplace(std::string(clip), decoded);
   return decoded;

@@ -56,6 +56,8 @@ bool SdlPlatform::open() {
   // The display may sleep until the game asks otherwise (setKeepScreenOn); phones stay landscape.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+  // Android's back button comes as a key instead of ending the activity.
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   const Uint32 wanted = options_.offscreen ? SDL_INIT_EVENTS : SDL_INIT_VIDEO | SDL_INIT_EVENTS;
   if (SDL_InitSubSystem(wanted) != 0) {
     diagnostics_ << "no display: " << SDL_GetError() << "\n";

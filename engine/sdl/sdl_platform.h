@@ -17,7 +17,9 @@
 #include "engine/input_router.h"
 #include "engine/platform.h"
 #include "engine/sdl/frame_renderer.h"
+#include "engine/sdl/rwops_files.h"
 #include "engine/sdl/sdl_handles.h"
+#include "engine/sdl/sdl_log.h"
 
 namespace engine {
 
@@ -60,6 +62,8 @@ class SdlPlatform final : public Platform {
   void openUrl(std::string_view url) override;
   std::string systemLanguage() const override { return language_; }
   AudioOutput* audio() override { return audio_; }
+  /// Assets through SDL_RWops, so that a phone build reads them from its package.
+  const FileSource& files() const override { return files_; }
 
   /// Hands the platform the sound device that audio() reports (not owned; nullptr for none).
   void setAudio(AudioOutput* audio) { audio_ = audio; }
@@ -79,6 +83,7 @@ class SdlPlatform final : public Platform {
   Vec2 windowPointToPixels(float x, float y) const;
   bool ensureFrameTexture();
 
+  sdl::SdlLogSink logSink_;  // first in, last out: every message of the backend's life goes to SDL_Log
   SdlPlatformOptions options_;
   std::ostream& diagnostics_;
   Uint32 subsystems_ = 0;
@@ -92,6 +97,7 @@ class SdlPlatform final : public Platform {
   InputRouter input_;
   std::string language_;
   AudioOutput* audio_ = nullptr;
+  sdl::RwopsFiles files_;
   bool shouldClose_ = false;
   bool rendered_ = false;
 };
