@@ -9,13 +9,15 @@
 // carries a dynamic body without gravity, asleep, that the sensors pass through (Box2D's own
 // sensor contacts). The others stand still, as most of a level does.
 //
-// Also how ending a scene grows with its number of root objects.
+// Also how ending a scene, and a frame that removes many root objects, grow with their number of
+// root objects.
 //
 //   growth_bench
 //   growth_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/fields.h"
 #include "engine/object.h"
@@ -117,6 +119,36 @@ BENCHMARK(BM_ClearSceneOfRoots)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(300000)
+    ->Unit(benchmark::kMillisecond);
+
+// One frame in which every fourth of n root objects leaves (a crowd leaving from among the
+// others): `per_removed` should stay flat from 1,000 roots to 100,000.
+void BM_FrameRemovingAQuarterOfTheRoots(benchmark::State& state) {
+  engine::HeadlessPlatform platform;
+  engine::Preferences prefs;
+  engine::Runtime runtime(engine::RuntimeOptions{}, platform, prefs);
+  std::vector<engine::ObjectRef> leaving;
+  for (auto _ : state) {
+    state.PauseTiming();
+    runtime.scene().clear();
+    leaving.clear();
+    for (int i = 0; i < state.range(0); ++i) {
+      engine::GameObject& object = runtime.scene().createObject("debris");
+      if (i % 4 == 0) leaving.push_back(object.ref());
+    }
+    runtime.frame(1.0 / 60);
+    state.ResumeTiming();
+    for (const engine::ObjectRef& object : leaving) runtime.scene().destroy(object);
+    runtime.frame(1.0 / 60);
+  }
+  state.counters["per_removed"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * state.range(0) / 4),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameRemovingAQuarterOfTheRoots)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/ref.h"
+#include "engine/root_list.h"
 
 namespace engine {
 
@@ -120,6 +121,7 @@ class GameObject {
 
  private:
   friend class Scene;
+  friend class RootList;
   Component& adopt(std::unique_ptr<Component> component, const ClassInfo& info);
   [[noreturn]] void missingComponent(const std::string& typeName) const;
   void refreshActive(bool parentActive);
@@ -134,6 +136,7 @@ class GameObject {
   bool activeInHierarchy_ = false;
   bool isTemplate_ = false;
   bool removalPending_ = false;
+  std::uint32_t rootPlace_ = RootList::kNotListed;  // in the scene's top-level list
   Vec3 localPosition_{};
   Vec3 localEuler_{};
   Vec3 localScale_{1, 1, 1};

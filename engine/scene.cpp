@@ -203,12 +203,12 @@ void Scene::componentBecameLive(Component& component) {
 }
 
 void Scene::linkRoot(GameObject& object) {
-  roots_.add(object, object.ref().index());
+  roots_.add(object);
   runtime_.visibility().hierarchyChanged();
 }
 
 void Scene::unlinkRoot(GameObject& object) {
-  roots_.remove(object.ref().index());
+  roots_.remove(object);
   runtime_.visibility().hierarchyChanged();
 }
 
@@ -334,6 +334,7 @@ void Scene::clear() {
   updatables_.clear();
   touched_.clear();
   doomed_.clear();
+  roots_.clear();  // before the objects are freed: it lets them know they are off the list
   // Objects built detached and never joined (a failed load) go too.
   for (std::uint32_t index = 0; index < slots_.size(); ++index) {
     Slot& slot = slots_[index];
@@ -344,7 +345,6 @@ void Scene::clear() {
     freeSlots_.push_back(index);
   }
   liveObjects_ = 0;
-  roots_.clear();
 }
 
 }  // namespace engine

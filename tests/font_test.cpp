@@ -24,6 +24,7 @@
 #include "engine/sdl/font_set.h"
 #include "engine/sdl/sdl_platform.h"
 #include "engine/ui.h"
+#include "temp_folder.h"
 
 namespace {
 
@@ -162,12 +163,11 @@ TEST(GameFont, TextShowsWithNoSystemFont) {
   text.text = "杀敌数：12 Iron";
   text.fontSize = 40;
   runtime.frame(1.0 / 60);
-  const auto png = std::filesystem::temp_directory_path() /
-                   ("ironwake-font-shot-" + std::to_string(::getpid()) + ".png");
+  const testing_support::TempFolder folder;
+  const auto png = folder / "shot.png";
   ASSERT_TRUE(platform->saveScreenshot(png)) << diagnostics.str();
   std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> loaded(IMG_Load(png.string().c_str()),
                                                                   &SDL_FreeSurface);
-  std::filesystem::remove(png);
   ASSERT_TRUE(loaded) << IMG_GetError();
   std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> shot(
       SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0), &SDL_FreeSurface);

@@ -9,12 +9,13 @@
 #include <string>
 
 #include "engine/assets.h"
+#include "temp_folder.h"
 
 namespace {
 
 TEST(RwopsFiles, ReadsWholeFilesAndNothingForWhatIsNoFile) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("ironwake-rwops-" + std::to_string(::getpid()));
+  const testing_support::TempFolder folder;
+  const std::filesystem::path& dir = folder.path();
   std::filesystem::create_directories(dir / "scenes");
   // Larger than one read, with bytes a text reader would change.
   std::string big(100000, 'a');
@@ -31,7 +32,6 @@ TEST(RwopsFiles, ReadsWholeFilesAndNothingForWhatIsNoFile) {
   EXPECT_EQ(files.read(dir / "scenes"), std::nullopt) << "a folder is no file";
   EXPECT_EQ(assets.read("../" + dir.filename().string() + "/scenes/big.bin"), std::nullopt)
       << "no path climbs out of the asset folders";
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
