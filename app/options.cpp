@@ -76,14 +76,20 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       }
       return true;
     };
-    if (a == "--headless") o.headless = true;
-    else if (a == "--autopilot") o.autopilot = true;
-    else if (a == "--dump") o.dump = true;
-    else if (a == "--frame-stats") o.frameStats = true;
-    else if (a == "--help" || a == "-h") o.help = true;
+    if (a == "--headless")
+      o.headless = true;
+    else if (a == "--autopilot")
+      o.autopilot = true;
+    else if (a == "--dump")
+      o.dump = true;
+    else if (a == "--frame-stats")
+      o.frameStats = true;
+    else if (a == "--help" || a == "-h")
+      o.help = true;
     else if (a == "--list-components")
       o.listComponents = true;
-    else if (a == "--version") o.version = true;
+    else if (a == "--version")
+      o.version = true;
     else if (a == "--fps") {
       if (!number("a number", o.fps)) return std::nullopt;
       if (!(o.fps > 0 && o.fps <= 10000)) {

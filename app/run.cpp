@@ -19,12 +19,12 @@
 #include "engine/frame_stats.h"
 #include "engine/language.h"
 #include "engine/platform.h"
-#include "engine/sdl/audio_mixer.h"
-#include "engine/sdl/rwops_files.h"
-#include "engine/sdl/sdl_platform.h"
 #include "engine/prefs.h"
 #include "engine/runtime.h"
 #include "engine/scene_data.h"
+#include "engine/sdl/audio_mixer.h"
+#include "engine/sdl/rwops_files.h"
+#include "engine/sdl/sdl_platform.h"
 
 namespace app {
 namespace {
@@ -73,7 +73,8 @@ struct Backend {
 std::string headlessLanguage(const Options& options) {
   if (options.language) return *options.language;
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
-    if (const char* value = std::getenv(name); value && *value) return engine::languageFromLocale(value);
+    if (const char* value = std::getenv(name); value && *value)
+      return engine::languageFromLocale(value);
   return "English";
 }
 
@@ -113,7 +114,7 @@ struct Session {
   bool demo = false;
   std::unique_ptr<engine::Runtime> runtime;
   std::unique_ptr<ScenarioPlayer> player;
-  engine::FrameStats stats;       // filled with --frame-stats
+  engine::FrameStats stats;         // filled with --frame-stats
   std::optional<FramePacer> pacer;  // a desktop window's
 
   /// Runs one frame of `seconds`, after `waitedSeconds` of pacing; the exit code once the run is
@@ -182,8 +183,8 @@ std::optional<int> start(Session& session, const GameHooks& hooks) {
   }
   runtimeOptions.scenes = std::move(*scenes);
 
-  session.runtime =
-      std::make_unique<engine::Runtime>(std::move(runtimeOptions), backend.platform(), session.prefs);
+  session.runtime = std::make_unique<engine::Runtime>(std::move(runtimeOptions), backend.platform(),
+                                                      session.prefs);
   engine::Runtime& runtime = *session.runtime;
   if (auto error = runtime.loadScene(options.scene)) {
     err << error->describe() << "\n";
@@ -192,7 +193,8 @@ std::optional<int> start(Session& session, const GameHooks& hooks) {
 
   if (scenario) {
     session.player = std::make_unique<ScenarioPlayer>(std::move(*scenario), session.out);
-    runtime.addInputHandler([player = session.player.get()](engine::Runtime& rt) { player->step(rt); });
+    runtime.addInputHandler(
+        [player = session.player.get()](engine::Runtime& rt) { player->step(rt); });
   }
   // Without a window and without anything to bound the run, show the autopilot for a minute.
   session.demo = !session.windowed && !options.script && !options.frames && !options.seconds &&
@@ -238,7 +240,8 @@ std::optional<int> Session::frame(double seconds, double waitedSeconds) {
   }
   if (!over && !boundReached()) return std::nullopt;
   if (options.dump)
-    out << engine::dumpScene(*runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    out << engine::dumpScene(*runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+        << "\n";
   if (options.frameStats) reportFrameStats();
   return kOk;
 }
@@ -254,12 +257,16 @@ void Session::reportFrameStats() {
   backend.audio.reset();
   const auto soundClosed = steady_clock::now();
   stats.report(out);
-  auto ms = [](auto duration) { return std::chrono::duration<double, std::milli>(duration).count(); };
-  if (firstPresent) out << "  first present: " << ms(*firstPresent - startedAt) << " ms after the start\n";
+  auto ms = [](auto duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+  };
+  if (firstPresent)
+    out << "  first present: " << ms(*firstPresent - startedAt) << " ms after the start\n";
   if (!windowed) return;
-  if (pacer) out << "  paced by " << (pacer->byVsync() ? "the display's vsync" : "the timer") << "\n";
-  out << "  quit: window closed " << ms(windowClosed - quitAt) << " ms after the last frame, sound device "
-      << ms(soundClosed - quitAt) << " ms\n";
+  if (pacer)
+    out << "  paced by " << (pacer->byVsync() ? "the display's vsync" : "the timer") << "\n";
+  out << "  quit: window closed " << ms(windowClosed - quitAt)
+      << " ms after the last frame, sound device " << ms(soundClosed - quitAt) << " ms\n";
 }
 
 bool Session::boundReached() const {

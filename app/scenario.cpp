@@ -103,7 +103,8 @@ std::string memoryReport() {
       std::istringstream fields(line);
       std::string name, kilobytes;
       fields >> name >> kilobytes;
-      report += (report.empty() ? "" : " ") + std::string(name == "VmRSS:" ? "rss_kb=" : "peak_kb=") + kilobytes;
+      report += (report.empty() ? "" : " ") +
+                std::string(name == "VmRSS:" ? "rss_kb=" : "peak_kb=") + kilobytes;
     }
   }
   return report;
@@ -165,7 +166,9 @@ std::optional<std::string> checkNumbers(const Words& w, std::size_t from) {
 }
 
 // "spawn TEMPLATE X Y": the template is looked up when the line runs.
-std::optional<std::string> checkSpawn(const Words& w) { return checkNumbers(w, 2); }
+std::optional<std::string> checkSpawn(const Words& w) {
+  return checkNumbers(w, 2);
+}
 
 std::optional<std::string> checkPlace(const Words& w) {
   if (auto bad = checkTarget(w[1])) return bad;

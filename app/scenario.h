@@ -77,13 +77,15 @@ struct Scenario {
 /// Plays a scenario in the input step of each frame, as a player's input would arrive.
 class ScenarioPlayer {
  public:
-  ScenarioPlayer(Scenario scenario, std::ostream& out) : scenario_(std::move(scenario)), out_(out) {}
+  ScenarioPlayer(Scenario scenario, std::ostream& out)
+      : scenario_(std::move(scenario)), out_(out) {}
 
   /// Runs lines until a wait, the end, an error or kMaxLinesPerFrame lines. Called once per frame.
   void step(engine::Runtime& runtime);
   /// Every line has run and the last wait, if any, is over (or the scenario failed).
   bool finished() const {
-    return failed() || (next_ >= scenario_.lines.size() && !waitUntilTime_ && !waitUntilFrame_ && !waitCondition_);
+    return failed() || (next_ >= scenario_.lines.size() && !waitUntilTime_ && !waitUntilFrame_ &&
+                        !waitCondition_);
   }
   bool failed() const { return problem_.has_value(); }
   bool quitRequested() const { return quit_; }

@@ -19,9 +19,9 @@
 #include <time.h>
 
 #include <algorithm>
-#include <iostream>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,9 +84,9 @@ void report(const char* what, std::vector<double> samples, std::size_t objects) 
   double sum = 0;
   for (double s : samples) sum += s;
   std::sort(samples.begin(), samples.end());
-  std::printf("%s frames=%zu mean_us=%.1f p99_us=%.1f worst_us=%.1f objects_at_end=%zu\n", what, samples.size(),
-              sum / static_cast<double>(samples.size()), samples[samples.size() * 99 / 100], samples.back(),
-              objects);
+  std::printf("%s frames=%zu mean_us=%.1f p99_us=%.1f worst_us=%.1f objects_at_end=%zu\n", what,
+              samples.size(), sum / static_cast<double>(samples.size()),
+              samples[samples.size() * 99 / 100], samples.back(), objects);
 }
 
 struct Game {
@@ -132,14 +132,16 @@ void crowd(Game& g) {
   engine::Scene& scene = g.runtime.scene();
   engine::Random random(7);
   engine::GameObject* enemies = scene.findByPath("Enemys");
-  auto spread = [&](const char* name, int count, float yLow, float yHigh, engine::GameObject* parent) {
+  auto spread = [&](const char* name, int count, float yLow, float yHigh,
+                    engine::GameObject* parent) {
     engine::GameObject* original = scene.findTemplate(name);
     if (!original) {
       std::fprintf(stderr, "game_bench: no template %s\n", name);
       std::exit(2);
     }
     for (int i = 0; i < count; ++i)
-      scene.instantiate(*original, {random.range(-8.0f, 8.0f), random.range(yLow, yHigh), 0}, {}, parent);
+      scene.instantiate(*original, {random.range(-8.0f, 8.0f), random.range(yLow, yHigh), 0}, {},
+                        parent);
   };
   spread("Submarine3", 100, -6.5f, -1.5f, enemies);
   spread("Submarine7", 100, -6.5f, -1.5f, enemies);
@@ -184,8 +186,10 @@ int renderLevel(int width, int height, const std::string& renderer) {
   play(1200);
   report(name.c_str(), timed.renders, g.runtime.scene().objectCount());
   report((name + " wall").c_str(), timed.wallRenders, g.runtime.scene().objectCount());
-  std::printf("other threads (rasterising aside, a GPU driver's) cpu_ms=%.1f over the 1200 frames; resident_mb=%.1f\n",
-              (micros(CLOCK_PROCESS_CPUTIME_ID) - threadMicros() - others) / 1e3, residentMegabytes());
+  std::printf(
+      "other threads (rasterising aside, a GPU driver's) cpu_ms=%.1f over the 1200 frames; "
+      "resident_mb=%.1f\n",
+      (micros(CLOCK_PROCESS_CPUTIME_ID) - threadMicros() - others) / 1e3, residentMegabytes());
   SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
   return 0;
 }
@@ -215,13 +219,16 @@ int main(int argc, char** argv) {
     std::vector<std::string> renderers;
     for (int i = 4; i < argc; ++i) renderers.emplace_back(argv[i]);
     if (renderers.empty()) renderers = {"software"};
-    if (renderers == std::vector<std::string>{"all"}) renderers = {"software", "window", "opengles2"};
+    if (renderers == std::vector<std::string>{"all"})
+      renderers = {"software", "window", "opengles2"};
     for (const std::string& renderer : renderers) {
       const int status = renderLevel(std::atoi(argv[2]), std::atoi(argv[3]), renderer);
       if (status != 0) return status;
     }
     return 0;
   }
-  std::fprintf(stderr, "usage: game_bench level N | stress | render W H [software|window|opengles2|all]...\n");
+  std::fprintf(
+      stderr,
+      "usage: game_bench level N | stress | render W H [software|window|opengles2|all]...\n");
   return 1;
 }

@@ -18,17 +18,28 @@ constexpr double k60HzSeconds = 1.0 / 60, k120HzSeconds = 1.0 / 120;
 
 const char* phaseName(FramePhase phase) {
   switch (phase) {
-    case FramePhase::Input: return "input";
-    case FramePhase::Physics: return "physics";
-    case FramePhase::Update: return "update";
-    case FramePhase::Deferred: return "deferred";
-    case FramePhase::Routines: return "routines";
-    case FramePhase::Visibility: return "visibility";
-    case FramePhase::Render: return "render";
-    case FramePhase::Present: return "present";
-    case FramePhase::EndOfFrame: return "end of frame";
-    case FramePhase::Wait: return "wait";
-    case FramePhase::Count: break;
+    case FramePhase::Input:
+      return "input";
+    case FramePhase::Physics:
+      return "physics";
+    case FramePhase::Update:
+      return "update";
+    case FramePhase::Deferred:
+      return "deferred";
+    case FramePhase::Routines:
+      return "routines";
+    case FramePhase::Visibility:
+      return "visibility";
+    case FramePhase::Render:
+      return "render";
+    case FramePhase::Present:
+      return "present";
+    case FramePhase::EndOfFrame:
+      return "end of frame";
+    case FramePhase::Wait:
+      return "wait";
+    case FramePhase::Count:
+      break;
   }
   return "?";
 }
@@ -71,8 +82,7 @@ void FrameStats::endFrame() {
   ++frames_;
 }
 
-double FrameStats::percentileOf(const Histogram& histogram, std::uint64_t count,
-                                double fraction) {
+double FrameStats::percentileOf(const Histogram& histogram, std::uint64_t count, double fraction) {
   if (count == 0) return 0;
   const auto wanted = static_cast<std::uint64_t>(std::ceil(fraction * static_cast<double>(count)));
   std::uint64_t seen = 0;
@@ -95,8 +105,7 @@ std::vector<float> FrameStats::recent() const {
   std::vector<float> out;
   const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(frames_, kRecent));
   out.reserve(n);
-  for (std::size_t i = 0; i < n; ++i)
-    out.push_back(recent_[(frames_ - n + i) % kRecent]);
+  for (std::size_t i = 0; i < n; ++i) out.push_back(recent_[(frames_ - n + i) % kRecent]);
   return out;
 }
 

@@ -25,7 +25,7 @@ enum class FramePhase {
   Render,   ///< drawing, without the present
   Present,  ///< handing the frame to the display (waits for its refresh under vsync)
   EndOfFrame,
-  Wait,     ///< the pacer's sleep before the frame
+  Wait,  ///< the pacer's sleep before the frame
   Count
 };
 

@@ -76,8 +76,8 @@ void play(engine::Runtime& runtime, int frames) {
 class GpuRender : public ::testing::TestWithParam<FrameCase> {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("ironwake-gpu-" + std::string(GetParam().name));
+    folder_ =
+        std::filesystem::temp_directory_path() / ("ironwake-gpu-" + std::string(GetParam().name));
     std::filesystem::create_directories(folder_);
   }
   void TearDown() override {
@@ -101,9 +101,9 @@ class GpuRender : public ::testing::TestWithParam<FrameCase> {
     EXPECT_TRUE(platform.saveScreenshot(path)) << diagnostics_.str();
     SDL_Surface* loaded = IMG_Load(path.string().c_str());
     EXPECT_NE(loaded, nullptr) << IMG_GetError();
-    SurfacePtr argb(loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0)
-                           : nullptr,
-                    &SDL_FreeSurface);
+    SurfacePtr argb(
+        loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr,
+        &SDL_FreeSurface);
     SDL_FreeSurface(loaded);
     return argb;
   }
@@ -144,8 +144,8 @@ TEST_P(GpuRender, OpenGlEs2DrawsTheFrameTheSoftwareRendererDraws) {
   {
     auto platform = engine::SdlPlatform::create(options, diagnostics_);
     if (!platform || platform->rendererName() != "opengles2")
-      GTEST_SKIP() << "no OpenGL ES 2 window on display " << display << ": "
-                   << diagnostics_.str() << SDL_GetError();
+      GTEST_SKIP() << "no OpenGL ES 2 window on display " << display << ": " << diagnostics_.str()
+                   << SDL_GetError();
     gpu = shoot(*platform, "opengles2.png");
   }
   ASSERT_TRUE(software && gpu);
@@ -160,8 +160,8 @@ TEST_P(GpuRender, OpenGlEs2DrawsTheFrameTheSoftwareRendererDraws) {
       const Uint32 b = static_cast<const Uint32*>(gpu->pixels)[y * gpu->pitch / 4 + x];
       int worst = 0;
       for (int shift : {0, 8, 16}) {
-        const int d = std::abs(static_cast<int>((a >> shift) & 255) -
-                               static_cast<int>((b >> shift) & 255));
+        const int d =
+            std::abs(static_cast<int>((a >> shift) & 255) - static_cast<int>((b >> shift) & 255));
         worst = std::max(worst, d);
         sum += d;
       }
@@ -170,8 +170,8 @@ TEST_P(GpuRender, OpenGlEs2DrawsTheFrameTheSoftwareRendererDraws) {
   const double pixels = static_cast<double>(software->w) * software->h;
   const double share = static_cast<double>(differing) / pixels;
   EXPECT_LE(share, kMaxDifferingShare)
-      << GetParam().name << ": " << differing << " pixels differ by more than "
-      << kChannelTolerance << "; shots kept in " << folder_.string();
+      << GetParam().name << ": " << differing << " pixels differ by more than " << kChannelTolerance
+      << "; shots kept in " << folder_.string();
   const double mean = sum / (3 * pixels);
   EXPECT_LE(mean, kMaxMeanDifference) << GetParam().name << ": shots kept in " << folder_.string();
   if (share > kMaxDifferingShare || mean > kMaxMeanDifference) folder_.clear();  // kept for a look
@@ -186,7 +186,6 @@ engine::GameObject* spawn(engine::Runtime& runtime, const char* name, engine::Ve
   EXPECT_NE(original, nullptr) << name;
   return original ? &scene.instantiate(*original, at, {}, parent) : nullptr;
 }
-
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, GpuRender,

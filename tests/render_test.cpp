@@ -383,7 +383,7 @@ TEST(ResampledCopies, MatchTheRenderersOwnScaledTintedCopy) {
   draw(false);
   std::vector<Rgb> expected;
   // Each quarter, away from the edges where nearest and SDL's own sampling may round apart.
-  const int points[][2] = {{5, 50},   {40, 60},   {5, 200},   {50, 250},  {120, 100},
+  const int points[][2] = {{5, 50},    {40, 60},   {5, 200},   {50, 250},  {120, 100},
                            {165, 140}, {120, 200}, {165, 255}, {250, 150}, {300, 20}};
   for (const auto& p : points) expected.push_back(at(p[0], p[1]));
   draw(true);

@@ -34,8 +34,7 @@ void collect(const GameObject& object, const Rect& view, Out& out) {
 
 }  // namespace
 
-FrameRenderer::FrameRenderer(SDL_Renderer* renderer, std::ostream& diagnostics,
-                             bool rasteriseAside)
+FrameRenderer::FrameRenderer(SDL_Renderer* renderer, std::ostream& diagnostics, bool rasteriseAside)
     : renderer_(renderer),
       software_(isSoftware(renderer)),
       pictures_(renderer, diagnostics, rasteriseAside),

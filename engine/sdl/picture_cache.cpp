@@ -264,9 +264,9 @@ PictureCache::Raster* PictureCache::rasterFor(const std::string& picture, Entry&
                                ? kSmallRastersPerPicture
                                : kRastersPerPicture;
   while (entry.rasters.size() >= keep) {
-    auto oldest = std::min_element(
-        entry.rasters.begin(), entry.rasters.end(),
-        [](const Raster& a, const Raster& b) { return a.lastUsed < b.lastUsed; });
+    auto oldest =
+        std::min_element(entry.rasters.begin(), entry.rasters.end(),
+                         [](const Raster& a, const Raster& b) { return a.lastUsed < b.lastUsed; });
     entry.rasters.erase(oldest);
   }
   raster.lastUsed = frame_;
@@ -327,9 +327,9 @@ void PictureCache::collectFinished() {
     if (entry == entries_.end()) continue;
     ++rasterisations_;
     churnPixels_ += pixelsOf(done.raster.argb.get());
-    auto raster = std::find_if(
-        entry->second.rasters.begin(), entry->second.rasters.end(),
-        [&](const Raster& r) { return r.job == done.id || r.mirrorJob == done.id; });
+    auto raster =
+        std::find_if(entry->second.rasters.begin(), entry->second.rasters.end(),
+                     [&](const Raster& r) { return r.job == done.id || r.mirrorJob == done.id; });
     if (raster == entry->second.rasters.end()) continue;  // freed unused meanwhile
     if (raster->mirrorJob == done.id) {
       raster->mirrorJob = 0;

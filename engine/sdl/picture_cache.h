@@ -73,7 +73,7 @@ class PictureCache {
     float scale = 0;                      ///< pixels per SVG user unit, the larger of the two sides
     float stretch = 1;  ///< vertical over horizontal scale: 1 for a picture kept at its own aspect
     std::uint64_t lastUsed = 0;
-    std::uint64_t job = 0;  ///< while the thread rasterises it at full size, the job's number
+    std::uint64_t job = 0;        ///< while the thread rasterises it at full size, the job's number
     std::uint64_t mirrorJob = 0;  ///< the same for its mirror image, asked for later
   };
   struct Entry {

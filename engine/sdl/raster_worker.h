@@ -1,6 +1,8 @@
 #pragma once
 // A thread that rasterises SVG pictures aside from the frame, so that a large picture (a
 // full-screen panel takes tens of milliseconds) never holds a frame up.
+#include <SDL.h>
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -8,8 +10,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <SDL.h>
 
 #include "engine/math.h"
 #include "engine/sdl/svg_raster.h"

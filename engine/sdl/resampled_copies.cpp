@@ -53,7 +53,8 @@ bool ResampledCopies::draw(const SDL_Surface& pixels, const TexturedQuad& quad, 
       copy = &c;
       break;
     }
-  const bool unchanged = copy && copy->fromPixels == pixels.pixels && copy->visible.x == visible.x && copy->visible.y == visible.y &&
+  const bool unchanged = copy && copy->fromPixels == pixels.pixels &&
+                         copy->visible.x == visible.x && copy->visible.y == visible.y &&
                          copy->visible.w == visible.w && copy->visible.h == visible.h &&
                          sameRect(copy->placed, placed) && sameColour(copy->tint, quad.tint) &&
                          copy->flipX == p.flipX && copy->flipY == p.flipY;

@@ -33,11 +33,11 @@ class ResampledCopies {
   struct Copy {
     const SDL_Surface* from = nullptr;  ///< compared, never read once its frame is over
     const void* fromPixels = nullptr;
-    SDL_Rect visible{};          ///< on the screen
-    SDL_FRect placed{};          ///< the whole picture's rectangle on the screen
+    SDL_Rect visible{};  ///< on the screen
+    SDL_FRect placed{};  ///< the whole picture's rectangle on the screen
     SDL_Color tint{};
     bool flipX = false, flipY = false;
-    TexturePtr texture;          ///< `visible`'s size, streaming
+    TexturePtr texture;  ///< `visible`'s size, streaming
     int textureW = 0, textureH = 0;
     bool usedThisFrame = false;
   };

@@ -92,10 +92,9 @@ bool SdlPlatform::open() {
       // The window's own pixels, not a GL texture standing for them.
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     } else {
-      renderer_.reset(SDL_CreateRenderer(
-          window_.get(), -1,
-          SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
-              (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0)));
+      renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
+                                         SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
+                                             (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0)));
     }
     if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
     // Controllers only matter to a player at a window; opening them costs a device scan.

@@ -46,8 +46,8 @@ struct SdlPlatformOptions {
 
 /// The backend of a real run. Frame pacing is the caller's: each Runtime::frame polls input
 /// and draws once. In developer builds F3 shows and hides the frame graph over the window (it
-/// then times the runtime's frames, with a recorder of its own if none is attached). Owns SDL's video, events and game-controller subsystems while it lives.
-/// One at a time; main thread only.
+/// then times the runtime's frames, with a recorder of its own if none is attached). Owns SDL's
+/// video, events and game-controller subsystems while it lives. One at a time; main thread only.
 class SdlPlatform final : public Platform {
  public:
   /// Opens the backend, or returns nullptr after one clear line on `diagnostics` (no display,
@@ -81,7 +81,9 @@ class SdlPlatform final : public Platform {
   /// Whether the app is paused now (focus lost or in the background).
   bool paused() const { return input_.away(); }
   /// When the window first showed a frame, if it has.
-  std::optional<std::chrono::steady_clock::time_point> firstPresent() const { return firstPresent_; }
+  std::optional<std::chrono::steady_clock::time_point> firstPresent() const {
+    return firstPresent_;
+  }
   /// Whether presenting waits for the display's refresh (a GPU renderer with vsync granted).
   bool vsync() const { return vsync_; }
   /// The display's refresh rate in hertz, or 0 when it does not say (offscreen, some drivers).
@@ -99,7 +101,8 @@ class SdlPlatform final : public Platform {
   Vec2 windowPointToPixels(float x, float y) const;
   bool ensureFrameTexture();
 
-  sdl::SdlLogSink logSink_;  // first in, last out: every message of the backend's life goes to SDL_Log
+  sdl::SdlLogSink
+      logSink_;  // first in, last out: every message of the backend's life goes to SDL_Log
   SdlPlatformOptions options_;
   std::ostream& diagnostics_;
   Uint32 subsystems_ = 0;
