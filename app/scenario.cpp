@@ -10,6 +10,7 @@
 
 #include "app/scenario_query.h"
 #include "engine/dump.h"
+#include "engine/json_depth.h"
 #include "engine/object.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
@@ -32,28 +33,6 @@ struct ScenarioCommand {
 namespace {
 
 using nlohmann::json;
-
-// How deep the [ ] and { } of `word` nest, outside "strings".
-int nestingDepth(std::string_view word) {
-  int depth = 0, deepest = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    const char c = word[i];
-    if (inString) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
 
 // Splits a line into words; "double quotes" keep spaces, # starts a comment.
 std::optional<Words> tokenize(const std::string& line, std::string& error) {
@@ -80,7 +59,7 @@ std::optional<Words> tokenize(const std::string& line, std::string& error) {
     }
   }
   for (const std::string& word : words) {
-    if (nestingDepth(word) > kMaxValueDepth) {
+    if (engine::jsonNesting(word) > kMaxValueDepth) {
       error = "a value nests deeper than " + std::to_string(kMaxValueDepth) + " levels";
       return std::nullopt;
     }
