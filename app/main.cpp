@@ -26,9 +26,12 @@ app::GameHooks gameHooks() {
   };
   hooks.makeDemoLog = app::makeDemoLog;
   hooks.scenarioAliases = {
-      {"helm right", {"call type:CanvaScr OnArrDisLeft false", "call type:CanvaScr OnArrDisRight true"}},
-      {"helm left", {"call type:CanvaScr OnArrDisRight false", "call type:CanvaScr OnArrDisLeft true"}},
-      {"helm none", {"call type:CanvaScr OnArrDisRight false", "call type:CanvaScr OnArrDisLeft false"}},
+      {"helm right",
+       {"call type:CanvaScr OnArrDisLeft false", "call type:CanvaScr OnArrDisRight true"}},
+      {"helm left",
+       {"call type:CanvaScr OnArrDisRight false", "call type:CanvaScr OnArrDisLeft true"}},
+      {"helm none",
+       {"call type:CanvaScr OnArrDisRight false", "call type:CanvaScr OnArrDisLeft false"}},
       {"fire", {"call type:CanvaScr Fireing"}},
       {"fire hold", {"call type:CanvaScr OnFireHold true"}},
       {"fire release", {"call type:CanvaScr OnFireHold false"}},

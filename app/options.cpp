@@ -36,6 +36,8 @@ const char* usageText() {
                       IRONWAKE_PREFS names a file)
   --script FILE       run the scenario in FILE (see docs/scenario.md)
   --dump              print the whole scene as JSON at the end
+  --frame-stats       print the p50, p99 and max of each frame phase at exit (milliseconds),
+                      with the first present and the quit times in a window
   --lang NAME         language instead of the system's (English, ChineseSimplified, ...)
   --screenshot FILE   write a PNG of the frame at --at T game seconds (as --seconds counts)
   --at T              when to take the screenshot (default 0)
@@ -74,13 +76,20 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
       }
       return true;
     };
-    if (a == "--headless") o.headless = true;
-    else if (a == "--autopilot") o.autopilot = true;
-    else if (a == "--dump") o.dump = true;
-    else if (a == "--help" || a == "-h") o.help = true;
+    if (a == "--headless")
+      o.headless = true;
+    else if (a == "--autopilot")
+      o.autopilot = true;
+    else if (a == "--dump")
+      o.dump = true;
+    else if (a == "--frame-stats")
+      o.frameStats = true;
+    else if (a == "--help" || a == "-h")
+      o.help = true;
     else if (a == "--list-components")
       o.listComponents = true;
-    else if (a == "--version") o.version = true;
+    else if (a == "--version")
+      o.version = true;
     else if (a == "--fps") {
       if (!number("a number", o.fps)) return std::nullopt;
       if (!(o.fps > 0 && o.fps <= 10000)) {

@@ -12,6 +12,7 @@ struct Options {
   bool headless = false;
   bool autopilot = false;
   bool dump = false;
+  bool frameStats = false;              ///< print each frame phase's p50, p99 and max at exit
   double fps = 60;                      ///< fixed frame rate of headless runs
   std::optional<double> seconds;        ///< game-time bound of the run
   std::optional<std::uint64_t> frames;  ///< frame bound of the run

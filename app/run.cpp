@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -9,19 +10,21 @@
 #include <sstream>
 
 #include "app/data_folders.h"
+#include "app/frame_pacer.h"
 #include "app/save_location.h"
 #include "app/scenario.h"
 #include "app/stop_signals.h"
 #include "app/window_loop.h"
 #include "engine/dump.h"
+#include "engine/frame_stats.h"
 #include "engine/language.h"
 #include "engine/platform.h"
-#include "engine/sdl/audio_mixer.h"
-#include "engine/sdl/rwops_files.h"
-#include "engine/sdl/sdl_platform.h"
 #include "engine/prefs.h"
 #include "engine/runtime.h"
 #include "engine/scene_data.h"
+#include "engine/sdl/audio_mixer.h"
+#include "engine/sdl/rwops_files.h"
+#include "engine/sdl/sdl_platform.h"
 
 namespace app {
 namespace {
@@ -58,17 +61,20 @@ std::optional<Scenario> readScenario(const Options& options, const GameHooks& ho
 
 // The platform under the runtime: a window, an offscreen surface (headless screenshots) or the
 // null backend; with a window also the sound device.
+// Ends in the order a player's quit wants: the window goes first; the sound device closes last,
+// since SDL lets it play out its buffers (some 50 ms).
 struct Backend {
   engine::HeadlessPlatform headless;
-  std::unique_ptr<engine::SdlPlatform> sdl;
   std::unique_ptr<engine::MixerAudio> audio;
+  std::unique_ptr<engine::SdlPlatform> sdl;
   engine::Platform& platform() { return sdl ? static_cast<engine::Platform&>(*sdl) : headless; }
 };
 
 std::string headlessLanguage(const Options& options) {
   if (options.language) return *options.language;
   for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"})
-    if (const char* value = std::getenv(name); value && *value) return engine::languageFromLocale(value);
+    if (const char* value = std::getenv(name); value && *value)
+      return engine::languageFromLocale(value);
   return "English";
 }
 
@@ -97,6 +103,7 @@ void openBackend(const Options& options, Backend& backend, std::ostream& err) {
 // has returned.
 struct Session {
   Session(const Options& o, std::ostream& o1, std::ostream& e) : options(o), out(o1), err(e) {}
+  const std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
   const StopSignals stop;
   Options options;
   std::ostream& out;
@@ -107,12 +114,18 @@ struct Session {
   bool demo = false;
   std::unique_ptr<engine::Runtime> runtime;
   std::unique_ptr<ScenarioPlayer> player;
+  engine::FrameStats stats;         // filled with --frame-stats
+  std::optional<FramePacer> pacer;  // a desktop window's
   // Frame time of the frames the game stood still in (time scale 0): --seconds and --at count it
   // too, so a run that pauses still ends.
   double heldSeconds = 0;
 
-  /// Runs one frame of `seconds`; the exit code once the run is over.
-  std::optional<int> frame(double seconds);
+  /// Runs one frame of `seconds`, after `waitedSeconds` of pacing; the exit code once the run is
+  /// over.
+  std::optional<int> frame(double seconds, double waitedSeconds = 0);
+  /// With --frame-stats, at the run's normal end: ends the scene, the window and the sound as a
+  /// quit does, timing that, and prints the figures.
+  void reportFrameStats();
   /// Whether the run has reached what bounds it: the player or the script ending it, a frame or
   /// time limit, the demo's minute.
   bool boundReached() const;
@@ -173,8 +186,8 @@ std::optional<int> start(Session& session, const GameHooks& hooks) {
   }
   runtimeOptions.scenes = std::move(*scenes);
 
-  session.runtime =
-      std::make_unique<engine::Runtime>(std::move(runtimeOptions), backend.platform(), session.prefs);
+  session.runtime = std::make_unique<engine::Runtime>(std::move(runtimeOptions), backend.platform(),
+                                                      session.prefs);
   engine::Runtime& runtime = *session.runtime;
   if (auto error = runtime.loadScene(options.scene)) {
     err << error->describe() << "\n";
@@ -183,7 +196,8 @@ std::optional<int> start(Session& session, const GameHooks& hooks) {
 
   if (scenario) {
     session.player = std::make_unique<ScenarioPlayer>(std::move(*scenario), session.out);
-    runtime.addInputHandler([player = session.player.get()](engine::Runtime& rt) { player->step(rt); });
+    runtime.addInputHandler(
+        [player = session.player.get()](engine::Runtime& rt) { player->step(rt); });
   }
   // Without a window and without anything to bound the run, show the autopilot for a minute.
   session.demo = !session.windowed && !options.script && !options.frames && !options.seconds &&
@@ -199,10 +213,12 @@ std::optional<int> start(Session& session, const GameHooks& hooks) {
       runtime.addInputHandler(hooks.makeDemoLog(session.out));
   }
   if (hooks.everyFrame) runtime.addInputHandler(hooks.everyFrame);
+  if (options.frameStats) runtime.setFrameStats(&session.stats);
   return std::nullopt;
 }
 
-std::optional<int> Session::frame(double seconds) {
+std::optional<int> Session::frame(double seconds, double waitedSeconds) {
+  if (options.frameStats) stats.add(engine::FramePhase::Wait, waitedSeconds);
   runtime->frame(seconds);
   if (runtime->clock().deltaTime() == 0) heldSeconds += runtime->clock().unscaledDeltaTime();
   if (runtime->fatalError()) {
@@ -223,11 +239,39 @@ std::optional<int> Session::frame(double seconds) {
     }
     over = true;
   }
-  if (!over && stop.requested()) return 128 + stop.requested();
+  if (!over && stop.requested()) {
+    if (options.frameStats) reportFrameStats();  // a run stopped from outside is measured too
+    return 128 + stop.requested();
+  }
   if (!over && !boundReached()) return std::nullopt;
   if (options.dump)
-    out << engine::dumpScene(*runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    out << engine::dumpScene(*runtime).dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+        << "\n";
+  if (options.frameStats) reportFrameStats();
   return kOk;
+}
+
+void Session::reportFrameStats() {
+  using std::chrono::steady_clock;
+  const auto quitAt = steady_clock::now();
+  const auto firstPresent = backend.sdl ? backend.sdl->firstPresent() : std::nullopt;
+  runtime->setFrameStats(nullptr);
+  runtime.reset();
+  backend.sdl.reset();
+  const auto windowClosed = steady_clock::now();
+  backend.audio.reset();
+  const auto soundClosed = steady_clock::now();
+  stats.report(out);
+  auto ms = [](auto duration) {
+    return std::chrono::duration<double, std::milli>(duration).count();
+  };
+  if (firstPresent)
+    out << "  first present: " << ms(*firstPresent - startedAt) << " ms after the start\n";
+  if (!windowed) return;
+  if (pacer)
+    out << "  paced by " << (pacer->byVsync() ? "the display's vsync" : "the timer") << "\n";
+  out << "  quit: window closed " << ms(windowClosed - quitAt)
+      << " ms after the last frame, sound device " << ms(soundClosed - quitAt) << " ms\n";
 }
 
 bool Session::boundReached() const {
@@ -245,9 +289,14 @@ bool Session::boundReached() const {
 int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::ostream& err) {
   auto session = std::make_shared<Session>(options, out, err);
   if (auto code = start(*session, hooks)) return *code;
-  // Headless runs step a fixed frame time; a window runs at the real time each frame took.
-  if (session->windowed)
-    return runWindowLoop([session](double seconds) { return session->frame(seconds); });
+  // Headless runs step a fixed frame time; a window runs at the real time each frame took, paced
+  // to the display.
+  if (session->windowed) {
+    session->pacer.emplace(session->backend.sdl->vsync(), session->backend.sdl->refreshHz());
+    return runWindowLoop(
+        [session](double seconds, double waited) { return session->frame(seconds, waited); },
+        *session->pacer);
+  }
   const double frameSeconds = 1.0 / options.fps;
   for (;;)
     if (auto code = session->frame(frameSeconds)) return *code;

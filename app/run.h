@@ -12,7 +12,7 @@
 namespace engine {
 class Assets;
 class Runtime;
-}
+}  // namespace engine
 
 namespace app {
 

@@ -10,6 +10,7 @@
 
 #include "app/scenario_query.h"
 #include "engine/dump.h"
+#include "engine/json_depth.h"
 #include "engine/object.h"
 #include "engine/prefs.h"
 #include "engine/registry.h"
@@ -32,28 +33,6 @@ struct ScenarioCommand {
 namespace {
 
 using nlohmann::json;
-
-// How deep the [ ] and { } of `word` nest, outside "strings".
-int nestingDepth(std::string_view word) {
-  int depth = 0, deepest = 0;
-  bool inString = false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    const char c = word[i];
-    if (inString) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
-}
 
 // Splits a line into words; "double quotes" keep spaces, # starts a comment.
 std::optional<Words> tokenize(const std::string& line, std::string& error) {
@@ -80,7 +59,7 @@ std::optional<Words> tokenize(const std::string& line, std::string& error) {
     }
   }
   for (const std::string& word : words) {
-    if (nestingDepth(word) > kMaxValueDepth) {
+    if (engine::jsonNesting(word) > kMaxValueDepth) {
       error = "a value nests deeper than " + std::to_string(kMaxValueDepth) + " levels";
       return std::nullopt;
     }
@@ -103,7 +82,8 @@ std::string memoryReport() {
       std::istringstream fields(line);
       std::string name, kilobytes;
       fields >> name >> kilobytes;
-      report += (report.empty() ? "" : " ") + std::string(name == "VmRSS:" ? "rss_kb=" : "peak_kb=") + kilobytes;
+      report += (report.empty() ? "" : " ") +
+                std::string(name == "VmRSS:" ? "rss_kb=" : "peak_kb=") + kilobytes;
     }
   }
   return report;
@@ -165,7 +145,9 @@ std::optional<std::string> checkNumbers(const Words& w, std::size_t from) {
 }
 
 // "spawn TEMPLATE X Y": the template is looked up when the line runs.
-std::optional<std::string> checkSpawn(const Words& w) { return checkNumbers(w, 2); }
+std::optional<std::string> checkSpawn(const Words& w) {
+  return checkNumbers(w, 2);
+}
 
 std::optional<std::string> checkPlace(const Words& w) {
   if (auto bad = checkTarget(w[1])) return bad;

@@ -39,11 +39,11 @@ struct ScenarioLine {
 
 /// Why a line could not run.
 enum class ProblemKind {
-  badLine,   ///< the words do not make a command (only while reading)
-  noObject,  ///< no object answers to the target (yet)
-  noMember,  ///< the object has no such component, field or operation
-  badValue,  ///< a value does not fit what it is given to
-  notSo,     ///< an expectation does not hold, or a wait ran out of time
+  badLine,     ///< the words do not make a command (only while reading)
+  noObject,    ///< no object answers to the target (yet)
+  noMember,    ///< the object has no such component, field or operation
+  badValue,    ///< a value does not fit what it is given to
+  notSo,       ///< an expectation does not hold, or a wait ran out of time
   notStarted,  ///< the component starts in this frame: the line runs again in the next one
 };
 
@@ -78,13 +78,15 @@ struct Scenario {
 /// Plays a scenario in the input step of each frame, as a player's input would arrive.
 class ScenarioPlayer {
  public:
-  ScenarioPlayer(Scenario scenario, std::ostream& out) : scenario_(std::move(scenario)), out_(out) {}
+  ScenarioPlayer(Scenario scenario, std::ostream& out)
+      : scenario_(std::move(scenario)), out_(out) {}
 
   /// Runs lines until a wait, the end, an error or kMaxLinesPerFrame lines. Called once per frame.
   void step(engine::Runtime& runtime);
   /// Every line has run and the last wait, if any, is over (or the scenario failed).
   bool finished() const {
-    return failed() || (next_ >= scenario_.lines.size() && !waitUntilTime_ && !waitUntilFrame_ && !waitCondition_);
+    return failed() || (next_ >= scenario_.lines.size() && !waitUntilTime_ && !waitUntilFrame_ &&
+                        !waitCondition_);
   }
   bool failed() const { return problem_.has_value(); }
   bool quitRequested() const { return quit_; }

@@ -89,8 +89,9 @@ engine::GameObject* findTarget(engine::Runtime& runtime, std::string_view spec) 
   if (kind == "name") return scene.findByName(value);
   if (kind == "path") return scene.findByPath(value);
   if (kind == "type")
-    return findFirst(
-        scene, [value = value](engine::GameObject& o) { return o.findComponent(value) != nullptr; });
+    return findFirst(scene, [value = value](engine::GameObject& o) {
+      return o.findComponent(value) != nullptr;
+    });
   if (kind == "id") return findById(scene, value);
   return nullptr;
 }

@@ -63,8 +63,8 @@ void StopSignals::watch() {
     while (!done_ && std::chrono::steady_clock::now() < deadline)
       sigtimedwait(&set, nullptr, &poll);
     if (done_) return;
-    engine::log(engine::LogLevel::error, "still busy a second after signal " +
-                                             std::to_string(got) + "; ending now");
+    engine::log(engine::LogLevel::error,
+                "still busy a second after signal " + std::to_string(got) + "; ending now");
     ::_exit(128 + got);
   }
 }

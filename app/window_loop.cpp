@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -23,7 +22,7 @@ struct PageLoop {
 
 // A page must give the browser its thread back between frames: the browser calls the frame at
 // each animation frame (a fps of 0), and main returns without ending the program.
-int runWindowLoop(WindowFrame frame) {
+int runWindowLoop(WindowFrame frame, FramePacer&) {
   auto* loop = new PageLoop{std::move(frame), Clock::now() - std::chrono::milliseconds(16)};
   emscripten_set_main_loop_arg(
       [](void* arg) {
@@ -31,7 +30,7 @@ int runWindowLoop(WindowFrame frame) {
         const auto now = Clock::now();
         const double seconds = std::chrono::duration<double>(now - self->last).count();
         self->last = now;
-        if (self->frame(seconds)) {
+        if (self->frame(seconds, 0)) {
           emscripten_cancel_main_loop();
           delete self;
         }
@@ -42,16 +41,11 @@ int runWindowLoop(WindowFrame frame) {
 
 #else
 
-int runWindowLoop(WindowFrame frame) {
-  const auto pace = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / 60));
-  // The first frame goes at once: nothing has been drawn yet to pace against.
-  auto last = Clock::now() - pace;
+int runWindowLoop(WindowFrame frame, FramePacer& pacer) {
   for (;;) {
-    std::this_thread::sleep_until(last + pace);
-    const auto now = Clock::now();
-    const double seconds = std::chrono::duration<double>(now - last).count();
-    last = now;
-    if (auto code = frame(seconds)) return *code;
+    double waited = 0;
+    const double seconds = pacer.beginFrame(waited);
+    if (auto code = frame(seconds, waited)) return *code;
   }
 }
 

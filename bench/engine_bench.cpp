@@ -36,7 +36,8 @@ struct Bench {
 void BM_FrameOfLiveObjects(benchmark::State& state) {
   Bench b;
   for (int i = 0; i < state.range(0); ++i)
-    b.runtime.scene().createObject("cruiser").addComponent<Cruiser>().speed = 1.0f + static_cast<float>(i % 7);
+    b.runtime.scene().createObject("cruiser").addComponent<Cruiser>().speed =
+        1.0f + static_cast<float>(i % 7);
   for (int i = 0; i < 10; ++i) b.runtime.frame(1.0 / 60);  // everything started, routines running
   for (auto _ : state) b.runtime.frame(1.0 / 60);
   state.SetItemsProcessed(state.iterations() * state.range(0));

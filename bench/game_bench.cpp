@@ -2,19 +2,26 @@
 //
 //   game_bench level N      logic and physics of level N (60 s of play from its start)
 //   game_bench stress       200 submarines, 1,000 torpedoes and 300 depth charges at sea at once
-//   game_bench render W H   level 30 drawn by the software renderer into a W×H offscreen frame,
+//   game_bench render W H [RENDERER...]
+//                           level 30 drawn into a W×H frame, a nuclear bomb launched every 5 s,
 //                           pictures rasterised aside as in the game's window (the CPU time of
-//                           that thread is printed apart)
+//                           that thread is printed apart). RENDERER: "software" (SDL's software
+//                           renderer offscreen, the default), "window" (a window with the
+//                           renderer the game picks), "opengles2" (a window with SDL's OpenGL ES 2
+//                           renderer), or "all" for the three in turn; a window needs a display.
+//                           Each also prints the wall-clock time of a frame's drawing (a GPU
+//                           driver works on threads of its own) and the resident memory at the end.
 //
 // Prints the mean, 99th percentile and worst frame in microseconds of this thread's CPU time. The
 // autopilot's own planning (it plays by looking at the whole sea each frame) is measured apart
 // and left out: the figures are the game's logic, physics and (for render) drawing.
+#include <SDL.h>
 #include <time.h>
 
 #include <algorithm>
-#include <iostream>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,20 +46,34 @@ double threadMicros() {
   return micros(CLOCK_THREAD_CPUTIME_ID);
 }
 
-// Forwards to the real platform and keeps the CPU time of each render.
+// This process's resident memory now, from the kernel's status file.
+double residentMegabytes() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return 0;
+  char line[256];
+  double kilobytes = 0;
+  while (std::fgets(line, sizeof line, status))
+    if (std::sscanf(line, "VmRSS: %lf kB", &kilobytes) == 1) break;
+  std::fclose(status);
+  return kilobytes / 1024;
+}
+
+// Forwards to the real platform and keeps the CPU time of each render with its present.
 class TimedPlatform final : public engine::Platform {
  public:
   explicit TimedPlatform(engine::Platform& inner) : inner_(inner) {}
   void pollInput(engine::Runtime& r) override { inner_.pollInput(r); }
   void render(engine::Runtime& r) override {
-    const double start = threadMicros();
+    const double start = threadMicros(), wallStart = micros(CLOCK_MONOTONIC);
     inner_.render(r);
+    inner_.present(r);
     renders.push_back(threadMicros() - start);
+    wallRenders.push_back(micros(CLOCK_MONOTONIC) - wallStart);
   }
   engine::ScreenSize screenSize() const override { return inner_.screenSize(); }
   void openUrl(std::string_view url) override { inner_.openUrl(url); }
   std::string systemLanguage() const override { return inner_.systemLanguage(); }
-  std::vector<double> renders;
+  std::vector<double> renders, wallRenders;
 
  private:
   engine::Platform& inner_;
@@ -63,9 +84,9 @@ void report(const char* what, std::vector<double> samples, std::size_t objects) 
   double sum = 0;
   for (double s : samples) sum += s;
   std::sort(samples.begin(), samples.end());
-  std::printf("%s frames=%zu mean_us=%.1f p99_us=%.1f worst_us=%.1f objects_at_end=%zu\n", what, samples.size(),
-              sum / static_cast<double>(samples.size()), samples[samples.size() * 99 / 100], samples.back(),
-              objects);
+  std::printf("%s frames=%zu mean_us=%.1f p99_us=%.1f worst_us=%.1f objects_at_end=%zu\n", what,
+              samples.size(), sum / static_cast<double>(samples.size()),
+              samples[samples.size() * 99 / 100], samples.back(), objects);
 }
 
 struct Game {
@@ -111,19 +132,66 @@ void crowd(Game& g) {
   engine::Scene& scene = g.runtime.scene();
   engine::Random random(7);
   engine::GameObject* enemies = scene.findByPath("Enemys");
-  auto spread = [&](const char* name, int count, float yLow, float yHigh, engine::GameObject* parent) {
+  auto spread = [&](const char* name, int count, float yLow, float yHigh,
+                    engine::GameObject* parent) {
     engine::GameObject* original = scene.findTemplate(name);
     if (!original) {
       std::fprintf(stderr, "game_bench: no template %s\n", name);
       std::exit(2);
     }
     for (int i = 0; i < count; ++i)
-      scene.instantiate(*original, {random.range(-8.0f, 8.0f), random.range(yLow, yHigh), 0}, {}, parent);
+      scene.instantiate(*original, {random.range(-8.0f, 8.0f), random.range(yLow, yHigh), 0}, {},
+                        parent);
   };
   spread("Submarine3", 100, -6.5f, -1.5f, enemies);
   spread("Submarine7", 100, -6.5f, -1.5f, enemies);
   spread("Torpedo0", 1000, -6.5f, -0.5f, nullptr);
   spread("OilDrum0", 300, -6.5f, -0.2f, nullptr);
+}
+
+// Level 30 drawn by `renderer` for 1200 frames after 600 of warming up, with a nuclear bomb
+// launched every 5 s (its blast is the largest picture the game draws).
+int renderLevel(int width, int height, const std::string& renderer) {
+  if (renderer != "software" && renderer != "window" && renderer != "opengles2") {
+    std::fprintf(stderr, "game_bench: unknown renderer %s\n", renderer.c_str());
+    return 1;
+  }
+  if (renderer == "opengles2") SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
+  engine::SdlPlatformOptions o;
+  o.offscreen = renderer == "software";
+  o.width = width;
+  o.height = height;
+  o.rasteriseAside = true;  // as in the game's window: the figures are the frame's thread
+  o.vsync = false;
+  auto sdl = engine::SdlPlatform::create(o, std::cerr);
+  if (!sdl) return 2;
+  const std::string name = "render " + std::to_string(width) + "x" + std::to_string(height) + " " +
+                           renderer + " (" + sdl->rendererName() + ")";
+  TimedPlatform timed(*sdl);
+  Game g(timed, 30);
+  game::CanvaScr* controller = g.runtime.scene().findByPath("Hud")->getComponent<game::CanvaScr>();
+  auto play = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      if (g.runtime.clock().frame() % 300 == 150) {
+        controller->NuclearBombAmount = 1;
+        controller->FireNuclearBomb();
+      }
+      g.play(1);
+    }
+  };
+  play(600);
+  timed.renders.clear();
+  timed.wallRenders.clear();
+  const double others = micros(CLOCK_PROCESS_CPUTIME_ID) - threadMicros();
+  play(1200);
+  report(name.c_str(), timed.renders, g.runtime.scene().objectCount());
+  report((name + " wall").c_str(), timed.wallRenders, g.runtime.scene().objectCount());
+  std::printf(
+      "other threads (rasterising aside, a GPU driver's) cpu_ms=%.1f over the 1200 frames; "
+      "resident_mb=%.1f\n",
+      (micros(CLOCK_PROCESS_CPUTIME_ID) - threadMicros() - others) / 1e3, residentMegabytes());
+  SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+  return 0;
 }
 
 }  // namespace
@@ -148,25 +216,19 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (mode == "render" && argc > 3) {
-    engine::SdlPlatformOptions o;
-    o.offscreen = true;
-    o.width = std::atoi(argv[2]);
-    o.height = std::atoi(argv[3]);
-    o.rasteriseAside = true;  // as in the game's window: the figures are the frame's thread
-    auto sdl = engine::SdlPlatform::create(o, std::cerr);
-    if (!sdl) return 2;
-    TimedPlatform timed(*sdl);
-    Game g(timed, 30);
-    g.play(600);
-    timed.renders.clear();
-    const double others = micros(CLOCK_PROCESS_CPUTIME_ID) - threadMicros();
-    g.play(1200);
-    report(("render " + std::string(argv[2]) + "x" + argv[3]).c_str(), timed.renders,
-           g.runtime.scene().objectCount());
-    std::printf("other threads (rasterising aside) cpu_ms=%.1f over the 1200 frames\n",
-                (micros(CLOCK_PROCESS_CPUTIME_ID) - threadMicros() - others) / 1e3);
+    std::vector<std::string> renderers;
+    for (int i = 4; i < argc; ++i) renderers.emplace_back(argv[i]);
+    if (renderers.empty()) renderers = {"software"};
+    if (renderers == std::vector<std::string>{"all"})
+      renderers = {"software", "window", "opengles2"};
+    for (const std::string& renderer : renderers) {
+      const int status = renderLevel(std::atoi(argv[2]), std::atoi(argv[3]), renderer);
+      if (status != 0) return status;
+    }
     return 0;
   }
-  std::fprintf(stderr, "usage: game_bench level N | stress | render W H\n");
+  std::fprintf(
+      stderr,
+      "usage: game_bench level N | stress | render W H [software|window|opengles2|all]...\n");
   return 1;
 }

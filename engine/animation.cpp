@@ -49,9 +49,12 @@ void AnimationPlayer::declare(ClassBuilder<AnimationPlayer>& c) {
   c.field("clip", &AnimationPlayer::clip)
       .field("defaultState", &AnimationPlayer::defaultState)
       .field("unscaledTime", &AnimationPlayer::unscaledTime);
-  c.state("state", +[](const AnimationPlayer& p) { return p.currentState(); })
-      .state("stateTime", +[](const AnimationPlayer& p) { return p.stateTime(); })
-      .state("playing", +[](const AnimationPlayer& p) { return p.isPlaying(); });
+  c.state(
+       "state", +[](const AnimationPlayer& p) { return p.currentState(); })
+      .state(
+          "stateTime", +[](const AnimationPlayer& p) { return p.stateTime(); })
+      .state(
+          "playing", +[](const AnimationPlayer& p) { return p.isPlaying(); });
 }
 
 std::optional<DataProblem> AnimationPlayer::checkData() const {
@@ -93,9 +96,8 @@ void AnimationPlayer::play(std::string_view state) {
   }
   const AnimationState* found = clip_->find(state);
   if (!found) {
-    runtime().animations()
-        .reportOnce(clip + ": no state \"" + std::string(state) + "\" (played on \"" +
-                    object().path() + "\")");
+    runtime().animations().reportOnce(clip + ": no state \"" + std::string(state) +
+                                      "\" (played on \"" + object().path() + "\")");
     stop();
     return;
   }
@@ -135,10 +137,10 @@ void AnimationPlayer::bind() {
     const AnimationTrack& track = state_->tracks[i];
     // Problems here depend on the scene, not the file: say which object, once.
     auto report = [&](const std::string& problem) {
-      runtime().animations()
-          .reportOnce(clip + ": state \"" + state_->name + "\", track " + std::to_string(i) + " (" +
-                      std::string(trackPropertyName(track.property)) + " of \"" + track.path +
-                      "\"): " + problem + " (played on \"" + object().path() + "\")");
+      runtime().animations().reportOnce(
+          clip + ": state \"" + state_->name + "\", track " + std::to_string(i) + " (" +
+          std::string(trackPropertyName(track.property)) + " of \"" + track.path +
+          "\"): " + problem + " (played on \"" + object().path() + "\")");
     };
     GameObject* target = descendant(object(), track.path);
     if (!target) {

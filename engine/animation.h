@@ -30,7 +30,7 @@ class AnimationPlayer : public Component {
   void update() override;
 
   std::string clip;
-  std::string defaultState;  ///< played when the player is first enabled, if not empty
+  std::string defaultState;   ///< played when the player is first enabled, if not empty
   bool unscaledTime = false;  ///< counts real time, not game time
 
   /// Plays `state` from its start and applies its first values at once. An unknown state name

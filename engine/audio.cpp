@@ -15,7 +15,8 @@ void AudioSource::declare(ClassBuilder<AudioSource>& c) {
       .field("loop", &AudioSource::loop)
       .field("playOnAwake", &AudioSource::playOnAwake)
       .field("music", &AudioSource::music);
-  c.state("playing", +[](const AudioSource& a) { return a.isPlaying(); })
+  c.state(
+       "playing", +[](const AudioSource& a) { return a.isPlaying(); })
       .state("playCount", &AudioSource::playCount_);
 }
 

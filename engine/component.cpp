@@ -19,9 +19,13 @@ std::optional<DataProblem> emptyEntryIn(std::string_view field,
 
 Component::~Component() = default;
 
-Runtime& Component::runtime() const { return object_->scene().runtime(); }
+Runtime& Component::runtime() const {
+  return object_->scene().runtime();
+}
 
-std::string_view Component::typeName() const { return classInfo_->name; }
+std::string_view Component::typeName() const {
+  return classInfo_->name;
+}
 
 void Component::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
@@ -42,10 +46,18 @@ void Component::setEnabled(bool enabled) {
   }
 }
 
-const GameClock& Component::clock() const { return runtime().clock(); }
-GameClock& Component::mutableClock() const { return runtime().clock(); }
-Random& Component::random() const { return runtime().random(); }
-Preferences& Component::prefs() const { return runtime().prefs(); }
+const GameClock& Component::clock() const {
+  return runtime().clock();
+}
+GameClock& Component::mutableClock() const {
+  return runtime().clock();
+}
+Random& Component::random() const {
+  return runtime().random();
+}
+Preferences& Component::prefs() const {
+  return runtime().prefs();
+}
 
 void Component::startRoutine(Routine routine) {
   // A routine asked of a component on an inactive object never runs, as the object could not
@@ -63,7 +75,9 @@ void Component::invokeRepeating(std::string_view name, float firstDelaySeconds,
   runtime().deferred().schedule(*this, name, firstDelaySeconds, periodSeconds);
 }
 
-void Component::cancelInvoke(std::string_view name) { runtime().deferred().cancel(*this, name); }
+void Component::cancelInvoke(std::string_view name) {
+  runtime().deferred().cancel(*this, name);
+}
 
 bool Component::isInvoking(std::string_view name) const {
   return runtime().deferred().pending(*this, name);

@@ -15,8 +15,8 @@ void DeferredCalls::schedule(Component& target, std::string_view name, double de
                            "a deferred call needs an operation without argument, and " +
                                target.classInfo().name + " declares no such \"" +
                                std::string(name) + "\"");
-  calls_.push_back(Call{ComponentRef(&target), method, clock_.timeExact() + delaySeconds,
-                        periodSeconds, false});
+  calls_.push_back(
+      Call{ComponentRef(&target), method, clock_.timeExact() + delaySeconds, periodSeconds, false});
 }
 
 void DeferredCalls::cancel(const Component& target, std::string_view name) {
@@ -43,8 +43,10 @@ void DeferredCalls::runDue() {
       calls_[i].cancelled = true;
       continue;
     }
-    if (calls_[i].period > 0) calls_[i].dueTime += calls_[i].period;
-    else calls_[i].cancelled = true;
+    if (calls_[i].period > 0)
+      calls_[i].dueTime += calls_[i].period;
+    else
+      calls_[i].cancelled = true;
     const MethodInfo* method = calls_[i].method;  // calls_ may grow during the call
     method->call(*target, MethodArg{});
   }

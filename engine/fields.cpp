@@ -7,7 +7,9 @@
 
 namespace engine::fields {
 
-void fail(const std::string& message) { throw FieldError{message}; }
+void fail(const std::string& message) {
+  throw FieldError{message};
+}
 
 namespace {
 constexpr std::size_t kShownCharacters = 60;
@@ -98,17 +100,22 @@ bool parseHex(const std::string& text, std::uint8_t out[4]) {
     for (std::size_t k = 1; k <= 2; ++k) {
       const char ch = text[i + k];
       value <<= 4;
-      if (ch >= '0' && ch <= '9') value |= static_cast<unsigned>(ch - '0');
-      else if (ch >= 'a' && ch <= 'f') value |= static_cast<unsigned>(ch - 'a' + 10);
-      else if (ch >= 'A' && ch <= 'F') value |= static_cast<unsigned>(ch - 'A' + 10);
-      else return false;
+      if (ch >= '0' && ch <= '9')
+        value |= static_cast<unsigned>(ch - '0');
+      else if (ch >= 'a' && ch <= 'f')
+        value |= static_cast<unsigned>(ch - 'a' + 10);
+      else if (ch >= 'A' && ch <= 'F')
+        value |= static_cast<unsigned>(ch - 'A' + 10);
+      else
+        return false;
     }
     out[i / 2] = static_cast<std::uint8_t>(value);
   }
   return true;
 }
 
-void expectArray(const nlohmann::json& v, std::size_t minSize, std::size_t maxSize, const char* what) {
+void expectArray(const nlohmann::json& v, std::size_t minSize, std::size_t maxSize,
+                 const char* what) {
   if (!v.is_array() || v.size() < minSize || v.size() > maxSize)
     fail(std::string("expected ") + what + ", got " + describe(v));
 }
@@ -120,7 +127,8 @@ namespace engine {
 using namespace fields;
 
 void FieldTraits<int>::load(const nlohmann::json& v, int& out, LoadContext&) {
-  out = static_cast<int>(loadInteger(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  out = static_cast<int>(
+      loadInteger(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void FieldTraits<std::uint8_t>::load(const nlohmann::json& v, std::uint8_t& out, LoadContext&) {
@@ -140,7 +148,8 @@ void FieldTraits<Vec3>::load(const nlohmann::json& v, Vec3& out, LoadContext&) {
 void FieldTraits<Color>::load(const nlohmann::json& v, Color& out, LoadContext&) {
   if (v.is_string()) {
     std::uint8_t c[4];
-    if (!parseHex(v.get<std::string>(), c)) fail("expected a colour \"#rrggbb\", got " + describe(v));
+    if (!parseHex(v.get<std::string>(), c))
+      fail("expected a colour \"#rrggbb\", got " + describe(v));
     out = {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f};
     return;
   }
@@ -151,12 +160,15 @@ void FieldTraits<Color>::load(const nlohmann::json& v, Color& out, LoadContext&)
 void FieldTraits<Color32>::load(const nlohmann::json& v, Color32& out, LoadContext&) {
   if (v.is_string()) {
     std::uint8_t c[4];
-    if (!parseHex(v.get<std::string>(), c)) fail("expected a colour \"#rrggbb\", got " + describe(v));
+    if (!parseHex(v.get<std::string>(), c))
+      fail("expected a colour \"#rrggbb\", got " + describe(v));
     out = {c[0], c[1], c[2], c[3]};
     return;
   }
   expectArray(v, 3, 4, "[r, g, b, a] (0 to 255) or \"#rrggbb\"");
-  auto ch = [](const nlohmann::json& x) { return static_cast<std::uint8_t>(loadInteger(x, 0, 255)); };
+  auto ch = [](const nlohmann::json& x) {
+    return static_cast<std::uint8_t>(loadInteger(x, 0, 255));
+  };
   out = {ch(v[0]), ch(v[1]), ch(v[2]), v.size() > 3 ? ch(v[3]) : std::uint8_t{255}};
 }
 

@@ -53,7 +53,9 @@ struct FieldTraits<std::uint8_t> : PlainFieldTraits<std::uint8_t> {
 template <>
 struct FieldTraits<float> : PlainFieldTraits<float> {
   static std::string kind() { return "number"; }
-  static void load(const nlohmann::json& v, float& out, LoadContext&) { out = fields::loadFloat(v); }
+  static void load(const nlohmann::json& v, float& out, LoadContext&) {
+    out = fields::loadFloat(v);
+  }
   static nlohmann::json dump(float v) { return v; }
 };
 
@@ -120,7 +122,8 @@ struct FieldTraits<Ref<T>> {
     }
     T* component = object->template getComponent<T>();
     if (!component)
-      fields::fail("object \"" + object->path() + "\" has no " + classInfoOf<T>().name + " component");
+      fields::fail("object \"" + object->path() + "\" has no " + classInfoOf<T>().name +
+                   " component");
     out = Ref<T>(component);
   }
   static nlohmann::json dump(const Ref<T>& v) { return fields::dumpRef(v.untyped().object()); }

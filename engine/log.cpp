@@ -46,7 +46,9 @@ LogLineStream::LogLineStream(LogLevel level) : std::ostream(nullptr), buffer_(le
   rdbuf(&buffer_);
 }
 
-LogLineStream::~LogLineStream() { buffer_.sendPending(); }
+LogLineStream::~LogLineStream() {
+  buffer_.sendPending();
+}
 
 void LogLineStream::LineBuffer::sendPending() {
   if (!pending_.empty()) log(level_, pending_);

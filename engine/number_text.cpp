@@ -9,7 +9,9 @@
 namespace engine {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Whether [at, last) starts with `word`, in either case.
 bool startsWith(const char* at, const char* last, std::string_view word) {

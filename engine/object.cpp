@@ -39,7 +39,9 @@ void GameObject::missingComponent(const std::string& typeName) const {
   std::abort();
 }
 
-void GameObject::setTag(std::string tag) { tag_ = std::move(tag); }
+void GameObject::setTag(std::string tag) {
+  tag_ = std::move(tag);
+}
 
 void GameObject::setLayer(int layer) {
   IRONWAKE_CHECK_MSG(layer >= 0 && layer < 32, path() + ": layers run from 0 to 31");
@@ -58,7 +60,8 @@ void GameObject::refreshActive(bool parentActive) {
   activeInHierarchy_ = now;
   scene_->runtime().visibility().hierarchyChanged();
   applyActivation(now);
-  for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActive(activeInHierarchy_);
+  for (std::size_t i = 0; i < children_.size(); ++i)
+    children_[i]->refreshActive(activeInHierarchy_);
 }
 
 void GameObject::applyActivation(bool nowActive) {
@@ -88,7 +91,9 @@ void GameObject::applyActivation(bool nowActive) {
   }
 }
 
-Vec3 GameObject::position() const { return worldAffineOf(*this).apply({}); }
+Vec3 GameObject::position() const {
+  return worldAffineOf(*this).apply({});
+}
 
 void GameObject::setPosition(Vec3 world) {
   localPosition_ = parent_ ? worldAffineOf(*parent_).applyInverse(world) : world;
@@ -110,7 +115,9 @@ Vec3 GameObject::lossyScale() const {
   return s;
 }
 
-Vec3 GameObject::transformPoint(Vec3 local) const { return worldAffineOf(*this).apply(local); }
+Vec3 GameObject::transformPoint(Vec3 local) const {
+  return worldAffineOf(*this).apply(local);
+}
 
 Vec3 GameObject::inverseTransformPoint(Vec3 world) const {
   return worldAffineOf(*this).applyInverse(world);
@@ -147,12 +154,16 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
   const Vec3 worldPos = position();
   const Vec3 worldEuler = eulerAngles();
   const Vec3 worldScale = lossyScale();
-  if (parent_) std::erase(parent_->children_, this);
-  else if (!isTemplate_) scene_->unlinkRoot(*this);
+  if (parent_)
+    std::erase(parent_->children_, this);
+  else if (!isTemplate_)
+    scene_->unlinkRoot(*this);
   parent_ = parent;
   scene_->runtime().visibility().hierarchyChanged();
-  if (parent_) parent_->children_.push_back(this);
-  else if (!isTemplate_) scene_->linkRoot(*this);
+  if (parent_)
+    parent_->children_.push_back(this);
+  else if (!isTemplate_)
+    scene_->linkRoot(*this);
   if (keepWorld) {
     setPosition(worldPos);
     setEulerAngles(worldEuler);

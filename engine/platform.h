@@ -22,6 +22,8 @@ class Platform {
   virtual void pollInput(Runtime&) {}
   /// Frame loop: draws the scene.
   virtual void render(Runtime&) {}
+  /// Frame loop, after render: shows the drawn frame; may wait for the display's refresh.
+  virtual void present(Runtime&) {}
   virtual ScreenSize screenSize() const = 0;
   /// Keeps the display awake (true) or lets it sleep.
   virtual void setKeepScreenOn(bool) {}

@@ -178,12 +178,17 @@ fs::path followLinks(fs::path file, std::error_code& error) {
 
 std::string describeType(fs::file_type type) {
   switch (type) {
-    case fs::file_type::directory: return "is a folder, not a file";
+    case fs::file_type::directory:
+      return "is a folder, not a file";
     case fs::file_type::character:
-    case fs::file_type::block: return "is a device, not a file";
-    case fs::file_type::fifo: return "is a pipe, not a file";
-    case fs::file_type::socket: return "is a socket, not a file";
-    default: return "is not a regular file";
+    case fs::file_type::block:
+      return "is a device, not a file";
+    case fs::file_type::fifo:
+      return "is a pipe, not a file";
+    case fs::file_type::socket:
+      return "is a socket, not a file";
+    default:
+      return "is not a regular file";
   }
 }
 
@@ -337,7 +342,8 @@ Preferences::Lock Preferences::lock(std::string& problem) {
   }
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    problem = errno == EWOULDBLOCK ? "another game is using it" : "it cannot be locked: " + errorText(errno);
+    problem = errno == EWOULDBLOCK ? "another game is using it"
+                                   : "it cannot be locked: " + errorText(errno);
     return Lock::busy;
   }
   lock_ = std::move(file);
@@ -386,15 +392,15 @@ Preferences Preferences::open(const std::filesystem::path& file, std::ostream& d
     }
     const fs::path aside = setAside(target, error);
     if (!error) {
-      diagnostics << "the preferences file " << file.string() << " is damaged ("
-                  << loaded.problem << "); it was set aside as " << aside.string()
+      diagnostics << "the preferences file " << file.string() << " is damaged (" << loaded.problem
+                  << "); it was set aside as " << aside.string()
                   << " and the game starts with fresh preferences\n";
       return store;
     }
     // Writing would replace the file, and with it the only copy of whatever it still holds.
     store.file_.reset();
-    diagnostics << "the preferences file " << file.string() << " is damaged ("
-                << loaded.problem << ") and could not be set aside (" << error.message()
+    diagnostics << "the preferences file " << file.string() << " is damaged (" << loaded.problem
+                << ") and could not be set aside (" << error.message()
                 << "); it is left untouched and progress will not be saved\n";
   } catch (const std::exception& failure) {
     store.values_.clear();
@@ -484,8 +490,8 @@ void Preferences::save() {
     } else if (error) {
       failure = error.message();
     } else if (const Lock lock = this->lock(lockProblem); lock == Lock::busy) {
-      *diagnostics_ << "progress cannot be saved to " << file_->string() << " ("
-                    << lockProblem << "); playing on without saving\n";
+      *diagnostics_ << "progress cannot be saved to " << file_->string() << " (" << lockProblem
+                    << "); playing on without saving\n";
       file_.reset();
       return;
     } else if (lock == Lock::unavailable) {

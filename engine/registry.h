@@ -221,16 +221,15 @@ class ClassBuilder {
   /// A field filled from scene data, copied with templates and dumped.
   /// (`member` may belong to a base class of C.)
   template <class M, class B>
-    requires std::is_base_of_v<B, C>
-  ClassBuilder& field(std::string name, M B::*member) {
+  requires std::is_base_of_v<B, C> ClassBuilder& field(std::string name, M B::*member) {
     M C::*own = member;
-    info_.fields.push_back(std::make_unique<detail::MemberField<C, M>>(std::move(name), false, own));
+    info_.fields.push_back(
+        std::make_unique<detail::MemberField<C, M>>(std::move(name), false, own));
     return *this;
   }
   /// A field that scene data must give.
   template <class M, class B>
-    requires std::is_base_of_v<B, C>
-  ClassBuilder& required(std::string name, M B::*member) {
+  requires std::is_base_of_v<B, C> ClassBuilder& required(std::string name, M B::*member) {
     M C::*own = member;
     info_.fields.push_back(std::make_unique<detail::MemberField<C, M>>(std::move(name), true, own));
     return *this;
@@ -257,15 +256,18 @@ class ClassBuilder {
   }
 
   ClassBuilder& method(std::string name, void (C::*m)()) {
-    return add(std::move(name), ArgKind::None, [m](Component& c, const MethodArg&) { (static_cast<C&>(c).*m)(); });
+    return add(std::move(name), ArgKind::None,
+               [m](Component& c, const MethodArg&) { (static_cast<C&>(c).*m)(); });
   }
   ClassBuilder& method(std::string name, void (C::*m)(bool)) {
-    return add(std::move(name), ArgKind::Bool,
-               [m](Component& c, const MethodArg& a) { (static_cast<C&>(c).*m)(std::get<bool>(a)); });
+    return add(std::move(name), ArgKind::Bool, [m](Component& c, const MethodArg& a) {
+      (static_cast<C&>(c).*m)(std::get<bool>(a));
+    });
   }
   ClassBuilder& method(std::string name, void (C::*m)(int)) {
-    return add(std::move(name), ArgKind::Int,
-               [m](Component& c, const MethodArg& a) { (static_cast<C&>(c).*m)(std::get<int>(a)); });
+    return add(std::move(name), ArgKind::Int, [m](Component& c, const MethodArg& a) {
+      (static_cast<C&>(c).*m)(std::get<int>(a));
+    });
   }
   ClassBuilder& method(std::string name, void (C::*m)(std::uint8_t)) {
     return add(std::move(name), ArgKind::Int, [m](Component& c, const MethodArg& a) {
@@ -273,8 +275,9 @@ class ClassBuilder {
     });
   }
   ClassBuilder& method(std::string name, void (C::*m)(float)) {
-    return add(std::move(name), ArgKind::Float,
-               [m](Component& c, const MethodArg& a) { (static_cast<C&>(c).*m)(std::get<float>(a)); });
+    return add(std::move(name), ArgKind::Float, [m](Component& c, const MethodArg& a) {
+      (static_cast<C&>(c).*m)(std::get<float>(a));
+    });
   }
   ClassBuilder& method(std::string name, void (C::*m)(std::string)) {
     return add(std::move(name), ArgKind::String, [m](Component& c, const MethodArg& a) {
@@ -289,7 +292,8 @@ class ClassBuilder {
   }
 
  private:
-  ClassBuilder& add(std::string name, ArgKind kind, std::function<void(Component&, const MethodArg&)> call) {
+  ClassBuilder& add(std::string name, ArgKind kind,
+                    std::function<void(Component&, const MethodArg&)> call) {
     info_.methods.push_back(MethodInfo{std::move(name), kind, std::move(call)});
     return *this;
   }
@@ -321,6 +325,6 @@ bool coerceArgument(ArgKind kind, MethodArg& arg);
 
 }  // namespace engine
 
-#define IRONWAKE_COMPONENT(Class) \
+#define IRONWAKE_COMPONENT(Class)                                                  \
   [[maybe_unused]] static const ::engine::ClassInfo& ironwake_registered_##Class = \
       ::engine::registerComponent<Class>(#Class);

@@ -28,7 +28,9 @@ void WaitFrame::await_suspend(std::coroutine_handle<RoutinePromise> handle) cons
   handle.promise().waitsForFrame = true;
 }
 
-RoutineScheduler::~RoutineScheduler() { clear(); }
+RoutineScheduler::~RoutineScheduler() {
+  clear();
+}
 
 void RoutineScheduler::start(Component& owner, Routine routine) {
   auto handle = routine.release();
@@ -56,8 +58,10 @@ void RoutineScheduler::resume(RoutinePromise& p) {
 
 void RoutineScheduler::unlink(RoutinePromise& p) {
   if (!p.owner) return;
-  if (p.prevOfOwner) p.prevOfOwner->nextOfOwner = p.nextOfOwner;
-  else p.owner->routines_.head = p.nextOfOwner;
+  if (p.prevOfOwner)
+    p.prevOfOwner->nextOfOwner = p.nextOfOwner;
+  else
+    p.owner->routines_.head = p.nextOfOwner;
   if (p.nextOfOwner) p.nextOfOwner->prevOfOwner = p.prevOfOwner;
   p.owner = nullptr;
   p.prevOfOwner = p.nextOfOwner = nullptr;

@@ -99,9 +99,13 @@ struct WaitFrame {
 };
 
 /// `co_await wait(0.5f)`: wait half a second of game time.
-inline WaitSeconds wait(double seconds) { return WaitSeconds{seconds}; }
+inline WaitSeconds wait(double seconds) {
+  return WaitSeconds{seconds};
+}
 /// `co_await nextFrame()`: wait one frame.
-inline WaitFrame nextFrame() { return WaitFrame{}; }
+inline WaitFrame nextFrame() {
+  return WaitFrame{};
+}
 
 /// Runs every live routine of a runtime. Owned by the runtime.
 class RoutineScheduler {

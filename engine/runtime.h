@@ -22,6 +22,7 @@
 
 namespace engine {
 
+class FrameStats;
 class Platform;
 class Preferences;
 
@@ -72,6 +73,11 @@ class Runtime {
   /// Set when a scene load failed during play; the application reports it and exits non-zero.
   const std::optional<std::string>& fatalError() const { return fatalError_; }
 
+  /// Times every frame's phases into `stats` from now on (nullptr: no longer). Not owned; it
+  /// outlives the runtime or is detached first.
+  void setFrameStats(FrameStats* stats) { frameStats_ = stats; }
+  FrameStats* frameStats() const { return frameStats_; }
+
   /// Called in the input step of every frame, after the platform's own input (scripts, bots).
   void addInputHandler(std::function<void(Runtime&)> handler) {
     inputHandlers_.push_back(std::move(handler));
@@ -99,6 +105,7 @@ class Runtime {
   int sceneIndex_ = -1;
   bool quitRequested_ = false;
   std::optional<std::string> fatalError_;
+  FrameStats* frameStats_ = nullptr;
 };
 
 }  // namespace engine

@@ -11,7 +11,9 @@ namespace engine {
 
 Scene::Scene(Runtime& runtime) : runtime_(runtime) {}
 
-Scene::~Scene() { clear(); }
+Scene::~Scene() {
+  clear();
+}
 
 GameObject& Scene::createObject(std::string name, bool asTemplate) {
   std::uint32_t index;
@@ -23,8 +25,8 @@ GameObject& Scene::createObject(std::string name, bool asTemplate) {
     slots_.emplace_back();
   }
   Slot& slot = slots_[index];
-  slot.object = std::make_unique<GameObject>(*this, ObjectRef(this, index, slot.generation),
-                                             std::move(name));
+  slot.object =
+      std::make_unique<GameObject>(*this, ObjectRef(this, index, slot.generation), std::move(name));
   GameObject& object = *slot.object;
   ++liveObjects_;
   object.isTemplate_ = true;  // built detached; a live object joins the scene below

@@ -96,7 +96,8 @@ class Loader final : public LoadContext {
         found = root;
         break;
       }
-    std::string_view rest = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
     while (found && !rest.empty()) {
       const auto next = rest.find('/');
       found = found->findChild(rest.substr(0, next));
@@ -109,12 +110,14 @@ class Loader final : public LoadContext {
  private:
   [[noreturn]] void fail(const FileContext& file, std::string objectPath, std::string field,
                          std::string message) {
-    throw LoadFailure{LoadError{file.file, std::move(objectPath), std::move(field), std::move(message)}};
+    throw LoadFailure{
+        LoadError{file.file, std::move(objectPath), std::move(field), std::move(message)}};
   }
 
   [[noreturn]] void failIn(const std::string& fileName, std::string objectPath, std::string field,
                            std::string message) {
-    throw LoadFailure{LoadError{fileName, std::move(objectPath), std::move(field), std::move(message)}};
+    throw LoadFailure{
+        LoadError{fileName, std::move(objectPath), std::move(field), std::move(message)}};
   }
 
   PhysicsSettings readPhysics(const FileContext& file) {
@@ -154,11 +157,13 @@ class Loader final : public LoadContext {
 
   json parse(const std::string& relativePath) {
     auto text = runtime_.assets().read(relativePath);
-    if (!text) throw LoadFailure{LoadError{relativePath, "", "", "file not found in the asset folders"}};
+    if (!text)
+      throw LoadFailure{LoadError{relativePath, "", "", "file not found in the asset folders"}};
     try {
       return json::parse(*text);
     } catch (const json::parse_error& e) {
-      throw LoadFailure{LoadError{relativePath, "", "", std::string("not valid JSON: ") + e.what()}};
+      throw LoadFailure{
+          LoadError{relativePath, "", "", std::string("not valid JSON: ") + e.what()}};
     }
   }
 
@@ -184,7 +189,8 @@ class Loader final : public LoadContext {
     if (!nameValue.is_string() || nameValue.get_ref<const std::string&>().empty())
       fail(file, parentPath, "name", "expected a non-empty string");
     const std::string& name = nameValue.get_ref<const std::string&>();
-    if (name.find('/') != std::string::npos) fail(file, parentPath, "name", "a name cannot hold '/'");
+    if (name.find('/') != std::string::npos)
+      fail(file, parentPath, "name", "a name cannot hold '/'");
     const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
 
     GameObject& object = scene_.createObject(name, true);
@@ -212,9 +218,13 @@ class Loader final : public LoadContext {
         } else if (key == "position" || key == "rotation" || key == "scale") {
           Vec3 value;
           FieldTraits<Vec3>::load(v, value, *this);
-          if (key == "position") object.setLocalPosition(value);
-          else if (key == "rotation") object.setLocalEulerAngles(value);
-          else object.setLocalScale(key == "scale" && v.size() == 2 ? Vec3{value.x, value.y, 1} : value);
+          if (key == "position")
+            object.setLocalPosition(value);
+          else if (key == "rotation")
+            object.setLocalEulerAngles(value);
+          else
+            object.setLocalScale(key == "scale" && v.size() == 2 ? Vec3{value.x, value.y, 1}
+                                                                 : value);
         } else {
           throw FieldError{"unknown object property"};
         }

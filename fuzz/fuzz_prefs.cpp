@@ -12,11 +12,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   namespace fs = std::filesystem;
-  static const fs::path folder = fs::temp_directory_path() / ("ironwake-fuzz-prefs-" + std::to_string(getpid()));
+  static const fs::path folder =
+      fs::temp_directory_path() / ("ironwake-fuzz-prefs-" + std::to_string(getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
   const fs::path file = folder / "prefs.json";
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   std::ostringstream diagnostics;
   engine::Preferences prefs = engine::Preferences::open(file, diagnostics);
   // Whatever was read must survive a write and a second read unchanged.

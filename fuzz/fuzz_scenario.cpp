@@ -14,7 +14,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   std::string error;
-  const std::map<std::string, std::vector<std::string>> aliases = {{"fire", {"call type:Camera Camera.fire"}}};
+  const std::map<std::string, std::vector<std::string>> aliases = {
+      {"fire", {"call type:Camera Camera.fire"}}};
   auto scenario = app::Scenario::parse(text, aliases, error);
   if (!scenario) {
     if (error.empty()) __builtin_trap();
@@ -30,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ostringstream out;
   app::ScenarioPlayer player(std::move(*scenario), out);
   runtime.addInputHandler([&player](engine::Runtime& rt) { player.step(rt); });
-  for (int i = 0; i < 20 && !player.finished() && !player.quitRequested(); ++i) runtime.frame(1.0 / 30);
+  for (int i = 0; i < 20 && !player.finished() && !player.quitRequested(); ++i)
+    runtime.frame(1.0 / 30);
   return 0;
 }

@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fs::path r = fs::temp_directory_path() / ("ironwake-fuzz-scene-" + std::to_string(getpid()));
     fs::create_directories(r / "scenes");
     fs::create_directories(r / "templates");
-    std::ofstream(r / "templates/shell.json") << R"({"template": {"name": "Shell", "children": [{"name": "Fuse"}]}})";
+    std::ofstream(r / "templates/shell.json")
+        << R"({"template": {"name": "Shell", "children": [{"name": "Fuse"}]}})";
     return r;
   }();
   std::ofstream(root / "scenes/fuzz.json", std::ios::binary)

@@ -21,7 +21,8 @@ void BossHullBar::update() {
     const auto* sub = child->getComponent<Submarines>();
     if (!sub || !sub->isAdvBoss) continue;
     const engine::ObjectRef ref = child->ref();
-    if (std::none_of(bosses_.begin(), bosses_.end(), [&](const Boss& b) { return b.object == ref; }))
+    if (std::none_of(bosses_.begin(), bosses_.end(),
+                     [&](const Boss& b) { return b.object == ref; }))
       bosses_.push_back({ref, std::max(sub->HP, 1)});
   }
   int left = 0, full = 0;

@@ -268,7 +268,8 @@ engine::Routine CanvaScr::VictoryEvent(int mannedCount) {
   // The merit and the level it was won at reach the file in one write: a game closed or killed
   // in between must not credit the level's crew again when the level is won once more.
   engine::Preferences::WriteGroup meritWithLevel = prefs().holdWrites();
-  Merit = static_cast<int>(std::min<long long>(static_cast<long long>(Merit) + mannedCount, keys::MostMerit));
+  Merit = static_cast<int>(
+      std::min<long long>(static_cast<long long>(Merit) + mannedCount, keys::MostMerit));
   prefs().setInt(keys::Merit, Merit);
   batScr->OnReset();
   co_await engine::wait(0.25);

@@ -27,7 +27,8 @@ void InstantiateEnemys::declare(engine::ClassBuilder<InstantiateEnemys>& c) {
 void InstantiateEnemys::onEnable() {
   if (isStart) {
     isStart = false;
-    if (prefs().hasKey(keys::Level)) Level = prefs().getInt(keys::Level, keys::FirstLevel, keys::LastLevel);
+    if (prefs().hasKey(keys::Level))
+      Level = prefs().getInt(keys::Level, keys::FirstLevel, keys::LastLevel);
     showLevel();
   }
   startRoutine(insEnemysing());

@@ -18,7 +18,8 @@ constexpr int kChoiceCount = static_cast<int>(std::size(Language::kChoices));
 }  // namespace
 
 void Language::declare(engine::ClassBuilder<Language>& c) {
-  c.state("current", +[](const Language& language) { return language.current(); });
+  c.state(
+      "current", +[](const Language& language) { return language.current(); });
 }
 
 Language* Language::of(const engine::Component& asking) {

@@ -95,7 +95,8 @@ void Submarines::hurt(int h) {
 
 void Submarines::showCrew() {
   const engine::Vec3 at = object().position();
-  engine::GameObject* layer = object().requireParent().require<EnemysParent>().CanvasSceneRecT.get();
+  engine::GameObject* layer =
+      object().requireParent().require<EnemysParent>().CanvasSceneRecT.get();
   engine::GameObject* crewText = spawn(MannedTextRecT, at);
   crewText->setParent(layer, false);
   auto& label = crewText->requireChild(0).require<engine::TextLabel>();

@@ -41,18 +41,16 @@ TEST_P(CommandLine, AcceptsGoodOptionsAndNamesWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLine,
-    ::testing::Values(OptionCase{{"--headless", "--fps", "30", "--seconds", "2.5", "--seed", "7",
-                                  "--size", "2400x1080"},
-                                 nullptr},
-                      OptionCase{{"--frobnicate"}, "unknown option \"--frobnicate\""},
-                      OptionCase{{"--fps"}, "--fps needs"},
-                      OptionCase{{"--fps", "fast"}, "is not a number"},
-                      OptionCase{{"--fps", "0"}, "between"},
-                      OptionCase{{"--size", "wide"}, "WIDTHxHEIGHT"},
-                      OptionCase{{"--seconds", "-1"}, "negative"},
-                      OptionCase{{"--at", "2.5"}, nullptr}, OptionCase{{"--at", "nan"}, "--at"},
-                      OptionCase{{"--at", "inf"}, "--at"}, OptionCase{{"--at", "-5"}, "--at"},
-                      OptionCase{{"--version"}, nullptr}));
+    ::testing::Values(
+        OptionCase{
+            {"--headless", "--fps", "30", "--seconds", "2.5", "--seed", "7", "--size", "2400x1080"},
+            nullptr},
+        OptionCase{{"--frobnicate"}, "unknown option \"--frobnicate\""},
+        OptionCase{{"--fps"}, "--fps needs"}, OptionCase{{"--fps", "fast"}, "is not a number"},
+        OptionCase{{"--fps", "0"}, "between"}, OptionCase{{"--size", "wide"}, "WIDTHxHEIGHT"},
+        OptionCase{{"--seconds", "-1"}, "negative"}, OptionCase{{"--at", "2.5"}, nullptr},
+        OptionCase{{"--at", "nan"}, "--at"}, OptionCase{{"--at", "inf"}, "--at"},
+        OptionCase{{"--at", "-5"}, "--at"}, OptionCase{{"--version"}, nullptr}));
 
 TEST(DataFolders, BesideTheExecutableThenTheEnvironmentThenTheSourceTree) {
   const auto places = app::dataPlaces(std::filesystem::path("/opt/game/bin/"), "/a::/b");
@@ -166,7 +164,9 @@ TEST(Scenario, EveryLineIsCheckedAgainstItsCommandWhenTheFileIsRead) {
 class Counter : public engine::Component {
  public:
   static void declare(engine::ClassBuilder<Counter>& c) {
-    c.field("count", &Counter::count).field("step", &Counter::step).method("add", &Counter::add)
+    c.field("count", &Counter::count)
+        .field("step", &Counter::step)
+        .method("add", &Counter::add)
         .method("addTimes", &Counter::addTimes);
     c.field("original", &Counter::original).state("calls", &Counter::calls);
   }
@@ -194,12 +194,14 @@ class Runner : public ::testing::Test {
     setenv("IRONWAKE_ASSETS", dir_.path().c_str(), 1);
   }
   void TearDown() override { unsetenv("IRONWAKE_ASSETS"); }
-  void write(const std::string& relative, const std::string& text) { std::ofstream(dir_ / relative) << text; }
+  void write(const std::string& relative, const std::string& text) {
+    std::ofstream(dir_ / relative) << text;
+  }
 
   int runScript(const std::string& script, std::vector<std::string> extra = {}) {
     write("script.txt", script);
-    std::vector<std::string> args = {"--headless", "--script", (dir_ / "script.txt").string(), "--prefs",
-                                     (dir_ / "prefs.json").string()};
+    std::vector<std::string> args = {"--headless", "--script", (dir_ / "script.txt").string(),
+                                     "--prefs", (dir_ / "prefs.json").string()};
     args.insert(args.end(), extra.begin(), extra.end());
     std::string error;
     auto options = app::parseOptions(args, error);
@@ -250,7 +252,8 @@ wait until path:Later exists or type:Counter count > 40
 
 TEST_F(Runner, AFailedExpectationNamesTheLineAndExitsNonZero) {
   EXPECT_EQ(runScript("expect type:Counter count == 3\n"), app::kScenarioFailed);
-  EXPECT_NE(err_.str().find("line 1: expected type:Counter count == 3, but it is 0"), std::string::npos)
+  EXPECT_NE(err_.str().find("line 1: expected type:Counter count == 3, but it is 0"),
+            std::string::npos)
       << err_.str();
   EXPECT_EQ(runScript("call type:Counter addTimes many\n"), app::kScenarioFailed);
   EXPECT_NE(err_.str().find("expected a whole number"), std::string::npos);
@@ -259,14 +262,17 @@ TEST_F(Runner, AFailedExpectationNamesTheLineAndExitsNonZero) {
 }
 
 TEST_F(Runner, BadSceneDataExitsWithTheFileObjectAndField) {
-  write("scenes/counter.json", R"({"objects": [{"name": "Box", "components": [{"type": "Counter", "step": "two"}]}]})");
+  write("scenes/counter.json",
+        R"({"objects": [{"name": "Box", "components": [{"type": "Counter", "step": "two"}]}]})");
   EXPECT_EQ(runScript("wait 1\n"), app::kBadData);
-  EXPECT_NE(err_.str().find("scenes/counter.json: object \"Box\", field \"Counter.step\""), std::string::npos)
+  EXPECT_NE(err_.str().find("scenes/counter.json: object \"Box\", field \"Counter.step\""),
+            std::string::npos)
       << err_.str();
 }
 
 TEST_F(Runner, GameDataThatDoesNotReadExitsWithItsErrorBeforeTheFirstScene) {
-  write("scenes/counter.json", R"({"objects": [{"name": "Box", "components": [{"type": "Counter"}]}]})");
+  write("scenes/counter.json",
+        R"({"objects": [{"name": "Box", "components": [{"type": "Counter"}]}]})");
   checkAssets_ = [](const engine::Assets& assets) -> std::optional<std::string> {
     if (assets.read("text/strings.json")) return std::nullopt;
     return "text/strings.json: not found in the asset folders";
@@ -288,28 +294,43 @@ struct DamagedSave {
 TEST_F(Runner, ADamagedSaveIsSetAsideOnceAndTheGamePlaysFromDefaults) {
   const std::string longKey(10000, 'k');
   const std::vector<DamagedSave> cases = {
-      {"truncated", [](const auto& f) { std::ofstream(f) << R"({"ironwake-prefs": 1, "values": {"_Level": {"in)"; }, true},
-      {"random bytes", [](const auto& f) {
+      {"truncated",
+       [](const auto& f) {
+         std::ofstream(f) << R"({"ironwake-prefs": 1, "values": {"_Level": {"in)";
+       },
+       true},
+      {"random bytes",
+       [](const auto& f) {
          std::ofstream out(f, std::ios::binary);
          for (int i = 0; i < 4096; ++i) out.put(static_cast<char>((i * 7919) % 251));
-       }, true},
+       },
+       true},
       {"huge", [](const auto& f) { std::ofstream(f) << std::string(5 << 20, ' '); }, true},
-      {"wrong types", [](const auto& f) { std::ofstream(f) << R"({"ironwake-prefs": 1, "values": {"_Level": {"int": "two"}}})"; }, true},
-      {"a 10,000-character key", [&](const auto& f) {
-         std::ofstream(f) << R"({"ironwake-prefs": 1, "values": {")" << longKey << R"(": {"int": 1}}})";
-       }, false},
+      {"wrong types",
+       [](const auto& f) {
+         std::ofstream(f) << R"({"ironwake-prefs": 1, "values": {"_Level": {"int": "two"}}})";
+       },
+       true},
+      {"a 10,000-character key",
+       [&](const auto& f) {
+         std::ofstream(f) << R"({"ironwake-prefs": 1, "values": {")" << longKey
+                          << R"(": {"int": 1}}})";
+       },
+       false},
   };
   for (const DamagedSave& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(dir_ / "prefs.json");
     std::filesystem::remove_all(dir_ / "prefs.json.damaged-1");
     c.damage(dir_ / "prefs.json");
-    ASSERT_EQ(runScript("expect prefs:_Level absent\ncall type:Counter add\n"), app::kOk) << err_.str();
+    ASSERT_EQ(runScript("expect prefs:_Level absent\ncall type:Counter add\n"), app::kOk)
+        << err_.str();
     const std::string messages = err_.str();
     if (c.setAside) {
       EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
       EXPECT_NE(messages.find("prefs.json.damaged-1"), std::string::npos) << messages;
-      EXPECT_TRUE(std::filesystem::exists(dir_ / "prefs.json.damaged-1")) << "the damaged file is kept";
+      EXPECT_TRUE(std::filesystem::exists(dir_ / "prefs.json.damaged-1"))
+          << "the damaged file is kept";
     } else {
       EXPECT_TRUE(messages.empty()) << messages;
     }
@@ -425,7 +446,8 @@ TEST_F(Runner, ASavePathThatIsNoFileIsLeftAloneAndTheGamePlaysInMemory) {
 }
 
 TEST_F(Runner, WaitsCountGameSecondsAtTheFixedFrameRate) {
-  EXPECT_EQ(runScript("wait 1\nexpect type:Counter count == 0\n", {"--fps", "30", "--dump"}), app::kOk);
+  EXPECT_EQ(runScript("wait 1\nexpect type:Counter count == 0\n", {"--fps", "30", "--dump"}),
+            app::kOk);
   // 1 s at 30 fps: the script resumes in the input step of frame 31, after 30 whole frames.
   EXPECT_NE(out_.str().find("\"frame\": 31"), std::string::npos);
   // A script that ends in a wait runs until the wait is over.
@@ -476,3 +498,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, HeadlessStore,
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
+
+TEST_F(Runner, FrameStatsReportEveryPhaseOfEveryFrameAtExit) {
+  ASSERT_EQ(runScript("wait frames 30\n", {"--frame-stats"}), app::kOk) << err_.str();
+  const std::string report = out_.str();
+  EXPECT_NE(report.find("frame stats: 31 frames"), std::string::npos) << report;
+  for (const char* phase :
+       {"input", "physics", "update", "deferred", "routines", "visibility", "render", "present",
+        "end of frame", "wait", "whole frame", "over 16.7 ms"})
+    EXPECT_NE(report.find(phase), std::string::npos) << phase << " missing in\n" << report;
+  // Without the option nothing is reported.
+  ASSERT_EQ(runScript("wait frames 30\n"), app::kOk) << err_.str();
+  EXPECT_EQ(out_.str().find("frame stats"), std::string::npos) << out_.str();
+}

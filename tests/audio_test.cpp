@@ -417,11 +417,16 @@ enum class Role { Ui, Launch, Pickup, Hit, Explosion, Bomb, Other };
 
 Role roleOf(const std::string& clip) {
   static const std::vector<std::pair<std::string, Role>> kRoles = {
-      {"sounds/button.wav", Role::Ui},          {"sounds/fire.wav", Role::Launch},
-      {"sounds/torpedo.wav", Role::Launch},     {"sounds/pickup.wav", Role::Pickup},
-      {"sounds/sub_hit.wav", Role::Hit},        {"sounds/ship_hit.wav", Role::Hit},
-      {"sounds/explosion.wav", Role::Explosion}, {"sounds/underwater_explosion.wav", Role::Explosion},
-      {"sounds/sinking.wav", Role::Explosion},  {"sounds/nuke.wav", Role::Bomb}};
+      {"sounds/button.wav", Role::Ui},
+      {"sounds/fire.wav", Role::Launch},
+      {"sounds/torpedo.wav", Role::Launch},
+      {"sounds/pickup.wav", Role::Pickup},
+      {"sounds/sub_hit.wav", Role::Hit},
+      {"sounds/ship_hit.wav", Role::Hit},
+      {"sounds/explosion.wav", Role::Explosion},
+      {"sounds/underwater_explosion.wav", Role::Explosion},
+      {"sounds/sinking.wav", Role::Explosion},
+      {"sounds/nuke.wav", Role::Bomb}};
   for (const auto& [name, role] : kRoles)
     if (name == clip) return role;
   return Role::Other;
@@ -465,7 +470,8 @@ TEST(MixerAudio, OnceLoudSoundsArePastTheirAttackTheyAreTurnedBackUp) {
   auto audio = openWith("dummy", diagnostics);
   ASSERT_NE(audio, nullptr) << diagnostics.str();
   std::vector<AudioVoice> blasts;
-  for (int i = 0; i < 4; ++i) blasts.push_back(audio->play(gameAssets(), "sounds/explosion.wav", {1}));
+  for (int i = 0; i < 4; ++i)
+    blasts.push_back(audio->play(gameAssets(), "sounds/explosion.wav", {1}));
   for (AudioVoice v : blasts) ASSERT_TRUE(v);
   EXPECT_LT(Mix_Volume(blasts[0].channel, -1), MIX_MAX_VOLUME / 2) << "four attacks at once";
   // The explosions' tails are far quieter than their attacks: a shot now leaves room for all.

@@ -103,8 +103,8 @@ TEST(Docs, EveryScenarioExampleRunsToItsEnd) {
 // target ("tag:Player") and no placeholder (a word in capitals: TARGET, N), or a control.
 std::vector<std::string> inlineLines(const std::string& markdown) {
   static const std::set<std::string> commands = {
-      "prefs", "wait",  "call", "set",    "expect",   "print",      "dump", "memory", "repeat",
-      "end",   "quit",  "spawn", "move",  "rotate",   "activate",   "deactivate"};
+      "prefs",  "wait", "call", "set",   "expect", "print",  "dump",     "memory",
+      "repeat", "end",  "quit", "spawn", "move",   "rotate", "activate", "deactivate"};
   static const std::set<std::string> controls = {"helm", "fire", "bomb"};
   std::vector<std::string> lines;
   for (std::size_t open = markdown.find('`'); open != std::string::npos;) {
@@ -116,9 +116,11 @@ std::vector<std::string> inlineLines(const std::string& markdown) {
     const std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
     auto any = [&](auto test) { return std::any_of(w.begin(), w.end(), test); };
     const bool placeholder = any([](const std::string& word) {
-      return std::all_of(word.begin(), word.end(), [](char c) { return std::isupper(static_cast<unsigned char>(c)); });
+      return std::all_of(word.begin(), word.end(),
+                         [](char c) { return std::isupper(static_cast<unsigned char>(c)); });
     });
-    const bool target = any([](const std::string& word) { return word.find(':') != std::string::npos; });
+    const bool target =
+        any([](const std::string& word) { return word.find(':') != std::string::npos; });
     if (!w.empty() && !placeholder && ((commands.count(w[0]) && target) || controls.count(w[0])))
       lines.push_back(span);
     open = markdown.find('`', close + 1);
@@ -160,22 +162,25 @@ TEST(Docs, TheWorkedExampleAddsASubmarineThatALevelBrings) {
   const testing_support::TempFolder assets;
   std::filesystem::create_directories(assets / "templates");
   std::filesystem::create_directories(assets / "scenes");
-  std::ofstream(assets / "templates/Submarine12.json") << blockNamed(blocks, "templates/Submarine12.json");
-  nlohmann::json scene = nlohmann::json::parse(readFile(IRONWAKE_SOURCE_ASSETS "/scenes/game.json"));
+  std::ofstream(assets / "templates/Submarine12.json")
+      << blockNamed(blocks, "templates/Submarine12.json");
+  nlohmann::json scene =
+      nlohmann::json::parse(readFile(IRONWAKE_SOURCE_ASSETS "/scenes/game.json"));
   bool found = false;
   for (nlohmann::json& object : scene["objects"]) {
     if (object.value("name", "") != "Spawner") continue;
     for (nlohmann::json& component : object["components"])
       if (component["type"] == "InstantiateEnemys")
-        component["SubmarineTs"].push_back(nlohmann::json::parse(blockNamed(blocks, "SubmarineTs")));
+        component["SubmarineTs"].push_back(
+            nlohmann::json::parse(blockNamed(blocks, "SubmarineTs")));
     object["children"].push_back(nlohmann::json::parse(blockNamed(blocks, "Spawner/children")));
     found = true;
   }
   ASSERT_TRUE(found) << "the game scene has no Spawner";
   std::ofstream(assets / "scenes/game.json") << scene.dump(2);
 
-  const std::string roots = "IRONWAKE_ASSETS='" + assets.path().string() + ":" IRONWAKE_SOURCE_ASSETS
-                            ":" IRONWAKE_GENERATED_ASSETS "'";
+  const std::string roots = "IRONWAKE_ASSETS='" + assets.path().string() +
+                            ":" IRONWAKE_SOURCE_ASSETS ":" IRONWAKE_GENERATED_ASSETS "'";
   const GameRun run = runScenario(R"(prefs int _Level 32
 wait until name:Submarine12 exists timeout 300
 expect name:Submarine12 Submarines.Manned == 6

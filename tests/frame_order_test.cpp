@@ -13,7 +13,9 @@ std::vector<std::string>* gLog = nullptr;  // the test's own log, set for its du
 
 class Recorder : public engine::Component {
  public:
-  static void declare(engine::ClassBuilder<Recorder>& c) { c.method("deferred", &Recorder::deferred); }
+  static void declare(engine::ClassBuilder<Recorder>& c) {
+    c.method("deferred", &Recorder::deferred);
+  }
   void start() override { gLog->push_back("start"); }
   void update() override { gLog->push_back("update t=" + std::to_string(clock().frame())); }
   void deferred() { gLog->push_back("deferred"); }

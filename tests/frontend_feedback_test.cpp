@@ -27,9 +27,9 @@
 #include "game/StringTable.h"
 #include "game/Submarines.h"
 #include "game_scene.h"
-#include "test_world.h"
 #include "game_test.h"
 #include "temp_folder.h"
+#include "test_world.h"
 
 namespace {
 using game::CanvaScr;
@@ -199,7 +199,8 @@ TEST_F(Feedback, TheHomeMenuShowsEachShipsHullAndSpeedMarksTheChosenOneAndTheMer
   play(0.05);
   for (int i = 0; i < 3; ++i) {
     const std::string card = "Hud/HomeMenu/Panel/Ships/Ship" + std::to_string(i);
-    const auto* ship = hud->BattleshipTs[static_cast<std::size_t>(i)]->getComponent<game::Battleship>();
+    const auto* ship =
+        hud->BattleshipTs[static_cast<std::size_t>(i)]->getComponent<game::Battleship>();
     EXPECT_EQ(text((card + "/Hull").c_str()), "Hull " + std::to_string(ship->IniHP));
     EXPECT_EQ(text((card + "/Speed").c_str()).rfind("Speed ", 0), 0u);
     EXPECT_EQ(object((card + "/InUse").c_str()).activeSelf(), i == 1) << card;
@@ -239,8 +240,8 @@ TEST_P(BossStart, TheSecondBossNeverStartsOnTopOfTheFirst) {
       at.push_back(child->position());
   const bool apartAcross = std::abs(at[0].y - at[1].y) >= game::BossSpacing::kDepth - 1e-4f;
   const bool apartAlong = std::abs(at[0].x - at[1].x) >= game::BossSpacing::kLength;
-  EXPECT_TRUE(apartAcross || apartAlong) << at[0].x << "," << at[0].y << " and " << at[1].x << ","
-                                         << at[1].y;
+  EXPECT_TRUE(apartAcross || apartAlong)
+      << at[0].x << "," << at[0].y << " and " << at[1].x << "," << at[1].y;
   EXPECT_LE(std::max(at[0].y, at[1].y), game::BossSpacing::kHighest);
 }
 
@@ -377,9 +378,13 @@ TEST_P(StringTableErrors, NameTheFileTheLanguageAndTheKey) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, StringTableErrors,
     ::testing::Values(
-        BadTable{"[1]", "text/strings.json: expected an object of languages, each an object of texts by key"},
-        BadTable{"{\"English\": 3}", "text/strings.json: English: expected an object of texts by key"},
-        BadTable{"{\"English\": {\"a\": \"A\", \"b\": 2}}", "text/strings.json: English: b: expected a text"}));
+        BadTable{
+            "[1]",
+            "text/strings.json: expected an object of languages, each an object of texts by key"},
+        BadTable{"{\"English\": 3}",
+                 "text/strings.json: English: expected an object of texts by key"},
+        BadTable{"{\"English\": {\"a\": \"A\", \"b\": 2}}",
+                 "text/strings.json: English: b: expected a text"}));
 
 TEST(StringTableFile, AMissingOrDamagedTableIsAnErrorNamingTheFileAndKey) {
   const testing_support::TempFolder folder;
@@ -387,7 +392,8 @@ TEST(StringTableFile, AMissingOrDamagedTableIsAnErrorNamingTheFileAndKey) {
   const engine::Assets assets({folder});
   EXPECT_EQ(game::StringTable::check(assets), "text/strings.json: not found in the asset folders");
   std::ofstream(folder / "text" / "strings.json") << R"({"English": {"hud.boss": 1}})";
-  EXPECT_EQ(game::StringTable::check(assets), "text/strings.json: English: hud.boss: expected a text");
+  EXPECT_EQ(game::StringTable::check(assets),
+            "text/strings.json: English: hud.boss: expected a text");
   EXPECT_EQ(game::StringTable::check(engine::Assets({IRONWAKE_SOURCE_ASSETS})), std::nullopt);
 }
 

@@ -28,9 +28,7 @@ using testing_support::TestWorld;
 
 class Defeat : public testing_support::GameTest {
  protected:
-  void startGame() {
-    ASSERT_NO_FATAL_FAILURE(startGameScene(world, hud));
-  }
+  void startGame() { ASSERT_NO_FATAL_FAILURE(startGameScene(world, hud)); }
   void play(double seconds) {
     const double until = world.runtime.clock().timeExact() + seconds - 1e-9;
     while (world.runtime.clock().timeExact() < until) world.frames(1);

@@ -32,9 +32,7 @@ using testing_support::TestWorld;
 class GameFlow : public testing_support::GameTest {
  protected:
   /// Loads the game scene and runs its first frame (the scene start).
-  void startGame() {
-    ASSERT_NO_FATAL_FAILURE(startGameScene(world, hud));
-  }
+  void startGame() { ASSERT_NO_FATAL_FAILURE(startGameScene(world, hud)); }
   /// Runs frames at `fps` until `seconds` of game time have passed.
   void play(double seconds, double fps = 60) {
     const double until = world.runtime.clock().timeExact() + seconds - 1e-9;
@@ -131,11 +129,30 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{
             "MeritLevelAndMusicOff", {}, 12, 340, 7, 0.0f, "Battleship0", "x12", 340, 0.0f, "Lv7"},
         // An edited or damaged save is read within the ranges the game can play.
-        StoredCase{"AllAtTheirHighest", {}, INT_MAX, INT_MAX, INT_MAX, 1e30f, "Battleship0", "x1000000",
-                   2'000'000'000, 1.0f, "Lv1000000"},
-        StoredCase{"AllBelowTheirLowest", {}, -5, -5, -5, -0.3f, "Battleship0", "x0", 0, 0.0f, "Lv1"},
-        StoredCase{"LevelZeroAndNotANumber", {}, {}, {}, 0, std::numeric_limits<float>::quiet_NaN(),
-                   "Battleship0", "x3", 0, 0.0f, "Lv1"}),
+        StoredCase{"AllAtTheirHighest",
+                   {},
+                   INT_MAX,
+                   INT_MAX,
+                   INT_MAX,
+                   1e30f,
+                   "Battleship0",
+                   "x1000000",
+                   2'000'000'000,
+                   1.0f,
+                   "Lv1000000"},
+        StoredCase{
+            "AllBelowTheirLowest", {}, -5, -5, -5, -0.3f, "Battleship0", "x0", 0, 0.0f, "Lv1"},
+        StoredCase{"LevelZeroAndNotANumber",
+                   {},
+                   {},
+                   {},
+                   0,
+                   std::numeric_limits<float>::quiet_NaN(),
+                   "Battleship0",
+                   "x3",
+                   0,
+                   0.0f,
+                   "Lv1"}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST_F(GameFlow, ProgressSavedAsFloatsIsReadAsThoseNumbers) {

@@ -14,7 +14,8 @@ TEST(Log, AStreamSendsEachLineAsOneMessageAndTheUnfinishedLastOneWhenItEnds) {
   LogCapture capture;
   {
     engine::LogLineStream stream(engine::LogLevel::error);
-    stream << "prefs.json: damaged, set aside\n" << "second " << 2 << "\n";
+    stream << "prefs.json: damaged, set aside\n"
+           << "second " << 2 << "\n";
     EXPECT_EQ(capture.messages.size(), 2u);
     stream << "no newline";
   }

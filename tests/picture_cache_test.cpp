@@ -106,10 +106,13 @@ TEST_F(PicturesAside, AnUnreadablePictureIsSaidOnceAndThenDrawsNothing) {
 // A picture cut short or emptied (a truncated install, a disk that filled during a copy) and
 // one too big or too complex to draw are said once and draw nothing, never crash or hang.
 TEST_F(PicturesAside, EmptyCutShortAndOversizedPicturesAreSaidOnceAndDrawNothing) {
-  const std::string hull = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
-                           "<rect width=\"100\" height=\"100\" fill=\"#f00\"/></svg>";
-  std::string complex = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><path d=\"M0 0";
-  for (int i = 0; i < 30000; ++i) complex += " L" + std::to_string(i % 100) + " " + std::to_string(i * 37 % 100);
+  const std::string hull =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+      "<rect width=\"100\" height=\"100\" fill=\"#f00\"/></svg>";
+  std::string complex =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><path d=\"M0 0";
+  for (int i = 0; i < 30000; ++i)
+    complex += " L" + std::to_string(i % 100) + " " + std::to_string(i * 37 % 100);
   complex += "\"/></svg>";
   const std::vector<std::pair<std::string, std::string>> pictures = {
       {"empty", ""},
@@ -138,7 +141,8 @@ TEST_F(PicturesAside, EmptyCutShortAndOversizedPicturesAreSaidOnceAndDrawNothing
       EXPECT_EQ(said.find(picture, first + 20 + picture.size()), std::string::npos) << said;
     }
   }
-  for (const engine::Vec2 size : {engine::Vec2{0, 0}, engine::Vec2{-5, 10}, engine::Vec2{1e9f, 1e9f}}) {
+  for (const engine::Vec2 size :
+       {engine::Vec2{0, 0}, engine::Vec2{-5, 10}, engine::Vec2{1e9f, 1e9f}}) {
     EXPECT_EQ(engine::sdl::rasteriseSvg(hull, size, 1, false).argb, nullptr) << size.x;
   }
   EXPECT_NE(engine::sdl::rasteriseSvg("", {10, 10}, 1, false).error, "");

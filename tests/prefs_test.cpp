@@ -129,8 +129,13 @@ TEST_F(PrefsTest, AbsentKeysReadZeroAndTheOtherTypeIsConverted) {
 
   // A level saved as a float by an older or edited save still reads as that level.
   const std::vector<std::pair<float, int>> floats = {
-      {3.0f, 3},          {3.9f, 3},         {-3.9f, -3},       {std::numeric_limits<float>::quiet_NaN(), 0},
-      {1e20f, INT_MAX},   {-1e20f, INT_MIN}, {2147483648.0f, INT_MAX},
+      {3.0f, 3},
+      {3.9f, 3},
+      {-3.9f, -3},
+      {std::numeric_limits<float>::quiet_NaN(), 0},
+      {1e20f, INT_MAX},
+      {-1e20f, INT_MIN},
+      {2147483648.0f, INT_MAX},
       {-std::numeric_limits<float>::infinity(), INT_MIN}};
   for (const auto& [stored, read] : floats) {
     store.setFloat("level", stored);

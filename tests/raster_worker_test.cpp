@@ -1,10 +1,10 @@
+#include "engine/sdl/raster_worker.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "engine/sdl/raster_worker.h"
 
 namespace {
 using engine::sdl::RasterWorker;

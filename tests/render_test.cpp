@@ -13,6 +13,7 @@
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/sdl/font_set.h"
+#include "engine/sdl/resampled_copies.h"
 #include "engine/sdl/sdl_platform.h"
 #include "engine/ui.h"
 #include "temp_folder.h"
@@ -335,3 +336,62 @@ TEST_F(Render, AFontThatCannotBeReadIsSaidOnceAndSkipped) {
 }
 
 }  // namespace
+
+// Large scaled, tinted, mirrored pictures partly off the screen, drawn from their own pixels on
+// the CPU, look as SDL's own scaled and tinted copy does.
+TEST(ResampledCopies, MatchTheRenderersOwnScaledTintedCopy) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+  using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+  constexpr int kW = 400, kH = 300;
+  SurfacePtr frame(SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888),
+                   &SDL_FreeSurface);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(frame.get());
+  ASSERT_NE(renderer, nullptr) << SDL_GetError();
+  // Quarters: transparent, half-transparent red, opaque green, opaque white.
+  SurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(0, 200, 200, 32, SDL_PIXELFORMAT_ARGB8888),
+                     &SDL_FreeSurface);
+  const Uint32 quarters[4] = {0x00000000u, 0x80d03020u, 0xff28c83cu, 0xffffffffu};
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 200; ++x)
+      static_cast<Uint32*>(picture->pixels)[y * picture->pitch / 4 + x] =
+          quarters[(y / 100) * 2 + x / 100];
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, picture.get());
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+
+  engine::sdl::TexturedQuad quad;
+  quad.min = {-110, -115};
+  quad.max = {110, 115};
+  quad.toPixels = engine::Affine2{1, 0, 0, -1, 60, 150};  // y up; the left part off the screen
+  quad.flipX = true;
+  quad.tint = {255, 200, 100, 160};
+  auto draw = [&](bool resampled) {
+    SDL_SetRenderDrawColor(renderer, 20, 40, 200, 255);
+    SDL_RenderClear(renderer);
+    engine::sdl::ResampledCopies copies(renderer);
+    if (resampled)
+      ASSERT_TRUE(copies.draw(*picture, quad, {kW, kH}));
+    else
+      engine::sdl::drawTexturedQuad(renderer, texture, nullptr, quad, true);
+    SDL_RenderFlush(renderer);
+    copies.endFrame();
+  };
+  auto at = [&](int x, int y) {
+    const Uint32 p = static_cast<const Uint32*>(frame->pixels)[y * frame->pitch / 4 + x];
+    return Rgb{static_cast<int>((p >> 16) & 255), static_cast<int>((p >> 8) & 255),
+               static_cast<int>(p & 255)};
+  };
+  draw(false);
+  std::vector<Rgb> expected;
+  // Each quarter, away from the edges where nearest and SDL's own sampling may round apart.
+  const int points[][2] = {{5, 50},    {40, 60},   {5, 200},   {50, 250},  {120, 100},
+                           {165, 140}, {120, 200}, {165, 255}, {250, 150}, {300, 20}};
+  for (const auto& p : points) expected.push_back(at(p[0], p[1]));
+  draw(true);
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_TRUE(near(at(points[i][0], points[i][1]), expected[i], 3))
+        << "at " << points[i][0] << ", " << points[i][1] << ": " << at(points[i][0], points[i][1])
+        << " instead of " << expected[i];
+  SDL_DestroyTexture(texture);
+  SDL_DestroyRenderer(renderer);
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}

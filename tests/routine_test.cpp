@@ -44,7 +44,8 @@ TEST_P(RoutineCadence, ResumesOnTheFirstFrameWhoseClockReachedTheDueTime) {
   world.frames(12, c.fps);
   ASSERT_GE(s.resumedFrames.size(), 4u);
   for (std::size_t i = 2; i < s.resumedFrames.size(); ++i)
-    EXPECT_EQ(s.resumedFrames[i] - s.resumedFrames[i - 1], static_cast<std::uint64_t>(c.framesBetweenResumes))
+    EXPECT_EQ(s.resumedFrames[i] - s.resumedFrames[i - 1],
+              static_cast<std::uint64_t>(c.framesBetweenResumes))
         << "resume " << i;
 }
 

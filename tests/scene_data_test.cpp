@@ -18,8 +18,12 @@ using testing_support::TestWorld;
 class Gun : public engine::Component {
  public:
   static void declare(engine::ClassBuilder<Gun>& c) {
-    c.required("shell", &Gun::shell).field("target", &Gun::target).field("rate", &Gun::rate)
-        .field("barrels", &Gun::barrels).field("label", &Gun::label).field("tint", &Gun::tint);
+    c.required("shell", &Gun::shell)
+        .field("target", &Gun::target)
+        .field("rate", &Gun::rate)
+        .field("barrels", &Gun::barrels)
+        .field("label", &Gun::label)
+        .field("tint", &Gun::tint);
   }
   engine::ObjectRef shell, target;
   float rate = 1;
@@ -142,7 +146,8 @@ TEST_F(SceneData, IncludedPartsShareOnePathSpaceAndErrorsNameThePart) {
   ASSERT_FALSE(error) << error->describe();
   EXPECT_EQ(world_->scene().findByPath("Hud")->getComponent<Gun>()->target.get(),
             world_->scene().findByPath("Buoy"));
-  write("scenes/hud.json", R"({"objects": [{"name": "Hud", "components": [{"type": "Gun", "shell": 5}]}]})");
+  write("scenes/hud.json",
+        R"({"objects": [{"name": "Hud", "components": [{"type": "Gun", "shell": 5}]}]})");
   error = load(R"({"objects": [{"include": "scenes/hud.json"}]})");
   ASSERT_TRUE(error);
   EXPECT_EQ(error->file, "scenes/hud.json");
@@ -151,7 +156,8 @@ TEST_F(SceneData, IncludedPartsShareOnePathSpaceAndErrorsNameThePart) {
 
 TEST_F(SceneData, ASceneLoadWaitsForTheEndOfTheFrameAndEndsEveryOldObject) {
   write("scenes/second.json", R"({"objects": [{"name": "Harbour"}]})");
-  write("scenes/test.json", R"({"objects": [{"name": "Ship", "components": [{"type": "Gun", "shell": "@shell"}]}]})");
+  write("scenes/test.json",
+        R"({"objects": [{"name": "Ship", "components": [{"type": "Gun", "shell": "@shell"}]}]})");
   engine::RuntimeOptions options;
   options.assetRoots = {root_};
   options.scenes = {"scenes/test.json", "scenes/second.json"};
@@ -184,7 +190,8 @@ TEST_F(SceneData, BadDataFoundWhileLoadingDuringPlayIsFatal) {
 }
 
 TEST_F(SceneData, AMissingTemplateNamesTheTemplateFile) {
-  auto error = load(R"({"objects": [{"name": "Ship", "components": [{"type": "Gun", "shell": "@nothing"}]}]})");
+  auto error = load(
+      R"({"objects": [{"name": "Ship", "components": [{"type": "Gun", "shell": "@nothing"}]}]})");
   ASSERT_TRUE(error);
   EXPECT_EQ(error->file, "templates/nothing.json");
 }

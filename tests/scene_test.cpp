@@ -100,7 +100,7 @@ TEST(Component, LifecycleAcrossActivationAndRemoval) {
   world.scene().destroy(parent.ref());
   world.frames(1);
   // The component is freed now; read what it logged before.
-  const std::vector<std::string> expected = {"awake", "enable",  "start",  "update", "disable",
+  const std::vector<std::string> expected = {"awake",  "enable",  "start",  "update", "disable",
                                              "enable", "disable", "enable", "update"};
   EXPECT_EQ(log, expected);
 }
@@ -123,7 +123,9 @@ TEST(Component, AddedAndRemovedAtRunTimeAlsoAfterADelay) {
 class Linked : public engine::Component {
  public:
   static void declare(engine::ClassBuilder<Linked>& c) {
-    c.field("inside", &Linked::inside).field("outside", &Linked::outside).field("self", &Linked::self)
+    c.field("inside", &Linked::inside)
+        .field("outside", &Linked::outside)
+        .field("self", &Linked::self)
         .field("power", &Linked::power);
   }
   engine::ObjectRef inside, outside;

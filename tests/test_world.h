@@ -12,7 +12,8 @@
 namespace testing_support {
 
 struct TestWorld {
-  explicit TestWorld(engine::RuntimeOptions options = {}) : runtime(std::move(options), platform, prefs) {}
+  explicit TestWorld(engine::RuntimeOptions options = {})
+      : runtime(std::move(options), platform, prefs) {}
 
   /// Runs `count` frames of 1/`fps` seconds each.
   void frames(int count, double fps = 60) {

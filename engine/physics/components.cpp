@@ -11,10 +11,14 @@ template <>
 struct FieldTraits<BodyType> : PlainFieldTraits<BodyType> {
   static std::string kind() { return "\"dynamic\", \"kinematic\" or \"static\""; }
   static void load(const nlohmann::json& v, BodyType& out, LoadContext&) {
-    if (v == "dynamic") out = BodyType::Dynamic;
-    else if (v == "kinematic") out = BodyType::Kinematic;
-    else if (v == "static") out = BodyType::Static;
-    else fields::fail("expected \"dynamic\", \"kinematic\" or \"static\", got " + fields::describe(v));
+    if (v == "dynamic")
+      out = BodyType::Dynamic;
+    else if (v == "kinematic")
+      out = BodyType::Kinematic;
+    else if (v == "static")
+      out = BodyType::Static;
+    else
+      fields::fail("expected \"dynamic\", \"kinematic\" or \"static\", got " + fields::describe(v));
   }
   static nlohmann::json dump(BodyType v) {
     return v == BodyType::Dynamic ? "dynamic" : v == BodyType::Kinematic ? "kinematic" : "static";
@@ -31,16 +35,24 @@ void Rigidbody2D::declare(ClassBuilder<Rigidbody2D>& c) {
 }
 
 // The physics world makes the body at its next step and takes it down at once.
-void Rigidbody2D::onEnable() { runtime().physics().rigidbodyEnabled(*this); }
-void Rigidbody2D::onDisable() { runtime().physics().rigidbodyDisabled(*this); }
+void Rigidbody2D::onEnable() {
+  runtime().physics().rigidbodyEnabled(*this);
+}
+void Rigidbody2D::onDisable() {
+  runtime().physics().rigidbodyDisabled(*this);
+}
 
 void Rigidbody2D::setVelocity(Vec2 v) {
   velocity_ = v;
   velocityPending_ = true;
 }
 
-void Collider2D::onEnable() { runtime().physics().colliderEnabled(*this); }
-void Collider2D::onDisable() { runtime().physics().colliderDisabled(*this); }
+void Collider2D::onEnable() {
+  runtime().physics().colliderEnabled(*this);
+}
+void Collider2D::onDisable() {
+  runtime().physics().colliderDisabled(*this);
+}
 
 Rigidbody2D* Collider2D::attachedRigidbody() const {
   for (GameObject* o = &object(); o; o = o->parent())

@@ -146,7 +146,8 @@ void PhysicsWorld::retrackKinematic(b2Body& body) {
   for (b2Fixture* f = body.GetFixtureList(); f; f = f->GetNext()) {
     ColliderRecord& record = recordOf(colliderOf(*f));
     if (body.GetType() == b2_dynamicBody) {
-      IRONWAKE_CHECK_MSG(record.kinematicProxy < 0, "a body leaves the pass before it turns dynamic");
+      IRONWAKE_CHECK_MSG(record.kinematicProxy < 0,
+                         "a body leaves the pass before it turns dynamic");
     } else if (record.kinematicProxy >= 0) {
       // A static body turned kinematic has partners among the static bodies it overlaps.
       kinematic_.retrack(record.kinematicProxy);

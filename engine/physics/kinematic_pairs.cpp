@@ -129,7 +129,8 @@ void KinematicPairs::uproot(int number) {
 }
 
 int KinematicPairs::track(b2Fixture& fixture, int layer) {
-  IRONWAKE_CHECK_MSG(fixture.GetBody()->GetType() != b2_dynamicBody, "Box2D pairs dynamic bodies itself");
+  IRONWAKE_CHECK_MSG(fixture.GetBody()->GetType() != b2_dynamicBody,
+                     "Box2D pairs dynamic bodies itself");
   // The numbers of fixtures gone are taken again: the list grows only to the most tracked at once.
   if (freeProxies_.empty()) {
     freeProxies_.push_back(static_cast<int>(proxies_.size()));

@@ -35,8 +35,7 @@ Placement placementBelow(const GameObject& node, const GameObject& top) {
   return {up.x + cs * p.x - sn * p.y, up.y + sn * p.x + cs * p.y, up.degrees + degrees};
 }
 
-bool sameSource(const ColliderRecord& record, const GameObject& node,
-                const GameObject& bodyNode) {
+bool sameSource(const ColliderRecord& record, const GameObject& node, const GameObject& bodyNode) {
   const Collider2D& c = *record.collider;
   const ShapeSource& s = record.source;
   if (c.isTrigger != s.isTrigger || !(c.offset == s.offset) || node.parent() != s.parent)

@@ -47,8 +47,7 @@ std::unique_ptr<MixerAudio> MixerAudio::open(std::ostream& diagnostics) {
   // another layout would resample every sound at start-up and keep it four times the size. 512
   // frames keep a shot within about 23 ms.
   if (Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 1, 512) != 0) {
-    diagnostics << "cannot open the sound device (" << Mix_GetError()
-                << "); playing silently\n";
+    diagnostics << "cannot open the sound device (" << Mix_GetError() << "); playing silently\n";
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
   }
@@ -163,7 +162,8 @@ float MixerAudio::loudestToCome(const ChannelLevel& level, std::uint64_t nowMs) 
   if (level.loop) return level.tail->front();
   const std::uint64_t until = level.pausedAtMs != 0 ? level.pausedAtMs : nowMs;
   const std::uint64_t played = until > level.startMs ? until - level.startMs : 0;
-  const std::size_t block = static_cast<std::size_t>((played > kLagMs ? played - kLagMs : 0) / kBlockMs);
+  const std::size_t block =
+      static_cast<std::size_t>((played > kLagMs ? played - kLagMs : 0) / kBlockMs);
   return block < level.tail->size() ? (*level.tail)[block] : 0.0f;
 }
 

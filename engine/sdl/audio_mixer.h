@@ -1,11 +1,11 @@
 #pragma once
 // The sound device on SDL_mixer: every sound, music included, plays on a mixer channel from a
 // decoded WAV, so that the music and the underwater ambience can loop side by side.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <ostream>
 #include <string>
-#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -69,7 +69,7 @@ class MixerAudio : public AudioOutput {
   // Per clip, per 10 ms block: the loudest sample from that block to the end, 0..1 of full scale.
   std::map<const Mix_Chunk*, std::vector<float>> tailPeaks_;
   struct ChannelLevel {
-    float volume = 0;                         // as asked, 0..1
+    float volume = 0;                          // as asked, 0..1
     const std::vector<float>* tail = nullptr;  // of the clip it plays
     bool loop = false;
     std::uint64_t startMs = 0;     // when the sound would have begun had it never been paused

@@ -24,6 +24,20 @@ SDL_Texture* BlurPass::scratch(std::size_t index, int width, int height) {
   return t.get();
 }
 
+SDL_Texture* BlurPass::snapshot(int width, int height) {
+  int w = 0, h = 0;
+  if (snapshot_) SDL_QueryTexture(snapshot_.get(), nullptr, nullptr, &w, &h);
+  if (!snapshot_ || w != width || h != height)
+    snapshot_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, width, height));
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (!snapshot_ || SDL_LockTexture(snapshot_.get(), nullptr, &pixels, &pitch) != 0) return nullptr;
+  SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch);
+  SDL_UnlockTexture(snapshot_.get());
+  return snapshot_.get();
+}
+
 void BlurPass::boxFilter(SDL_Texture* from, SDL_Texture* to, int width, int height, int reach,
                          bool horizontal) {
   // Copy k of 2·reach+1 blends in at 1/k: after the last, every pixel is the mean of its
@@ -53,7 +67,8 @@ void BlurPass::draw(SDL_Texture* frame, int width, int height, float radiusPixel
     while (halvings < 4 && (2 << halvings) * 2 <= radiusPixels) ++halvings;
     const float factor = static_cast<float>(1 << halvings);
     const int reach = std::clamp(static_cast<int>(std::lround(radiusPixels / factor / 1.2f)), 1, 8);
-    SDL_Texture* source = frame;
+    SDL_Texture* source = frame ? frame : snapshot(width, height);
+    if (!source) return;
     int w = width, h = height;
     // At least one copy: the frame cannot be read while it is the target.
     const int steps = std::max(1, halvings);

@@ -21,6 +21,7 @@ class BlurPass {
 
   /// Draws `frame` — the current render target, `width` × `height` pixels — back over itself
   /// blurred by about `radiusPixels` and tinted by `tint`; the target is `frame` again after.
+  /// A null `frame` is the renderer's own target (a software window's surface), read back first.
   void draw(SDL_Texture* frame, int width, int height, float radiusPixels, Color tint);
 
  private:
@@ -28,8 +29,12 @@ class BlurPass {
   void boxFilter(SDL_Texture* from, SDL_Texture* to, int width, int height, int reach,
                  bool horizontal);
 
+  /// The renderer's own target copied into a texture, to be read like a frame texture.
+  SDL_Texture* snapshot(int width, int height);
+
   SDL_Renderer* renderer_;
   std::vector<TexturePtr> scratch_;
+  TexturePtr snapshot_;
 };
 
 }  // namespace engine::sdl

@@ -91,9 +91,8 @@ TTF_Font* FontSet::font(std::size_t face, int pixelSize) {
   if (f.unreadable) return nullptr;
   auto it = f.sizes.find(pixelSize);
   if (it == f.sizes.end()) {
-    SDL_RWops* rw = f.onDisk
-                        ? SDL_RWFromFile(f.name.c_str(), "rb")
-                        : SDL_RWFromConstMem(f.bytes.data(), static_cast<int>(f.bytes.size()));
+    SDL_RWops* rw = f.onDisk ? SDL_RWFromFile(f.name.c_str(), "rb")
+                             : SDL_RWFromConstMem(f.bytes.data(), static_cast<int>(f.bytes.size()));
     FontPtr opened(rw ? TTF_OpenFontIndexRW(rw, 1, pixelSize, f.index) : nullptr);
     if (!opened) {
       diagnostics_ << "font unreadable: " << f.name << ": " << SDL_GetError()

@@ -41,8 +41,9 @@ class FontSet {
 
  private:
   struct Face {
-    std::string name;   ///< the asset's name, or the system font's path
-    std::string bytes;  ///< an asset font's whole file; every size reads it through its own SDL_RWops
+    std::string name;  ///< the asset's name, or the system font's path
+    std::string
+        bytes;  ///< an asset font's whole file; every size reads it through its own SDL_RWops
     bool onDisk = false;  ///< a system font, read from its file as FreeType needs it
     long index = 0;       ///< face within a collection (.ttc)
     bool unreadable = false;

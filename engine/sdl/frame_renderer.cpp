@@ -34,12 +34,12 @@ void collect(const GameObject& object, const Rect& view, Out& out) {
 
 }  // namespace
 
-FrameRenderer::FrameRenderer(SDL_Renderer* renderer, std::ostream& diagnostics,
-                             bool rasteriseAside)
+FrameRenderer::FrameRenderer(SDL_Renderer* renderer, std::ostream& diagnostics, bool rasteriseAside)
     : renderer_(renderer),
       software_(isSoftware(renderer)),
       pictures_(renderer, diagnostics, rasteriseAside),
-      ui_(renderer, pictures_, diagnostics) {}
+      resampled_(renderer),
+      ui_(renderer, pictures_, resampled_, diagnostics) {}
 
 void FrameRenderer::draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen) {
   const Camera* camera = findCamera(runtime.scene());
@@ -66,6 +66,7 @@ void FrameRenderer::draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen
   }
   ui_.paint(runtime.assets(), layout, frame, screen, cover);
   pictures_.endFrame();
+  resampled_.endFrame();
   ui_.endFrame();
 }
 
@@ -86,7 +87,7 @@ void FrameRenderer::drawSprites(Runtime& runtime, const Camera& camera, ScreenSi
     return l.sprite->serial() < r.sprite->serial();
   });
   const Affine2 toPixels = camera.worldToPixels(screen.width, screen.height);
-  for (const Queued& q : queue_) drawSprite(runtime, *q.sprite, toPixels);
+  for (const Queued& q : queue_) drawSprite(runtime, *q.sprite, toPixels, screen);
 }
 
 void FrameRenderer::warmSprites(Runtime& runtime, const Camera& camera, ScreenSize screen,
@@ -126,7 +127,7 @@ FrameRenderer::SpriteQuad FrameRenderer::spriteQuad(const SpriteRenderer& sprite
 }
 
 void FrameRenderer::drawSprite(Runtime& runtime, const SpriteRenderer& sprite,
-                               const Affine2& worldToPixels) {
+                               const Affine2& worldToPixels, ScreenSize screen) {
   SpriteQuad s = spriteQuad(sprite, worldToPixels);
   if (s.quad.tint.a == 0) {
     // Invisible (a blast not yet lit): not worth rasterising a picture for.
@@ -138,6 +139,15 @@ void FrameRenderer::drawSprite(Runtime& runtime, const SpriteRenderer& sprite,
   s.quad.opaque = picture.opaque;
   s.quad.opaqueTop = picture.opaqueTop;
   s.quad.opaqueBottom = picture.opaqueBottom;
+  if (picture.pixels) {
+    // The kept pixels are the unmirrored picture's: the mirror goes back into the quad.
+    TexturedQuad fromPixels = s.quad;
+    fromPixels.flipX = fromPixels.flipX != s.mirrored;
+    if (resampled_.draw(*picture.pixels, fromPixels, screen)) {
+      ++spritesDrawn_;
+      return;
+    }
+  }
   drawTexturedQuad(renderer_, picture.texture, nullptr, s.quad, software_);
   ++spritesDrawn_;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/platform.h"
 #include "engine/sdl/picture_cache.h"
+#include "engine/sdl/resampled_copies.h"
 #include "engine/sdl/textured_quad.h"
 #include "engine/sdl/ui_painter.h"
 
@@ -26,7 +27,8 @@ class FrameRenderer {
   /// `rasteriseAside`: pictures are rasterised on a thread of their own (see PictureCache).
   FrameRenderer(SDL_Renderer* renderer, std::ostream& diagnostics, bool rasteriseAside = false);
 
-  /// Draws the frame into `frame`, which is `screen` pixels and the current render target.
+  /// Draws the frame into `frame`, which is `screen` pixels and the current render target (or
+  /// nullptr when the target is the renderer's own, a software window's surface).
   void draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen);
   /// How many sprites the last frame drew (for tests and benchmarks).
   int spritesDrawn() const { return spritesDrawn_; }
@@ -50,11 +52,13 @@ class FrameRenderer {
   /// Readies the pictures of the sprites in view until the cache's count reaches `stopAt`.
   void warmSprites(Runtime& runtime, const Camera& camera, ScreenSize screen, int stopAt);
   SpriteQuad spriteQuad(const SpriteRenderer& sprite, const Affine2& worldToPixels) const;
-  void drawSprite(Runtime& runtime, const SpriteRenderer& sprite, const Affine2& worldToPixels);
+  void drawSprite(Runtime& runtime, const SpriteRenderer& sprite, const Affine2& worldToPixels,
+                  ScreenSize screen);
 
   SDL_Renderer* renderer_;
   bool software_;
   PictureCache pictures_;
+  ResampledCopies resampled_;
   UiPainter ui_;
   std::vector<Queued> queue_;  // scratch, kept to spare allocations
   int spritesDrawn_ = 0;

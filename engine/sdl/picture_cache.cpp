@@ -1,6 +1,9 @@
 #include "engine/sdl/picture_cache.h"
 
 #include <SDL_image.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -32,6 +35,10 @@ constexpr float kStretchRatio = 1.02f;
 // Drawn meanwhile, a picture waiting for the worker stands in rasterised at this part of its
 // size: a sixteenth of the pixels, a sixteenth of the time.
 constexpr float kStandInScale = 0.25f;
+// Pictures whose pixels are kept beside their texture on the software renderer: those with
+// fewer opaque rows than this part of their height (effects, not backdrops or panels), not tiny.
+constexpr float kKeptOpaqueRows = 0.5f;
+constexpr int kKeptMinPixels = 64 * 64;
 
 // Pictures are read whole and rasterised on the CPU, so what one may hold is capped at load: the
 // game's largest is about 10 KiB with some 3,000 numbers, and a path of 10,000 segments already
@@ -50,6 +57,21 @@ std::string pictureProblem(std::string_view svg) {
   }
   if (numbers > kMostPictureNumbers) return "more than 20,000 numbers, too complex to draw";
   return {};
+}
+
+// Rasters of this many pixels made or freed since the last time free memory went back to the
+// system: a nuclear blast leaves some twenty megabytes of freed pixels and rasteriser scratch
+// behind in the allocator's arenas (the rasterising thread has one of its own).
+constexpr double kReturnMemoryAfterPixels = 2e6;
+
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+}
+
+double pixelsOf(const SDL_Surface* s) {
+  return s ? static_cast<double>(s->w) * static_cast<double>(s->h) : 0;
 }
 
 float ratioBetween(float a, float b) {
@@ -115,8 +137,11 @@ PictureCache::PictureCache(SDL_Renderer* renderer, std::ostream& diagnostics, bo
     : renderer_(renderer), diagnostics_(diagnostics) {
   if (aside) worker_ = std::make_unique<RasterWorker>();
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0)
-    maxTextureSize_ = std::min(info.max_texture_width, info.max_texture_height);
+  if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+    if (info.max_texture_width > 0)
+      maxTextureSize_ = std::min(info.max_texture_width, info.max_texture_height);
+    keepPixels_ = info.flags & SDL_RENDERER_SOFTWARE;
+  }
 }
 
 PictureCache::Entry PictureCache::load(const Assets& assets, const std::string& picture) {
@@ -155,17 +180,27 @@ TexturePtr PictureCache::textureOf(SDL_Surface& pixels) {
   return texture;
 }
 
-bool PictureCache::upload(Raster& raster, SvgRaster pixels, bool mirroredToo) {
+bool PictureCache::upload(Raster& raster, SvgRaster pixels, bool mirroredToo, bool standIn) {
   if (!pixels.argb) return false;
   TexturePtr texture = textureOf(*pixels.argb);
   if (!texture) return false;
+  SDL_Surface& argb = *pixels.argb;
+  const bool keep =
+      keepPixels_ && (standIn || (!pixels.opaque && argb.w * argb.h >= kKeptMinPixels &&
+                                  static_cast<float>(pixels.opaqueBottom - pixels.opaqueTop) <
+                                      kKeptOpaqueRows * static_cast<float>(argb.h)));
+  SurfacePtr kept;
   TexturePtr mirrored;
   if (mirroredToo) {
-    mirrorSurface(*pixels.argb);
-    mirrored = textureOf(*pixels.argb);
+    if (keep) kept.reset(SDL_DuplicateSurface(&argb));
+    mirrorSurface(argb);
+    mirrored = textureOf(argb);
+  } else if (keep) {
+    kept = std::move(pixels.argb);
   }
   raster.texture = std::move(texture);
   raster.mirrored = std::move(mirrored);
+  raster.pixels = std::move(kept);
   raster.opaque = pixels.opaque;
   raster.opaqueTop = pixels.opaqueTop;
   raster.opaqueBottom = pixels.opaqueBottom;
@@ -229,9 +264,9 @@ PictureCache::Raster* PictureCache::rasterFor(const std::string& picture, Entry&
                                ? kSmallRastersPerPicture
                                : kRastersPerPicture;
   while (entry.rasters.size() >= keep) {
-    auto oldest = std::min_element(
-        entry.rasters.begin(), entry.rasters.end(),
-        [](const Raster& a, const Raster& b) { return a.lastUsed < b.lastUsed; });
+    auto oldest =
+        std::min_element(entry.rasters.begin(), entry.rasters.end(),
+                         [](const Raster& a, const Raster& b) { return a.lastUsed < b.lastUsed; });
     entry.rasters.erase(oldest);
   }
   raster.lastUsed = frame_;
@@ -248,7 +283,8 @@ Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2
   const Vec2 size = entry->natural * raster->scale;
   if (!raster->texture) {
     // Wanted now, still with the worker: a small stand-in, drawn stretched until it comes.
-    upload(*raster, rasteriseSvg(entry->svg, size * kStandInScale, raster->stretch, false), false);
+    upload(*raster, rasteriseSvg(entry->svg, size * kStandInScale, raster->stretch, false), false,
+           true);
     if (!raster->texture) return {};
   }
   if (mirrored && !raster->mirrored) {
@@ -263,7 +299,7 @@ Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2
     if (flipped.argb) raster->mirrored = textureOf(*flipped.argb);
   }
   SDL_Texture* texture = mirrored ? raster->mirrored.get() : raster->texture.get();
-  return {texture, raster->opaque, raster->opaqueTop, raster->opaqueBottom};
+  return {texture, raster->opaque, raster->opaqueTop, raster->opaqueBottom, raster->pixels.get()};
 }
 
 void PictureCache::prepare(const Assets& assets, const std::string& picture, Vec2 pixels,
@@ -290,9 +326,10 @@ void PictureCache::collectFinished() {
     jobPictures_.erase(named);
     if (entry == entries_.end()) continue;
     ++rasterisations_;
-    auto raster = std::find_if(
-        entry->second.rasters.begin(), entry->second.rasters.end(),
-        [&](const Raster& r) { return r.job == done.id || r.mirrorJob == done.id; });
+    churnPixels_ += pixelsOf(done.raster.argb.get());
+    auto raster =
+        std::find_if(entry->second.rasters.begin(), entry->second.rasters.end(),
+                     [&](const Raster& r) { return r.job == done.id || r.mirrorJob == done.id; });
     if (raster == entry->second.rasters.end()) continue;  // freed unused meanwhile
     if (raster->mirrorJob == done.id) {
       raster->mirrorJob = 0;
@@ -311,10 +348,19 @@ void PictureCache::collectFinished() {
 
 void PictureCache::endFrame() {
   ++frame_;
-  for (auto& [name, entry] : entries_)
-    std::erase_if(entry.rasters,
-                  [&](const Raster& r) { return frame_ - r.lastUsed > kUnusedFrames; });
+  for (auto& named : entries_) {
+    const Entry& entry = named.second;
+    std::erase_if(named.second.rasters, [&](const Raster& r) {
+      if (frame_ - r.lastUsed <= kUnusedFrames) return false;
+      churnPixels_ += static_cast<double>(entry.natural.x * r.scale * entry.natural.y * r.scale);
+      return true;
+    });
+  }
   collectFinished();
+  if (churnPixels_ > kReturnMemoryAfterPixels) {
+    returnFreedMemory();
+    churnPixels_ = 0;
+  }
 }
 
 }  // namespace engine::sdl

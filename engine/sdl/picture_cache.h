@@ -33,6 +33,10 @@ struct Picture {
   /// The longest run of texture rows, `top` up to but not including `bottom`, with no
   /// transparent pixel: a picture with soft edges (the sky, the sea) copies those rows unblended.
   int opaqueTop = 0, opaqueBottom = 0;
+  /// The picture's own pixels, never mirrored, kept on the software renderer for stand-ins and
+  /// pictures with much transparency (effects, which are drawn scaled and tinted: see
+  /// ResampledCopies); else null. Valid until the cache's next endFrame.
+  const SDL_Surface* pixels = nullptr;
 };
 
 /// Textures of SVG pictures by (picture, pixel size). A picture is rasterised again only when the
@@ -62,13 +66,14 @@ class PictureCache {
   struct Raster {
     TexturePtr texture;   ///< null until the first pixels (stand-in or full) are there
     TexturePtr mirrored;  ///< made on first request
+    SurfacePtr pixels;    ///< see Picture::pixels
     bool mirrorWanted = false;
     bool opaque = false;
     int opaqueTop = 0, opaqueBottom = 0;  ///< as in Picture
     float scale = 0;                      ///< pixels per SVG user unit, the larger of the two sides
     float stretch = 1;  ///< vertical over horizontal scale: 1 for a picture kept at its own aspect
     std::uint64_t lastUsed = 0;
-    std::uint64_t job = 0;  ///< while the thread rasterises it at full size, the job's number
+    std::uint64_t job = 0;        ///< while the thread rasterises it at full size, the job's number
     std::uint64_t mirrorJob = 0;  ///< the same for its mirror image, asked for later
   };
   struct Entry {
@@ -85,8 +90,10 @@ class PictureCache {
   TexturePtr textureOf(SDL_Surface& pixels);
   std::uint64_t submit(const std::string& picture, const Entry& entry, const Raster& raster,
                        bool mirrored);
-  /// Makes `raster`'s textures from `pixels`; false when there are none.
-  bool upload(Raster& raster, SvgRaster pixels, bool mirroredToo);
+  /// Makes `raster`'s textures from `pixels`; false when there are none. A `standIn`'s pixels
+  /// are kept on the software renderer whatever they hold, so that its stretched drawing costs
+  /// no more than the picture's own.
+  bool upload(Raster& raster, SvgRaster pixels, bool mirroredToo, bool standIn = false);
   void collectFinished();
 
   SDL_Renderer* renderer_;
@@ -95,6 +102,8 @@ class PictureCache {
   std::uint64_t frame_ = 0;
   int rasterisations_ = 0;
   int maxTextureSize_ = 8192;
+  bool keepPixels_ = false;  // on the software renderer
+  double churnPixels_ = 0;   // pixels of rasters made or freed since memory last went back
   std::unique_ptr<RasterWorker> worker_;
   std::uint64_t lastJob_ = 0;
   std::unordered_map<std::uint64_t, std::string> jobPictures_;  // job number → picture

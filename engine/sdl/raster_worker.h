@@ -1,14 +1,15 @@
 #pragma once
 // A thread that rasterises SVG pictures aside from the frame, so that a large picture (a
 // full-screen panel takes tens of milliseconds) never holds a frame up.
+#include <SDL.h>
+
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
-
-#include <SDL.h>
 
 #include "engine/math.h"
 #include "engine/sdl/svg_raster.h"
@@ -35,7 +36,9 @@ class RasterWorker {
 
   /// Starts the thread; with `ownThread` false (or when no thread can be made) runs without one.
   explicit RasterWorker(bool ownThread = true);
-  /// Stops after the job in hand; jobs not begun are dropped.
+  /// Returns at once: jobs not begun are dropped, and the thread, left to finish the job in hand
+  /// on its own, ends after it (a full-screen picture takes tens of milliseconds, which a quit
+  /// must not wait for).
   ~RasterWorker();
   RasterWorker(const RasterWorker&) = delete;
   RasterWorker& operator=(const RasterWorker&) = delete;
@@ -52,14 +55,18 @@ class RasterWorker {
   static constexpr int kJobsPerCollect = 1;
 
  private:
-  void run();
+  // What the two threads share; the thread holds it too, so it outlives the worker.
+  struct Queue {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Job> jobs;
+    std::vector<Done> done;
+    bool stopping = false;
+  };
+  static void run(const std::shared_ptr<Queue>& queue);
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<Job> jobs_;
-  std::vector<Done> done_;
-  bool stopping_ = false;
-  SDL_Thread* thread_;  // last: started once the rest exists
+  std::shared_ptr<Queue> queue_;
+  SDL_Thread* thread_ = nullptr;
 };
 
 }  // namespace engine::sdl

@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -92,7 +93,8 @@ bool SdlPlatform::open() {
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     } else {
       renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
-                                         SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE));
+                                         SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
+                                             (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0)));
     }
     if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
     // Controllers only matter to a player at a window; opening them costs a device scan.
@@ -105,6 +107,10 @@ bool SdlPlatform::open() {
     diagnostics_ << "no renderer: " << SDL_GetError() << "\n";
     return false;
   }
+  drawsOnWindow_ = window_ && sdl::isSoftware(renderer_.get());
+  SDL_RendererInfo info;
+  vsync_ = window_ && SDL_GetRendererInfo(renderer_.get(), &info) == 0 &&
+           (info.flags & SDL_RENDERER_PRESENTVSYNC);
   frameRenderer_ = std::make_unique<sdl::FrameRenderer>(
       renderer_.get(), diagnostics_, options_.rasteriseAside.value_or(!options_.offscreen));
 
@@ -213,6 +219,10 @@ void SdlPlatform::handle(Runtime& runtime, const SDL_Event& e) {
       break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
+#ifdef IRONWAKE_DEVELOPER_TOOLS
+      if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F3)
+        toggleFrameGraph(runtime);
+#endif
       input_.route(runtime,
                    KeyEvent{keyName(e.key.keysym), e.type == SDL_KEYDOWN, e.key.repeat != 0});
       break;
@@ -249,6 +259,17 @@ ScreenSize SdlPlatform::screenSize() const {
   return {w, h};
 }
 
+int SdlPlatform::refreshHz() const {
+  SDL_DisplayMode mode;
+  if (!window_ || SDL_GetWindowDisplayMode(window_.get(), &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
+
+std::string SdlPlatform::rendererName() const {
+  SDL_RendererInfo info;
+  return SDL_GetRendererInfo(renderer_.get(), &info) == 0 && info.name ? info.name : "unknown";
+}
+
 bool SdlPlatform::ensureFrameTexture() {
   const ScreenSize size = screenSize();
   int w = 0, h = 0;
@@ -263,6 +284,12 @@ bool SdlPlatform::ensureFrameTexture() {
 }
 
 void SdlPlatform::render(Runtime& runtime) {
+  if (drawsOnWindow_) {
+    SDL_SetRenderTarget(renderer_.get(), nullptr);
+    frameRenderer_->draw(runtime, nullptr, screenSize());
+    rendered_ = true;
+    return;
+  }
   if (!ensureFrameTexture()) return;
   SDL_SetRenderTarget(renderer_.get(), frame_.get());
   frameRenderer_->draw(runtime, frame_.get(), screenSize());
@@ -271,16 +298,39 @@ void SdlPlatform::render(Runtime& runtime) {
   SDL_SetRenderTarget(renderer_.get(), nullptr);
   SDL_SetTextureBlendMode(frame_.get(), SDL_BLENDMODE_NONE);
   SDL_RenderCopy(renderer_.get(), frame_.get(), nullptr, nullptr);
+}
+
+void SdlPlatform::toggleFrameGraph(Runtime& runtime) {
+  graphShown_ = !graphShown_;
+  if (graphShown_ && !runtime.frameStats()) {
+    graphStats_ = std::make_unique<FrameStats>();
+    runtime.setFrameStats(graphStats_.get());
+  } else if (!graphShown_ && graphStats_ && runtime.frameStats() == graphStats_.get()) {
+    runtime.setFrameStats(nullptr);
+    graphStats_.reset();
+  }
+}
+
+void SdlPlatform::present(Runtime& runtime) {
+  if (!window_ || !rendered_) return;
+  // After the frame: a software window draws on its own surface, so a screenshot taken while
+  // the graph shows has it too.
+  if (graphShown_ && runtime.frameStats())
+    graph_.draw(renderer_.get(), *runtime.frameStats(), screenSize().height);
   SDL_RenderPresent(renderer_.get());
+  if (!firstPresent_) firstPresent_ = std::chrono::steady_clock::now();
 }
 
 bool SdlPlatform::saveScreenshot(const std::filesystem::path& png) {
-  if (!rendered_ || !frame_) {
+  if (!rendered_ || (!frame_ && !drawsOnWindow_)) {
     diagnostics_ << "no frame drawn yet: no screenshot\n";
     return false;
   }
   int w = 0, h = 0;
-  SDL_QueryTexture(frame_.get(), nullptr, nullptr, &w, &h);
+  if (frame_)
+    SDL_QueryTexture(frame_.get(), nullptr, nullptr, &w, &h);
+  else
+    SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
   sdl::SurfacePtr shot(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
   SDL_Texture* previous = SDL_GetRenderTarget(renderer_.get());
   SDL_SetRenderTarget(renderer_.get(), frame_.get());

@@ -7,6 +7,7 @@
 //   engine::Runtime runtime(runtimeOptions, *platform, prefs);
 //   while (!platform->shouldClose() && !runtime.quitRequested()) runtime.frame(seconds);
 //   platform->saveScreenshot("shot.png");
+#include <chrono>
 #include <filesystem>
 #include <iosfwd>
 #include <map>
@@ -14,8 +15,10 @@
 #include <optional>
 #include <string>
 
+#include "engine/frame_stats.h"
 #include "engine/input_router.h"
 #include "engine/platform.h"
+#include "engine/sdl/frame_graph.h"
 #include "engine/sdl/frame_renderer.h"
 #include "engine/sdl/rwops_files.h"
 #include "engine/sdl/sdl_handles.h"
@@ -37,11 +40,14 @@ struct SdlPlatformOptions {
   /// Pictures are rasterised on a thread of their own (see PictureCache); unset: in a window
   /// only, so that offscreen frames are the same every run.
   std::optional<bool> rasteriseAside;
+  /// A window presents in step with the display's refresh where the renderer can (see vsync()).
+  bool vsync = true;
 };
 
 /// The backend of a real run. Frame pacing is the caller's: each Runtime::frame polls input
-/// and draws once. Owns SDL's video, events and game-controller subsystems while it lives.
-/// One at a time; main thread only.
+/// and draws once. In developer builds F3 shows and hides the frame graph over the window (it
+/// then times the runtime's frames, with a recorder of its own if none is attached). Owns SDL's
+/// video, events and game-controller subsystems while it lives. One at a time; main thread only.
 class SdlPlatform final : public Platform {
  public:
   /// Opens the backend, or returns nullptr after one clear line on `diagnostics` (no display,
@@ -55,6 +61,7 @@ class SdlPlatform final : public Platform {
 
   void pollInput(Runtime& runtime) override;
   void render(Runtime& runtime) override;
+  void present(Runtime& runtime) override;
   /// Drawable pixels of the window (not points, on high-DPI screens), or the offscreen size.
   ScreenSize screenSize() const override;
   void setKeepScreenOn(bool on) override;
@@ -73,6 +80,16 @@ class SdlPlatform final : public Platform {
   bool shouldClose() const { return shouldClose_; }
   /// Whether the app is paused now (focus lost or in the background).
   bool paused() const { return input_.away(); }
+  /// When the window first showed a frame, if it has.
+  std::optional<std::chrono::steady_clock::time_point> firstPresent() const {
+    return firstPresent_;
+  }
+  /// Whether presenting waits for the display's refresh (a GPU renderer with vsync granted).
+  bool vsync() const { return vsync_; }
+  /// The display's refresh rate in hertz, or 0 when it does not say (offscreen, some drivers).
+  int refreshHz() const;
+  /// SDL's name of the renderer drawing the frames ("software", "opengles2", ...).
+  std::string rendererName() const;
   /// The drawing side, for tests and benchmarks.
   const sdl::FrameRenderer& frameRenderer() const { return *frameRenderer_; }
 
@@ -80,10 +97,12 @@ class SdlPlatform final : public Platform {
   SdlPlatform(const SdlPlatformOptions& options, std::ostream& diagnostics);
   bool open();
   void handle(Runtime& runtime, const SDL_Event& event);
+  void toggleFrameGraph(Runtime& runtime);
   Vec2 windowPointToPixels(float x, float y) const;
   bool ensureFrameTexture();
 
-  sdl::SdlLogSink logSink_;  // first in, last out: every message of the backend's life goes to SDL_Log
+  sdl::SdlLogSink
+      logSink_;  // first in, last out: every message of the backend's life goes to SDL_Log
   SdlPlatformOptions options_;
   std::ostream& diagnostics_;
   Uint32 subsystems_ = 0;
@@ -91,7 +110,11 @@ class SdlPlatform final : public Platform {
   sdl::WindowPtr window_;
   sdl::SurfacePtr surface_;  // offscreen: what the software renderer draws into
   sdl::RendererPtr renderer_;
-  sdl::TexturePtr frame_;  // every frame is drawn here first: screenshots and blurs read it
+  // Every frame is drawn here first, screenshots and blurs read it; except on the software
+  // renderer in a window, which draws straight onto the window's surface (a copy of the whole
+  // frame less each frame, and its memory).
+  sdl::TexturePtr frame_;
+  bool drawsOnWindow_ = false;
   std::unique_ptr<sdl::FrameRenderer> frameRenderer_;
   std::map<SDL_JoystickID, sdl::ControllerPtr> controllers_;
   InputRouter input_;
@@ -100,6 +123,11 @@ class SdlPlatform final : public Platform {
   sdl::RwopsFiles files_;
   bool shouldClose_ = false;
   bool rendered_ = false;
+  bool vsync_ = false;
+  std::optional<std::chrono::steady_clock::time_point> firstPresent_;
+  bool graphShown_ = false;
+  sdl::FrameGraph graph_;
+  std::unique_ptr<FrameStats> graphStats_;  // attached to the runtime while nobody else's is
 };
 
 }  // namespace engine

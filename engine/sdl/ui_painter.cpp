@@ -5,6 +5,7 @@
 
 #include "engine/object.h"
 #include "engine/sdl/picture_cache.h"
+#include "engine/sdl/resampled_copies.h"
 #include "engine/sdl/textured_quad.h"
 
 namespace engine::sdl {
@@ -33,10 +34,12 @@ bool upright(const Affine2& m) {
 
 }  // namespace
 
-UiPainter::UiPainter(SDL_Renderer* renderer, PictureCache& pictures, std::ostream& diagnostics)
+UiPainter::UiPainter(SDL_Renderer* renderer, PictureCache& pictures, ResampledCopies& resampled,
+                     std::ostream& diagnostics)
     : renderer_(renderer),
       software_(isSoftware(renderer)),
       pictures_(pictures),
+      resampled_(resampled),
       diagnostics_(diagnostics),
       blur_(renderer) {}
 
@@ -123,7 +126,7 @@ void UiPainter::paint(const Assets& assets, const UiLayout& layout, SDL_Texture*
       } else if (auto* bar = dynamic_cast<ProgressBar*>(c)) {
         bar->applyValue();
       } else if (auto* image = dynamic_cast<Image*>(c)) {
-        paintImage(assets, *image, node);
+        paintImage(assets, *image, node, screen);
       } else if (auto* label = dynamic_cast<TextLabel*>(c)) {
         paintText(assets, *label, node);
       }
@@ -131,7 +134,8 @@ void UiPainter::paint(const Assets& assets, const UiLayout& layout, SDL_Texture*
   }
 }
 
-void UiPainter::paintImage(const Assets& assets, const Image& image, const UiNode& node) {
+void UiPainter::paintImage(const Assets& assets, const Image& image, const UiNode& node,
+                           ScreenSize screen) {
   const Vec2 size = node.size();
   if (size.x <= 0 || size.y <= 0 || toSdl(image.color).a == 0) return;
   Picture picture;
@@ -158,7 +162,21 @@ void UiPainter::paintImage(const Assets& assets, const Image& image, const UiNod
     quad.opaque = picture.opaque;
     quad.opaqueTop = picture.opaqueTop;
     quad.opaqueBottom = picture.opaqueBottom;
-    drawTexturedQuad(renderer_, texture, amount < 1 ? &source : nullptr, quad, software_);
+    if (amount < 1 || !picture.pixels || !resampled_.draw(*picture.pixels, quad, screen))
+      drawTexturedQuad(renderer_, texture, amount < 1 ? &source : nullptr, quad, software_);
+    return;
+  }
+  if (!texture && image.fillMethod != FillMethod::Radial && upright(node.toPixels)) {
+    // A plain colour rectangle (a cover, a flash, a dimmed backdrop): a filled rectangle blends
+    // at a fraction of the cost of the two triangles it would otherwise be.
+    const Vec2 a = node.toPixels.apply(node.min), b = node.toPixels.apply(node.max);
+    const SDL_FRect rect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
+                         std::fabs(b.y - a.y)};
+    SDL_SetRenderDrawBlendMode(renderer_,
+                               colour.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
+    SDL_RenderFillRectF(renderer_, &rect);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     return;
   }
   // Radial fills (small gauges) and plain colour rectangles go as triangles.

@@ -20,13 +20,16 @@ class Assets;
 namespace engine::sdl {
 
 class PictureCache;
+class ResampledCopies;
 
 /// Paints the nodes of a UiLayout in order onto the current target, which is `frame` (so that a
 /// background blur can read what lies beneath it). Fonts are looked for on first text. Belongs to
 /// one renderer; main thread only.
 class UiPainter {
  public:
-  UiPainter(SDL_Renderer* renderer, PictureCache& pictures, std::ostream& diagnostics);
+  /// `resampled` draws large scaled or tinted pictures on the software renderer.
+  UiPainter(SDL_Renderer* renderer, PictureCache& pictures, ResampledCopies& resampled,
+            std::ostream& diagnostics);
   ~UiPainter();
 
   /// Paints the nodes from `firstNode` on; the ones before only pass their progress bars' values
@@ -44,7 +47,7 @@ class UiPainter {
 
  private:
   bool covers(const Assets& assets, const Image& image, const UiNode& node, ScreenSize screen);
-  void paintImage(const Assets& assets, const Image& image, const UiNode& node);
+  void paintImage(const Assets& assets, const Image& image, const UiNode& node, ScreenSize screen);
   void paintText(const Assets& assets, const TextLabel& label, const UiNode& node);
   GlyphAtlas* atlas(const Assets& assets, int pixelSize);
 
@@ -55,6 +58,7 @@ class UiPainter {
   SDL_Renderer* renderer_;
   bool software_;
   PictureCache& pictures_;
+  ResampledCopies& resampled_;
   std::ostream& diagnostics_;
   BlurPass blur_;
   std::unique_ptr<FontSet> fonts_;

@@ -3,7 +3,8 @@
 //   node tests/web/play.mjs [PAGE-FOLDER] [SHOTS-FOLDER]      (scripts/web --test runs it)
 //
 // 1. A first visit at 915x412 CSS pixels, pixel ratio 2.625: the loading screen, then the game
-//    scene; the first frame's time, the game scene's time and the bytes sent are reported.
+//    scene; the page installs as a web app; the first frame's time, the game scene's time and the
+//    bytes sent are reported.
 // 2. The guide: GOT IT is tapped.
 // 3. Two fingers: the right helm held while fire is tapped; the ship moves right and charges sink;
 //    the page neither scrolls, zooms nor selects.
@@ -83,7 +84,7 @@ async function main() {
   const server = await serve(pageFolder, 0);
   const args = ['--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                '--no-first-run', '--autoplay-policy=user-gesture-required'];
+                '--no-first-run'];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // root has no sandbox
   const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: 'new',
                                           args, protocolTimeout: 120000});
@@ -109,6 +110,9 @@ async function main() {
     await page.evaluate(() => navigator.serviceWorker.ready);
     await sleep(1000);  // the worker caches the page's files
     report.firstVisitBytes = server.sent();
+    const {installabilityErrors} = await (await page.createCDPSession()).send('Page.getInstallabilityErrors');
+    check(installabilityErrors.length === 0,
+          `the page installs as a web app (${JSON.stringify(installabilityErrors)})`);
 
     // 2. The guide.
     state = await until(page, 'the guide', s => 'GuideCanvas/Guide/Panel/Done' in s.controls);
@@ -153,8 +157,9 @@ async function main() {
     check(dropped.length > 0, `the fire tap drops charges (${dropped.length})`);
     const height = list => list.map(c => c.position[1]);
     const later = charges(sinking);
-    check(later.length > 0 && Math.max(...height(later)) < Math.min(...height(dropped)),
-          `the charges sink (y ${Math.min(...height(dropped)).toFixed(2)} → ${Math.max(...height(later)).toFixed(2)})`);
+    // The deepest charge goes deeper (a burst may add charges above it meanwhile).
+    check(later.length > 0 && Math.min(...height(later)) < Math.min(...height(dropped)) - 0.2,
+          `the charges sink (deepest y ${Math.min(...height(dropped)).toFixed(2)} → ${Math.min(...height(later)).toFixed(2)})`);
 
     check(await page.evaluate(() => scrollX === 0 && scrollY === 0 && visualViewport.scale === 1 &&
                                     getSelection().toString() === ''),
@@ -235,14 +240,16 @@ async function main() {
     const frames = await page.evaluate(() => {
       const start = ironwake.timing.frames.length, t0 = performance.now();
       return new Promise(resolve => setTimeout(() => resolve({
-        work: ironwake.timing.frames.slice(start), seconds: (performance.now() - t0) / 1000}), 10000));
+        work: ironwake.timing.frames.slice(start), starts: ironwake.timing.starts.slice(start),
+        seconds: (performance.now() - t0) / 1000}), 10000));
     });
     await page.screenshot({path: join(shots, 'level30.png')});
-    const sorted = [...frames.work].sort((a, b) => a - b);
+    const percentile = (list, p) => +[...list].sort((a, b) => a - b)[Math.floor(list.length * p)].toFixed(1);
+    const intervals = frames.starts.slice(1).map((t, i) => t - frames.starts[i]);
     report.level30 = {
       framesPerSecond: +(frames.work.length / frames.seconds).toFixed(1),
-      workMedianMs: +sorted[Math.floor(sorted.length / 2)].toFixed(2),
-      workP99Ms: +sorted[Math.floor(sorted.length * 0.99)].toFixed(2),
+      frameIntervalMs: {median: percentile(intervals, 0.5), p99: percentile(intervals, 0.99)},
+      frameWorkMs: {median: percentile(frames.work, 0.5), p99: percentile(frames.work, 0.99)},
     };
   } finally {
     console.log('figures: ' + JSON.stringify(report));

@@ -3,7 +3,7 @@
 //
 //   node tests/web/serve.mjs [FOLDER] [PORT]     (PORT 0: any free port; the URL is printed)
 import {createServer} from 'node:http';
-import {readFile, stat} from 'node:fs/promises';
+import {readdir, readFile, stat} from 'node:fs/promises';
 import {extname, join, normalize, resolve} from 'node:path';
 import {brotliCompressSync, gzipSync, constants} from 'node:zlib';
 import {fileURLToPath} from 'node:url';
@@ -26,9 +26,14 @@ async function body(path, encoding) {
   return compressed.get(key);
 }
 
-/// Starts serving `folder`; resolves to {url, sent(), close()} once it listens.
-export function serve(folder, port = 0) {
+/// Starts serving `folder`; resolves to {url, sent(), close()} once it listens. Its files are
+/// compressed before it listens, as a web server's are ahead of time: the first visit is then
+/// timed as a player would see it.
+export async function serve(folder, port = 0) {
   const root = resolve(folder);
+  for (const entry of await readdir(root, {withFileTypes: true}))
+    if (entry.isFile())
+      for (const encoding of ['br', 'gzip']) await body(join(root, entry.name), encoding);
   let sentBytes = 0;
   const server = createServer(async (request, response) => {
     try {

@@ -77,7 +77,7 @@
     addEventListener(kind, onGesture, {capture: true});
 
   // --- 4. A look at the game ---------------------------------------------------------------------
-  const timing = {start: performance.now(), firstFrame: null, frames: []};
+  const timing = {start: performance.now(), firstFrame: null, frames: [], starts: []};
   let frameStart = 0;
   const dumpWaiters = [];
   window.Module = {
@@ -97,7 +97,10 @@
         document.getElementById('loading').remove();
         document.body.classList.add('running');
       }
-      if (timing.frames.length < 100000) timing.frames.push(now - frameStart);
+      if (timing.frames.length < 100000) {
+        timing.frames.push(now - frameStart);
+        timing.starts.push(frameStart);
+      }
     },
   };
   window.ironwake = {
@@ -106,7 +109,7 @@
     /// Resolves once every save written so far is in IndexedDB.
     saved: () => writing || scheduled ? new Promise(resolve => settledWaiters.push(resolve))
                                       : Promise.resolve(written),
-    /// Milliseconds from the page's start to the first drawn frame, and each frame's work.
+    /// Milliseconds from the page's start to the first drawn frame; each frame's work and start.
     timing: timing,
     renderer: () => {
       const gl = canvas.getContext('webgl') || canvas.getContext('experimental-webgl');

@@ -1,0 +1,143 @@
+#include "engine/sdl/resampled_copies.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace engine::sdl {
+
+namespace {
+
+// Below this many pixels on screen a copy is cheap whichever way it goes.
+constexpr int kMinVisiblePixels = 160 * 160;
+
+bool sameRect(const SDL_FRect& a, const SDL_FRect& b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+bool sameColour(SDL_Color a, SDL_Color b) {
+  return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// v × tint / 255, rounded, for every byte v.
+std::array<Uint8, 256> scaled(Uint8 tint) {
+  std::array<Uint8, 256> table{};
+  for (int v = 0; v < 256; ++v) table[v] = static_cast<Uint8>((v * tint + 127) / 255);
+  return table;
+}
+
+}  // namespace
+
+bool ResampledCopies::draw(const SDL_Surface& pixels, const TexturedQuad& quad, ScreenSize screen) {
+  if (pixels.format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  const QuadPlacement p = placeQuad(quad);
+  if (p.degrees != 0 || !(p.size.x > 0.5f && p.size.y > 0.5f)) return false;
+  const bool white = quad.tint.r == 255 && quad.tint.g == 255 && quad.tint.b == 255;
+  const bool oneToOne = std::fabs(static_cast<float>(pixels.w) - p.size.x) <= 1.5f &&
+                        std::fabs(static_cast<float>(pixels.h) - p.size.y) <= 1.5f;
+  if (oneToOne && white && quad.tint.a == 255) return false;  // a plain copy already
+
+  const SDL_FRect placed{p.centre.x - p.size.x * 0.5f, p.centre.y - p.size.y * 0.5f, p.size.x,
+                         p.size.y};
+  const int left = std::max(0, static_cast<int>(std::lround(placed.x)));
+  const int top = std::max(0, static_cast<int>(std::lround(placed.y)));
+  const int right = std::min(screen.width, static_cast<int>(std::lround(placed.x + placed.w)));
+  const int bottom = std::min(screen.height, static_cast<int>(std::lround(placed.y + placed.h)));
+  if (right <= left || bottom <= top) return true;  // off the screen: nothing to draw
+  if ((right - left) * (bottom - top) < kMinVisiblePixels) return false;
+  const SDL_Rect visible{left, top, right - left, bottom - top};
+
+  // The copy this picture had last frame, if any: unchanged, it is drawn again as it is.
+  Copy* copy = nullptr;
+  for (Copy& c : copies_)
+    if (c.from == &pixels && !c.usedThisFrame) {
+      copy = &c;
+      break;
+    }
+  const bool unchanged = copy && copy->fromPixels == pixels.pixels &&
+                         copy->visible.x == visible.x && copy->visible.y == visible.y &&
+                         copy->visible.w == visible.w && copy->visible.h == visible.h &&
+                         sameRect(copy->placed, placed) && sameColour(copy->tint, quad.tint) &&
+                         copy->flipX == p.flipX && copy->flipY == p.flipY;
+  if (!copy) copy = &copies_.emplace_back();
+  copy->usedThisFrame = true;
+  if (!unchanged) {
+    copy->from = &pixels;
+    copy->fromPixels = pixels.pixels;
+    copy->visible = visible;
+    copy->placed = placed;
+    copy->tint = quad.tint;
+    copy->flipX = p.flipX;
+    copy->flipY = p.flipY;
+    resample(*copy);
+  }
+  if (!copy->texture) return false;
+  const SDL_Rect source{0, 0, visible.w, visible.h};
+  SDL_SetTextureBlendMode(copy->texture.get(), quad.opaque && quad.tint.a == 255
+                                                   ? SDL_BLENDMODE_NONE
+                                                   : SDL_BLENDMODE_BLEND);
+  SDL_RenderCopy(renderer_, copy->texture.get(), &source, &visible);
+  return true;
+}
+
+void ResampledCopies::resample(Copy& copy) {
+  const SDL_Rect& v = copy.visible;
+  // A texture at least as large is reused, so that a growing picture is not a new one each frame.
+  if (!copy.texture || copy.textureW < v.w || copy.textureH < v.h) {
+    copy.textureW = std::max(v.w, copy.texture ? copy.textureW : 0);
+    copy.textureH = std::max(v.h, copy.texture ? copy.textureH : 0);
+    copy.texture.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STREAMING, copy.textureW,
+                                         copy.textureH));
+    if (!copy.texture) return;
+  }
+  void* out = nullptr;
+  int outPitch = 0;
+  const SDL_Rect area{0, 0, v.w, v.h};
+  if (SDL_LockTexture(copy.texture.get(), &area, &out, &outPitch) != 0) {
+    copy.texture.reset();
+    return;
+  }
+  const SDL_Surface& from = *copy.from;
+  // The source pixel under each target pixel's centre.
+  auto sourceIndex = [](int target, float origin, float extent, int count, bool flip) {
+    const float u = (static_cast<float>(target) + 0.5f - origin) / extent;
+    const int i = std::clamp(static_cast<int>(u * static_cast<float>(count)), 0, count - 1);
+    return flip ? count - 1 - i : i;
+  };
+  columns_.resize(static_cast<std::size_t>(v.w));
+  for (int x = 0; x < v.w; ++x)
+    columns_[static_cast<std::size_t>(x)] =
+        sourceIndex(v.x + x, copy.placed.x, copy.placed.w, from.w, copy.flipX);
+  const auto alpha = scaled(copy.tint.a);
+  const bool white = copy.tint.r == 255 && copy.tint.g == 255 && copy.tint.b == 255;
+  const auto red = scaled(copy.tint.r), green = scaled(copy.tint.g), blue = scaled(copy.tint.b);
+  for (int y = 0; y < v.h; ++y) {
+    const int sy = sourceIndex(v.y + y, copy.placed.y, copy.placed.h, from.h, copy.flipY);
+    const auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from.pixels) +
+                                                     static_cast<std::ptrdiff_t>(sy) * from.pitch);
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out) +
+                                          static_cast<std::ptrdiff_t>(y) * outPitch);
+    const int* column = columns_.data();
+    if (white) {
+      for (int x = 0; x < v.w; ++x) {
+        const Uint32 p = in[column[x]];
+        row[x] = (static_cast<Uint32>(alpha[p >> 24]) << 24) | (p & 0xffffffu);
+      }
+    } else {
+      for (int x = 0; x < v.w; ++x) {
+        const Uint32 p = in[column[x]];
+        row[x] = (static_cast<Uint32>(alpha[p >> 24]) << 24) |
+                 (static_cast<Uint32>(red[(p >> 16) & 0xff]) << 16) |
+                 (static_cast<Uint32>(green[(p >> 8) & 0xff]) << 8) | blue[p & 0xff];
+      }
+    }
+  }
+  SDL_UnlockTexture(copy.texture.get());
+}
+
+void ResampledCopies::endFrame() {
+  std::erase_if(copies_, [](const Copy& c) { return !c.usedThisFrame; });
+  for (Copy& c : copies_) c.usedThisFrame = false;
+}
+
+}  // namespace engine::sdl

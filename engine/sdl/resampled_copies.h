@@ -1,0 +1,51 @@
+#pragma once
+// Large pictures drawn scaled or tinted on the software renderer, resampled on the CPU first.
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/platform.h"
+#include "engine/sdl/sdl_handles.h"
+#include "engine/sdl/textured_quad.h"
+
+namespace engine::sdl {
+
+/// SDL 2.26's software renderer blends a scaled copy at about three times the cost of a
+/// one-to-one one, and an alpha- or colour-tinted copy at two to three times again: a growing,
+/// fading nuclear blast a thousand pixels across would take a whole frame. Instead, the part of
+/// such a picture that lands on the screen is resampled (nearest pixel) into a texture of exactly
+/// that size with the tint baked into its pixels, and that texture is copied one-to-one without
+/// modulation. A texture is kept per picture drawn this way and remade only when the picture, its
+/// place, size or tint changes. Belongs to one software renderer; main thread only.
+class ResampledCopies {
+ public:
+  explicit ResampledCopies(SDL_Renderer* renderer) : renderer_(renderer) {}
+
+  /// Draws `quad` from `pixels` (the picture's own ARGB8888 pixels, which its texture was made
+  /// from) onto a `screen`-sized target when this way is the cheaper one, and says whether it
+  /// did; false leaves the drawing to drawTexturedQuad.
+  bool draw(const SDL_Surface& pixels, const TexturedQuad& quad, ScreenSize screen);
+  /// Frame end: frees the textures no draw used this frame.
+  void endFrame();
+
+ private:
+  struct Copy {
+    const SDL_Surface* from = nullptr;  ///< compared, never read once its frame is over
+    const void* fromPixels = nullptr;
+    SDL_Rect visible{};  ///< on the screen
+    SDL_FRect placed{};  ///< the whole picture's rectangle on the screen
+    SDL_Color tint{};
+    bool flipX = false, flipY = false;
+    TexturePtr texture;  ///< `visible`'s size, streaming
+    int textureW = 0, textureH = 0;
+    bool usedThisFrame = false;
+  };
+  void resample(Copy& copy);
+
+  SDL_Renderer* renderer_;
+  std::vector<Copy> copies_;
+  std::vector<int> columns_;  // scratch: the source column of each target column
+};
+
+}  // namespace engine::sdl
