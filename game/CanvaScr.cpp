@@ -148,6 +148,10 @@ void CanvaScr::OnFireHold(bool isDown) {
 }
 
 void CanvaScr::update() {
+  // A phone held upright shows the turn-your-phone cover, which hides the sea and takes every
+  // press: play must not run on behind it, so an upright screen pauses as going away does.
+  const engine::ScreenSize screen = runtime().platform().screenSize();
+  if (screen.height > screen.width) onApplicationPause(true);
   if (isFireHeld) Fireing();
   showReload();
 }

@@ -56,7 +56,8 @@ class CanvaScr : public engine::Component {
   /// Scene start: screen, time scale, saved progress, the battleship, the first level start.
   std::optional<engine::DataProblem> checkData() const override;
   void start() override;
-  /// While the fire control is held: asks for a volley every frame; shows the reload.
+  /// While the fire control is held: asks for a volley every frame; shows the reload. An upright
+  /// screen (the turn-your-phone cover) pauses as going to the background does.
   void update() override;
   /// Going to the background pauses the game as the pause control does, unless something else
   /// holds play already; coming back leaves the pause to the player.

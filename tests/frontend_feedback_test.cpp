@@ -45,6 +45,10 @@ class Feedback : public testing_support::GameTest {
     const double until = world.runtime.clock().timeExact() + seconds - 1e-9;
     while (world.runtime.clock().timeExact() < until) world.runtime.frame(1.0 / 60);
   }
+  // By frames, for a game that may be paused (game time standing still).
+  void frames(int count) {
+    for (int i = 0; i < count; ++i) world.runtime.frame(1.0 / 60);
+  }
   engine::GameObject& object(const char* path) {
     engine::GameObject* found = world.scene().findByPath(path);
     EXPECT_NE(found, nullptr) << path;
@@ -212,12 +216,33 @@ TEST_F(Feedback, TheHomeMenuShowsEachShipsHullAndSpeedMarksTheChosenOneAndTheMer
 TEST_F(Feedback, APortraitScreenIsCoveredAndTurningThePhoneUncoversIt) {
   world.platform.screen = {720, 1280};
   startGame();
-  play(0.05);
+  frames(3);
   engine::GameObject& cover = object("PortraitCanvas/Cover");
   EXPECT_TRUE(cover.activeSelf());
   world.platform.screen = {1280, 720};
-  play(0.05);
+  frames(3);
   EXPECT_FALSE(cover.activeSelf());
+}
+
+// The cover hides the sea and takes every press, so the level must not run on behind it: an
+// upright screen pauses as going to the background does, and turning back leaves the pause panel
+// for the player to resume.
+TEST_F(Feedback, APortraitScreenHoldsTheLevelUntilThePlayerResumesInLandscape) {
+  world.platform.screen = {720, 1280};
+  startGame();
+  auto& ship = *world.scene().findWithTag("Player")->getComponent<game::Battleship>();
+  const int hull = ship.HP;
+  frames(40 * 60);
+  EXPECT_EQ(world.runtime.clock().timeScale(), 0.0f);
+  EXPECT_TRUE(hud->pauseUIG->activeSelf());
+  EXPECT_EQ(ship.HP, hull);
+
+  world.platform.screen = {1280, 720};
+  frames(60);
+  EXPECT_TRUE(hud->pauseUIG->activeSelf()) << "turning back leaves the pause to the player";
+  hud->OnPauseAndPlay(false);
+  play(0.5);
+  EXPECT_EQ(world.runtime.clock().timeScale(), 1.0f);
 }
 
 class BossStart : public Feedback, public ::testing::WithParamInterface<std::uint64_t> {};

@@ -11,7 +11,7 @@
 // 4. Another tab in front: the game stands still.
 // 5. The autopilot (?autopilot=1&seed=7) wins level 1; the page reloads in the middle of level 2
 //    and starts at the saved level, 2; with no network it starts again, from the worker's cache.
-// 6. Portrait: the game asks to turn the phone, and plays on when it is turned back.
+// 6. Portrait: the game asks to turn the phone (and pauses), and the cover goes when it is turned back.
 // 7. A damaged store is set aside and the game starts from the defaults.
 // 8. Level 30's frames, from a store that holds level 30.
 // Screenshots of each step go to SHOTS-FOLDER. Any failed check ends the run with exit code 1.
