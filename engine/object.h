@@ -136,6 +136,7 @@ class GameObject {
   bool activeInHierarchy_ = false;
   bool isTemplate_ = false;
   bool removalPending_ = false;
+  bool removalAsked_ = false;                       // queued for this frame's removals
   std::uint32_t listPlace_ = NodeList::kNotListed;  // in its parent's children or the top level
   Vec3 localPosition_{};
   Vec3 localEuler_{};

@@ -181,10 +181,15 @@ void Scene::activateBuilt(GameObject& root) {
 
 void Scene::destroy(ObjectRef object, float delaySeconds, TimeBase base) {
   if (!object) return;
-  if (delaySeconds > 0)
+  if (delaySeconds > 0) {
     delayedRemovals_.push_back({object, {}, runtime_.clock().now(base) + delaySeconds, base});
-  else
-    pendingRemovals_.push_back(object);
+    return;
+  }
+  // Asked once is enough: a trigger told of a whole crowd in one step asks once per contact.
+  GameObject& target = *object.get();
+  if (target.removalAsked_) return;
+  target.removalAsked_ = true;
+  pendingRemovals_.push_back(object);
 }
 
 void Scene::destroyComponent(ComponentRef component, float delaySeconds) {
