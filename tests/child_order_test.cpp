@@ -59,11 +59,11 @@ class SiblingCounter : public engine::Component {
  public:
   static void declare(engine::ClassBuilder<SiblingCounter>&) {}
   void onDestroy() override {
-    count = object().requireParent().childCount();
-    names = childNames(object().requireParent());
+    *count = object().requireParent().childCount();
+    *names = childNames(object().requireParent());
   }
-  int count = -1;
-  std::vector<std::string> names;
+  int* count = nullptr;
+  std::vector<std::string>* names = nullptr;
 };
 IRONWAKE_COMPONENT(SiblingCounter)
 
@@ -71,13 +71,17 @@ TEST(ChildOrder, OnDestroySeesTheSiblingsRemovedBeforeItGone) {
   TestWorld world;
   GameObject& parent = world.scene().createObject("parent");
   const std::vector<GameObject*> children = makeChildren(world.scene(), parent, 5);
+  int count = -1;
+  std::vector<std::string> names;
   auto& counter = children[3]->addComponent<SiblingCounter>();
+  counter.count = &count;
+  counter.names = &names;
   world.scene().destroy(children[1]->ref());
   world.scene().destroy(children[3]->ref());
   world.scene().destroy(children[0]->ref());
   world.frames(1);
-  EXPECT_EQ(counter.count, 4);
-  EXPECT_EQ(counter.names, (std::vector<std::string>{"c0", "c2", "c3", "c4"}));
+  EXPECT_EQ(count, 4);
+  EXPECT_EQ(names, (std::vector<std::string>{"c0", "c2", "c3", "c4"}));
   EXPECT_EQ(childNames(parent), (std::vector<std::string>{"c2", "c4"}));
 }
 
