@@ -19,11 +19,6 @@ void NodeList::remove(GameObject& object) {
   ++gaps_;
 }
 
-const std::vector<GameObject*>& NodeList::objects() const {
-  if (gaps_ > 0) closeGaps();
-  return objects_;
-}
-
 void NodeList::closeGaps() const {
   std::size_t kept = 0;
   for (GameObject* object : objects_) {

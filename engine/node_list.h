@@ -25,14 +25,18 @@ class NodeList {
   void add(GameObject& object);
   /// No effect on an object that is not listed.
   void remove(GameObject& object);
-  const std::vector<GameObject*>& objects() const;
+  const std::vector<GameObject*>& objects() const {
+    if (gaps_ > 0) closeGaps();
+    return objects_;
+  }
   std::size_t size() const { return objects_.size() - gaps_; }
   void clear();
 
  private:
   void closeGaps() const;
 
-  // Gaps (nullptr) are closed on the next read, so reads are const to their callers.
+  // Gaps (nullptr) are closed on the next read, so reads are const to their callers. Read in
+  // line: every walk down the hierarchy reads through here.
   mutable std::vector<GameObject*> objects_;
   mutable std::size_t gaps_ = 0;
 };
