@@ -74,7 +74,9 @@ constexpr float kBombBlastY = -1.0f;
 constexpr float kBombBlastRadius = 10;
 constexpr float kBlastMargin = 0.5f;
 constexpr int kCrowdToBomb = 6;
-constexpr int kBombsKeptForBoss = 6;  // two bosses of 5,500 points side by side: six blasts
+constexpr int kBombsKeptForBoss = 6;
+constexpr double kBombSpacing = 1.0;  // seconds between the bombs of a salvo  // two bosses of
+                                      // 5,500 points side by side: six blasts
 
 float assumedDrop(float seconds) {
   const float c = kAssumedDrag;
@@ -477,15 +479,21 @@ void Autopilot::launchAtBoss(engine::Runtime& runtime, CanvaScr& controller, con
     flying += root->getComponent<NuclearBomb>() != nullptr;
   if (const engine::GameObject* boss = ship.AdvBossT.get()) {
     // Once it is in view, so that the blast also catches what sails around it. With bombs to
-    // spare, as many at once as its hull needs, one a frame, since every second of a boss at sea
-    // brings more torpedoes; with few, one at a time, so that none goes off over a sunk boss.
+    // spare, as many in the air as its hull needs, since every second of a boss at sea brings
+    // more torpedoes, each kBombSpacing after the one before (blasts a screen across, each one
+    // blended over the others, make the frames heavy); with few, one at a time, so that none
+    // goes off over a sunk boss.
     const float x = boss->position().x;
     if (x < reach.viewLeft || x > reach.viewRight) return;
     const auto* enemy = boss->getComponent<Submarines>();
     int wanted = 1;
     if (enemy && controller.NuclearBombAmount > kBombsKeptForBoss)
       wanted = (std::max(0, enemy->HP) + kBombDamage - 1) / kBombDamage;
-    if (flying < wanted) controller.FireNuclearBomb();
+    const double now = runtime.clock().timeExact();
+    if (flying < wanted && (flying == 0 || now - lastBomb_ >= kBombSpacing)) {
+      controller.FireNuclearBomb();
+      lastBomb_ = now;
+    }
     return;
   }
   if (flying > 0 || controller.NuclearBombAmount <= kBombsKeptForBoss) return;
