@@ -422,6 +422,43 @@ INSTANTIATE_TEST_SUITE_P(
         VictoryLanguageCase{"English", 1, "杀敌数：", "art/ui/victory_title_zh.svg"},
         VictoryLanguageCase{"ChineseSimplified", 0, "Kills:", "art/ui/victory_title_en.svg"}));
 
+// A language picked in the home menu while the scene runs reaches the whole victory panel: its
+// title, the level and the captions' size and numbers, not only the captions' words. Chinese at
+// the scene's start, English picked after the first victory, then a second victory.
+TEST_F(Feedback, TheVictoryPanelFollowsALanguagePickedDuringTheScene) {
+  world.prefs.setInt(game::keys::ChosenLanguage, 1);
+  startGame();
+  play(1.0);
+  hud->OnVictory(5);
+  play(0.5);
+  auto& kills = *object("Hud/Victory/Kills").getComponent<engine::TextLabel>();
+  ASSERT_EQ(kills.text, "杀敌数：");
+  ASSERT_EQ(kills.fontSize, 83);
+  auto& language = *object("Language").getComponent<game::Language>();
+  while (language.current() != "English") language.chooseNext();
+  play(0.05);
+  EXPECT_EQ(text("Hud/Victory/Level"), "Level 1") << "while the panel shows";
+  hud->StartLevel();
+  play(3.0);
+  hud->OnVictory(5);
+  play(0.05);
+  EXPECT_EQ(kills.text, "Kills:");
+  EXPECT_EQ(kills.fontSize, 64);
+  EXPECT_EQ(object("Hud/Victory/Kills/Count").localPosition().x, 280);
+  EXPECT_EQ(object("Hud/Victory/Time").getComponent<engine::TextLabel>()->fontSize, 64);
+  EXPECT_EQ(object("Hud/Victory/Title").getComponent<engine::Image>()->picture,
+            "art/ui/victory_title_en.svg");
+  EXPECT_EQ(text("Hud/Victory/Level"), "Level 2");
+
+  language.chooseNext();  // Simplified Chinese, while the panel shows
+  play(0.05);
+  EXPECT_EQ(kills.fontSize, 83);
+  EXPECT_EQ(object("Hud/Victory/Kills/Count").localPosition().x, 221);
+  EXPECT_EQ(object("Hud/Victory/Title").getComponent<engine::Image>()->picture,
+            "art/ui/victory_title_zh.svg");
+  EXPECT_EQ(text("Hud/Victory/Level"), "第 2 关");
+}
+
 // Both result panels show the same crew count, so both name it with the victory panel's word
 // (in Traditional Chinese the defeat card writes that word in its own script).
 struct CrewCaptionCase {
