@@ -19,7 +19,8 @@ void VictoryLook::awake() {
   sceneTitle_ = title->picture;
   for (const engine::Ref<engine::TextLabel>& caption : captions) {
     const engine::GameObject* number = caption->object().child(0);
-    sceneCaptions_.push_back({caption->fontSize, number ? number->localPosition() : engine::Vec3{}});
+    sceneCaptions_.push_back(
+        {caption->fontSize, number ? number->localPosition() : engine::Vec3{}});
   }
   // VictoryUI speaks the language of this first showing; only a later choice is this one's.
   language_ = Language::of(*this);

@@ -262,6 +262,22 @@ TEST_F(Feedback, TheVictoryPanelNamesTheLevelWonAndOffersHomeAndTheCoverTheNextL
   EXPECT_EQ(text("Hud/StartBlack/Caption"), "Level 5");
 }
 
+// The last boss sinks, and the player opens the home menu in the seconds before the victory:
+// the victory panel's time is the level's time up to that opening, not a negative one.
+TEST_F(Feedback, AVictoryWithTheHomeMenuOpenTimesTheLevelUpToItsOpening) {
+  startGame();
+  play(3.0);
+  hud->OnVictory(5);
+  play(3.0);
+  hud->StartLevel();  // a later level: its Timing is well past 0
+  play(40.0);
+  hud->OpenAndCloseHomeUI(true);
+  play(1.0);
+  hud->OnVictory(5);
+  play(0.05);
+  EXPECT_EQ(text("Hud/Victory/Time/Count"), "0'39");
+}
+
 TEST_F(Feedback, TheStartCoverShowsTheLevelAboutToBegin) {
   world.prefs.setInt(game::keys::Level, 7);
   startGame();
