@@ -284,7 +284,15 @@ bool SdlPlatform::ensureFrameTexture() {
 }
 
 void SdlPlatform::render(Runtime& runtime) {
-  if (drawsOnWindow_) {
+#ifdef __EMSCRIPTEN__
+  // WebGL answers whether a texture made the target is complete only once the GPU process has
+  // done everything sent before (on a CPU rasteriser, most of a frame), so the frame is drawn on
+  // the canvas itself unless it reads back what it drew. (The page takes no screenshots.)
+  const bool onWindow = !sdl::FrameRenderer::readsBack(runtime, screenSize());
+#else
+  const bool onWindow = drawsOnWindow_;
+#endif
+  if (onWindow) {
     SDL_SetRenderTarget(renderer_.get(), nullptr);
     frameRenderer_->draw(runtime, nullptr, screenSize());
     rendered_ = true;
