@@ -80,7 +80,7 @@ async function measure(browser, url, name) {
       await page.waitForFunction(() => window.ironwake && ironwake.timing.frames.length > 0,
                                  {timeout: 30000});
       await sleep(warmSeconds * 1000);
-      await page.evaluate(() => ironwake.frameStats(true));
+      await page.evaluate(() => ironwake.frameStats && ironwake.frameStats(true));
     }
     const frames = await page.evaluate(seconds => {
       const start = ironwake.timing.frames.length;
@@ -88,7 +88,8 @@ async function measure(browser, url, name) {
         work: ironwake.timing.frames.slice(start), starts: ironwake.timing.starts.slice(start)}),
         seconds * 1000));
     }, measureSeconds);
-    if (kind === 'game' || kind === 'nodraw') stats = await page.evaluate(() => ironwake.frameStats());
+    if (kind === 'game' || kind === 'nodraw')  // a build before the page could read them has none
+      stats = await page.evaluate(() => ironwake.frameStats ? ironwake.frameStats() : null);
     const intervals = frames.starts.slice(1).map((t, i) => t - frames.starts[i]);
     const result = {case: name, fps: +(frames.work.length / measureSeconds).toFixed(1),
                     intervalMs: summary(intervals), workMs: summary(frames.work)};

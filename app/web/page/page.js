@@ -12,13 +12,14 @@
   const valued = new Set(['seed', 'lang', 'scene']);
   const args = ['--prefs', saveFolder + '/prefs.json',
                 '--size', Math.max(1, innerWidth) + 'x' + Math.max(1, innerHeight)];
-  // The page's own option: the canvas's pixels per CSS pixel, the device's ratio up to this
-  // (docs/web.md says why); ?pixel-ratio=full for the device's own, or another bound.
-  let mostPixelRatio = 0;
+  // The page's own option: the canvas's pixels per CSS pixel, the device's ratio up to 2 (the
+  // pixels beyond cost more than they show: docs/web.md); ?pixel-ratio=full for the device's
+  // own, or another bound.
+  let mostPixelRatio = 2;
   for (const [name, value] of new URLSearchParams(location.search)) {
     if (flags.has(name) && value !== '0') args.push('--' + name);
     else if (valued.has(name)) args.push('--' + name, value);
-    else if (name === 'pixel-ratio') mostPixelRatio = value === 'full' ? 0 : +value || 0;
+    else if (name === 'pixel-ratio') mostPixelRatio = value === 'full' ? 0 : +value || mostPixelRatio;
   }
 
   // --- 2. Saves ----------------------------------------------------------------------------------
