@@ -81,6 +81,11 @@ bool SdlPlatform::open() {
                                                   SDL_PIXELFORMAT_ARGB8888));
     if (surface_) renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
   } else {
+#ifdef __EMSCRIPTEN__
+    // SDL's 2D renderer tests no depth, and WebGL clears a depth buffer with every frame it
+    // shows (a frame's worth of pixels for a CPU rasteriser): the canvas gets none.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+#endif
     window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, options_.width, options_.height,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
