@@ -105,12 +105,26 @@ async function main() {
       }
     });
     await page.setViewport(phone);
+    // How often the game asks WebGL whether a texture it draws on is complete: each time, the
+    // page waits for the GPU process to finish what came before.
+    await page.evaluateOnNewDocument(() => {
+      const proto = WebGLRenderingContext.prototype, ask = proto.checkFramebufferStatus;
+      window.targetChecks = 0;
+      proto.checkFramebufferStatus = function (...args) {
+        ++window.targetChecks;
+        return ask.apply(this, args);
+      };
+    });
 
     // 1. First visit.
     await page.goto(server.url);
     let state = await until(page, 'the loading screen', s => has(s, 'StartGame'));
     await page.screenshot({path: join(shots, 'loading.png')});
     check(state.renderer === 'opengles2', `SDL draws with WebGL (renderer ${state.renderer})`);
+    const attributes = await page.evaluate(
+      () => document.getElementById('canvas').getContext('webgl').getContextAttributes());
+    check(!attributes.depth && !attributes.antialias,
+          `the canvas has no depth buffer and no multisampling (${JSON.stringify(attributes)})`);
     check(Math.abs(state.screen[0] - 915 * canvasRatio) < 1 && Math.abs(state.screen[1] - 412 * canvasRatio) < 1,
           `the canvas fills the screen at ${canvasRatio} pixels per CSS pixel (${state.screen.join('x')})`);
     state = await until(page, 'the game scene', s => has(s, 'CanvaScr'));
@@ -146,6 +160,7 @@ async function main() {
     // 3. Two fingers.
     const right = control(state, 'Hud/Right'), fire = control(state, 'Hud/Fire');
     const startX = ship(state).position[0];
+    const checksBefore = await page.evaluate(() => targetChecks);
     const helm = {...right, id: 1}, trigger = {...fire, id: 2};
     await touch(page, 'touchStart', [helm]);
     await sleep(300);
@@ -160,6 +175,8 @@ async function main() {
     await sleep(600);
     await touch(page, 'touchEnd', []);
     state = await look(page);
+    const checks = await page.evaluate(() => targetChecks) - checksBefore;
+    check(checks === 0, `frames of play are drawn straight on the canvas (${checks} waits on WebGL)`);
     check(ship(state).position[0] > startX + 0.1,
           `the held helm sails the ship right (x ${startX.toFixed(2)} → ${ship(state).position[0].toFixed(2)})`);
     const dropped = charges(fired);
