@@ -294,6 +294,7 @@ void SdlPlatform::render(Runtime& runtime) {
   // done everything sent before (on a CPU rasteriser, most of a frame), so the frame is drawn on
   // the canvas itself unless it reads back what it drew. (The page takes no screenshots.)
   const bool onWindow = !sdl::FrameRenderer::readsBack(runtime, screenSize());
+  if (onWindow) frame_.reset();  // a whole screen of pixels, wanted again only by a blur
 #else
   const bool onWindow = drawsOnWindow_;
 #endif
