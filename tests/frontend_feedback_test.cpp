@@ -117,6 +117,37 @@ TEST_F(Feedback, TheHudCountsTheSubsLeftDownAndWarnsOfTheBossThenShowsItsHull) {
   EXPECT_FALSE(bar.activeSelf());
 }
 
+// Only a clear sea wins: once the bosses are sunk, the line counts the submarines still at sea,
+// and goes blank with the last of them.
+TEST_F(Feedback, OnceNoBossIsDueOrAfloatTheHudCountsTheSubsStillAtSea) {
+  startGame();
+  play(12.0);
+  const auto afloat = [&] {
+    int n = 0;
+    for (engine::GameObject* child : object("Enemys").children())
+      if (auto* sub = child->getComponent<game::Submarines>();
+          sub && !sub->isAdvBoss && sub->HP > 0)
+        ++n;
+    return n;
+  };
+  ASSERT_GE(afloat(), 1) << "the wave has come";
+  sink(group().TargetKill + 1);
+  play(0.1);
+  EXPECT_EQ(text("FeedbackCanvas/ToSink"), "") << "the boss warning speaks";
+  play(5.0);
+  ASSERT_EQ(bosses(), 1);
+  EXPECT_EQ(text("FeedbackCanvas/ToSink"), "") << "the boss's hull bar speaks";
+  for (engine::GameObject* child : object("Enemys").children())
+    if (auto* sub = child->getComponent<game::Submarines>(); sub && sub->isAdvBoss)
+      sub->hurt(1000000);
+  play(0.1);
+  ASSERT_GE(afloat(), 1);
+  EXPECT_EQ(text("FeedbackCanvas/ToSink"), "Subs still at sea: " + std::to_string(afloat()));
+  for (engine::GameObject* child : object("Enemys").children()) world.scene().destroy(child->ref());
+  play(0.1);
+  EXPECT_EQ(text("FeedbackCanvas/ToSink"), "");
+}
+
 // The boss's hull bar and its caption sit clear of the top row of the HUD (hull, level, bomb
 // stock, home and pause) on every landscape screen, the narrow 4:3 one too.
 TEST_F(Feedback, TheBossBarClearsTheTopRowOnEveryScreen) {
