@@ -16,11 +16,11 @@ void VictoryLook::declare(engine::ClassBuilder<VictoryLook>& c) {
 }
 
 void VictoryLook::awake() {
-  sceneTitle_ = title->picture;
+  if (title) sceneTitle_ = title->picture;
   for (const engine::Ref<engine::TextLabel>& caption : captions) {
-    const engine::GameObject* number = caption->object().child(0);
+    const engine::GameObject* number = caption ? caption->object().child(0) : nullptr;
     sceneCaptions_.push_back(
-        {caption->fontSize, number ? number->localPosition() : engine::Vec3{}});
+        {caption ? caption->fontSize : 0.0f, number ? number->localPosition() : engine::Vec3{}});
   }
   // VictoryUI speaks the language of this first showing; only a later choice is this one's.
   language_ = Language::of(*this);
@@ -32,8 +32,9 @@ void VictoryLook::apply() {
   if (!language || language->revision() == shownRevision_) return;
   shownRevision_ = language->revision();
   const bool chinese = VictoryUI::isChinese(language->current());
-  title->picture = chinese ? chineseTitle : sceneTitle_;
+  if (title) title->picture = chinese ? chineseTitle : sceneTitle_;
   for (std::size_t i = 0; i < captions.size() && i < sceneCaptions_.size(); ++i) {
+    if (!captions[i]) continue;  // an entry the scene data left empty, or one removed since
     engine::TextLabel& caption = *captions[i].get();
     if (chinese) {
       VictoryUI::layOutChinese(caption);

@@ -26,6 +26,7 @@
 #include "game/Language.h"
 #include "game/StringTable.h"
 #include "game/Submarines.h"
+#include "game/VictoryLook.h"
 #include "game_scene.h"
 #include "game_test.h"
 #include "temp_folder.h"
@@ -504,6 +505,21 @@ TEST_F(Feedback, TheVictoryPanelFollowsALanguagePickedDuringTheScene) {
   EXPECT_EQ(object("Hud/Victory/Title").getComponent<engine::Image>()->picture,
             "art/ui/victory_title_zh.svg");
   EXPECT_EQ(text("Hud/Victory/Level"), "第 2 关");
+}
+
+// A caption entry the scene data leaves empty is passed over; the rest of the panel still follows.
+TEST_F(Feedback, TheVictoryLookPassesOverAnEmptyCaption) {
+  startGame();
+  object("Hud/Victory").getComponent<game::VictoryLook>()->captions.emplace_back();
+  play(1.0);
+  hud->OnVictory(5);
+  play(0.5);
+  auto& language = *object("Language").getComponent<game::Language>();
+  language.chooseNext();
+  play(0.05);
+  EXPECT_EQ(object("Hud/Victory/Kills").getComponent<engine::TextLabel>()->fontSize, 83);
+  EXPECT_EQ(object("Hud/Victory/Title").getComponent<engine::Image>()->picture,
+            "art/ui/victory_title_zh.svg");
 }
 
 // Both result panels show the same crew count, so both name it with the victory panel's word
