@@ -13,6 +13,9 @@ RasterWorker::RasterWorker(bool ownThread) : queue_(std::make_shared<Queue>()) {
       [](void* held) {
         const std::unique_ptr<std::shared_ptr<Queue>> queue(
             static_cast<std::shared_ptr<Queue>*>(held));
+        // A frame is due every few milliseconds, a picture only soon: on a core that the main
+        // thread also runs on, the rasterising gives way to the frame.
+        SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
         run(*queue);
         return 0;
       },
