@@ -5,7 +5,7 @@
 //
 // Several page folders (two builds, say) each play every game case, in turn within a round.
 // Cases (all of them by default):
-//   bare                 a page that only asks for animation frames (the browser's own floor)
+//   bare@R               a page that only asks for animation frames (the browser's own floor)
 //   webgl@R              a full-screen WebGL canvas cleared each frame, at pixel ratio R
 //   game@R[:QUERY]       level 30 at pixel ratio R, with the address's QUERY added
 //                        (pixel-ratio=full)
