@@ -39,7 +39,7 @@ app::GameHooks gameHooks() {
   };
   hooks.checkAssets = [](const engine::Assets& assets) { return game::StringTable::check(assets); };
 #ifdef __EMSCRIPTEN__
-  hooks.everyFrame = app::web::answerDumpRequest;
+  hooks.everyFrame = app::web::answerRequests;
 #endif
   return hooks;
 }
