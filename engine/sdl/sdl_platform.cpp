@@ -301,6 +301,9 @@ void SdlPlatform::render(Runtime& runtime) {
   if (onWindow) {
     SDL_SetRenderTarget(renderer_.get(), nullptr);
     frameRenderer_->draw(runtime, nullptr, screenSize());
+    // SDL queues the copies until a flush: drawn here, they count as drawing in the frame
+    // stats, and the present is only the hand-over to the display.
+    SDL_RenderFlush(renderer_.get());
     rendered_ = true;
     return;
   }
