@@ -41,6 +41,9 @@ app::GameHooks gameHooks() {
 #ifdef __EMSCRIPTEN__
   hooks.everyFrame = app::web::answerDumpRequest;
 #endif
+#if !defined(__EMSCRIPTEN__) && !defined(__ANDROID__)
+  hooks.processEndsAfterRun = true;
+#endif
   return hooks;
 }
 

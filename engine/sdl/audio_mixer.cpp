@@ -59,9 +59,11 @@ MixerAudio::MixerAudio(std::ostream& diagnostics)
     : diagnostics_(diagnostics), generations_(kChannels, 0), levels_(kChannels) {}
 
 MixerAudio::~MixerAudio() {
-  // Chunks may only go once no channel plays them.
+  // Chunks may only go once no channel plays them. Halted, under the mixer's lock, no channel
+  // reads a clip again: a device left open mixes silence until the process ends.
   Mix_HaltChannel(-1);
   chunks_.clear();
+  if (leftToProcessEnd_) return;
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include "engine/language.h"
@@ -148,6 +149,32 @@ void SdlPlatform::pollInput(Runtime& runtime) {
   while (SDL_PollEvent(&event)) handle(runtime, event);
 }
 
+void SdlPlatform::waitUntil(std::chrono::steady_clock::time_point until) {
+  using std::chrono::steady_clock;
+  const auto quitAsked = [] {
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_APP_TERMINATING) > 0;
+  };
+  const auto anyQueued = [] {
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+  };
+  while (!quitAsked()) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - steady_clock::now()).count();
+    if (left <= 0) {
+      std::this_thread::sleep_until(until);  // what is left of the last millisecond
+      return;
+    }
+    // SDL sleeps on the display's connection until an event comes; with one already queued (a
+    // key, a tap) it would not sleep at all, so a millisecond's nap stands in between looks.
+    if (anyQueued()) {
+      SDL_Delay(1);
+      SDL_PumpEvents();
+    } else {
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(left));
+    }
+  }
+}
+
 Vec2 SdlPlatform::windowPointToPixels(float x, float y) const {
   if (!window_) return {x, y};
   int w = 0, h = 0;
@@ -284,6 +311,7 @@ bool SdlPlatform::ensureFrameTexture() {
 }
 
 void SdlPlatform::render(Runtime& runtime) {
+  if (shouldClose_ || runtime.quitRequested()) return;
   if (drawsOnWindow_) {
     SDL_SetRenderTarget(renderer_.get(), nullptr);
     frameRenderer_->draw(runtime, nullptr, screenSize());
@@ -312,7 +340,7 @@ void SdlPlatform::toggleFrameGraph(Runtime& runtime) {
 }
 
 void SdlPlatform::present(Runtime& runtime) {
-  if (!window_ || !rendered_) return;
+  if (!window_ || !rendered_ || shouldClose_ || runtime.quitRequested()) return;
   // After the frame: a software window draws on its own surface, so a screenshot taken while
   // the graph shows has it too.
   if (graphShown_ && runtime.frameStats())

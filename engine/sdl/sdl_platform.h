@@ -76,8 +76,13 @@ class SdlPlatform final : public Platform {
   void setAudio(AudioOutput* audio) { audio_ = audio; }
   /// Writes the last rendered frame as a PNG; false (and a line on diagnostics) on failure.
   bool saveScreenshot(const std::filesystem::path& png);
-  /// The user closed the window (or the system asked the app to end).
+  /// The user closed the window (or the system asked the app to end). From then on no frame is
+  /// drawn: nobody would see it, and the quit should not wait for it.
   bool shouldClose() const { return shouldClose_; }
+  /// Waits until `until`, or returns as soon as the player or the system asks the app to end
+  /// (the request stays queued for the next pollInput): a frame timer's wait that a quit cuts
+  /// short. Main thread.
+  void waitUntil(std::chrono::steady_clock::time_point until);
   /// Whether the app is paused now (focus lost or in the background).
   bool paused() const { return input_.away(); }
   /// When the window first showed a frame, if it has.
