@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +37,28 @@ bool drawOnTheCpu() {
 #endif
 }
 
+// The game reads no typed text, so libX11's input method needs no compose table; parsing the
+// locale's (thousands of lines) is the largest part of opening an X display, some 8 ms before the
+// first frame. An empty one stands in while SDL opens the display; a player's own is kept, and
+// the setting is taken back at once, so that a browser opened later has the player's.
+class WithoutComposeTable {
+ public:
+  WithoutComposeTable() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    set_ = !std::getenv(kVariable) && ::setenv(kVariable, "/dev/null", 0) == 0;
+#endif
+  }
+  ~WithoutComposeTable() {
+    if (set_) ::unsetenv(kVariable);
+  }
+  WithoutComposeTable(const WithoutComposeTable&) = delete;
+  WithoutComposeTable& operator=(const WithoutComposeTable&) = delete;
+
+ private:
+  static constexpr const char* kVariable = "XCOMPOSEFILE";
+  bool set_ = false;
+};
+
 }  // namespace
 
 // --- Opening and closing -------------------------------------------------------------------------
@@ -61,7 +84,7 @@ bool SdlPlatform::open() {
   // Android's back button comes as a key instead of ending the activity.
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   const Uint32 wanted = options_.offscreen ? SDL_INIT_EVENTS : SDL_INIT_VIDEO | SDL_INIT_EVENTS;
-  if (SDL_InitSubSystem(wanted) != 0) {
+  if (const WithoutComposeTable quickerDisplay; SDL_InitSubSystem(wanted) != 0) {
     diagnostics_ << "no display: " << SDL_GetError() << "\n";
     return false;
   }
@@ -98,11 +121,6 @@ bool SdlPlatform::open() {
                                              (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0)));
     }
     if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-    // Controllers only matter to a player at a window; opening them costs a device scan.
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
-      subsystems_ |= SDL_INIT_GAMECONTROLLER;
-    else
-      diagnostics_ << "no game controllers: " << SDL_GetError() << "\n";
   }
   if (!renderer_) {
     diagnostics_ << "no renderer: " << SDL_GetError() << "\n";
@@ -346,7 +364,20 @@ void SdlPlatform::present(Runtime& runtime) {
   if (graphShown_ && runtime.frameStats())
     graph_.draw(renderer_.get(), *runtime.frameStats(), screenSize().height);
   SDL_RenderPresent(renderer_.get());
-  if (!firstPresent_) firstPresent_ = std::chrono::steady_clock::now();
+  if (!firstPresent_) {
+    firstPresent_ = std::chrono::steady_clock::now();
+    openControllers();
+  }
+}
+
+void SdlPlatform::openControllers() {
+  // Controllers only matter to a player at a window, and not before there is something to
+  // steer: opening them costs a scan of the input devices. Those already plugged in come as
+  // device-added events at the next poll.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+    subsystems_ |= SDL_INIT_GAMECONTROLLER;
+  else
+    diagnostics_ << "no game controllers: " << SDL_GetError() << "\n";
 }
 
 bool SdlPlatform::saveScreenshot(const std::filesystem::path& png) {

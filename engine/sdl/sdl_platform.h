@@ -47,7 +47,8 @@ struct SdlPlatformOptions {
 /// The backend of a real run. Frame pacing is the caller's: each Runtime::frame polls input
 /// and draws once. In developer builds F3 shows and hides the frame graph over the window (it
 /// then times the runtime's frames, with a recorder of its own if none is attached). Owns SDL's
-/// video, events and game-controller subsystems while it lives. One at a time; main thread only.
+/// video, events and (from a window's first present on) game-controller subsystems while it
+/// lives. One at a time; main thread only.
 class SdlPlatform final : public Platform {
  public:
   /// Opens the backend, or returns nullptr after one clear line on `diagnostics` (no display,
@@ -105,6 +106,7 @@ class SdlPlatform final : public Platform {
   void toggleFrameGraph(Runtime& runtime);
   Vec2 windowPointToPixels(float x, float y) const;
   bool ensureFrameTexture();
+  void openControllers();
 
   sdl::SdlLogSink
       logSink_;  // first in, last out: every message of the backend's life goes to SDL_Log
