@@ -23,20 +23,23 @@ std::optional<std::string> variable(const char* name) {
 }
 
 // The window opens without the locale's compose table, but a browser the game opens later
-// (the store link) must find the player's setting as it was, set or not.
-TEST(Window, LeavesThePlayersComposeSettingAsItWas) {
+// (the store link) must find the player's setting as it was, set or not. One window per process:
+// SDL opening the display a second time in a process now and then finds it unavailable.
+class WindowCompose : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WindowCompose, LeavesThePlayersSettingAsItWas) {
   const std::string display = displayName();
   if (display.empty()) GTEST_SKIP() << "no X display (set DISPLAY or IRONWAKE_TEST_DISPLAY)";
   const std::optional<std::string> driver = variable("SDL_VIDEODRIVER");
   setenv("SDL_VIDEODRIVER", "x11", 1);
   setenv("DISPLAY", display.c_str(), 1);
-  for (const std::optional<std::string>& players :
-       {std::optional<std::string>(), std::optional<std::string>("/home/player/.XCompose")}) {
-    SCOPED_TRACE(players.value_or("unset"));
-    if (players)
-      setenv("XCOMPOSEFILE", players->c_str(), 1);
-    else
-      unsetenv("XCOMPOSEFILE");
+  const std::optional<std::string> players =
+      *GetParam() ? std::optional<std::string>(GetParam()) : std::nullopt;
+  if (players)
+    setenv("XCOMPOSEFILE", players->c_str(), 1);
+  else
+    unsetenv("XCOMPOSEFILE");
+  {
     engine::SdlPlatformOptions options;
     options.width = 320;
     options.height = 180;
@@ -51,5 +54,10 @@ TEST(Window, LeavesThePlayersComposeSettingAsItWas) {
   else
     unsetenv("SDL_VIDEODRIVER");
 }
+
+INSTANTIATE_TEST_SUITE_P(Window, WindowCompose, ::testing::Values("", "/home/player/.XCompose"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(*info.param ? "Set" : "Unset");
+                         });
 
 }  // namespace
