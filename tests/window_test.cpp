@@ -56,8 +56,8 @@ TEST_P(WindowCompose, LeavesThePlayersSettingAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, WindowCompose, ::testing::Values("", "/home/player/.XCompose"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           return std::string(*info.param ? "Set" : "Unset");
+                         [](const ::testing::TestParamInfo<const char*>& value) {
+                           return std::string(*value.param ? "Set" : "Unset");
                          });
 
 }  // namespace
