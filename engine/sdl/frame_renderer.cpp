@@ -16,6 +16,9 @@ namespace {
 // Pictures rasterised a frame under a cover, when they are rasterised in the frame: a few
 // milliseconds each at a phone's size. (Rasterised aside, they are all asked for at once.)
 constexpr int kWarmRastersPerFrame = 2;
+// The picture cache's budget in screens' worth of pixels: about what a level draws at once (the
+// backdrops are wider than the screen). Over it, pictures not drawn in the last few frames go.
+constexpr double kIdlePictureScreens = 2;
 
 Uint8 byte(float v) {
   return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -45,6 +48,8 @@ void FrameRenderer::draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen
   const Camera* camera = findCamera(runtime.scene());
   const Color background = camera ? camera->background : Color{0, 0, 0, 1};
   spritesDrawn_ = 0;
+  pictures_.setBudget(static_cast<std::size_t>(kIdlePictureScreens * 4 * screen.width *
+                                               static_cast<double>(screen.height)));
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, byte(background.r), byte(background.g), byte(background.b),
                          255);

@@ -22,6 +22,9 @@ namespace {
 
 constexpr float kRescaleRatio = 1.15f;        // re-rasterise beyond this change of size
 constexpr std::uint64_t kUnusedFrames = 600;  // about ten seconds at 60 frames a second
+// Over budget: rasters not drawn for this long go, least lately drawn first (a growing blast's
+// smaller sizes, a panel closed).
+constexpr std::uint64_t kUnusedFramesOverBudget = 10;
 constexpr std::size_t kRastersPerPicture = 3;
 // A growing effect (several explosions at once, each at its own size) needs a raster per step
 // of kRescaleRatio; with only three it would rasterise again nearly every frame. Small rasters
@@ -72,6 +75,26 @@ void returnFreedMemory() {
 
 double pixelsOf(const SDL_Surface* s) {
   return s ? static_cast<double>(s->w) * static_cast<double>(s->h) : 0;
+}
+
+std::size_t bytesOf(SDL_Texture* texture) {
+  int w = 0, h = 0;
+  if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+  return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+}
+
+// A texture of the software renderer is a surface of its own, and a streaming one hands out that
+// surface's memory to a lock (where it stays for the texture's life): a surface over that memory
+// reads the picture's pixels without a second copy of them. Must go before the texture.
+SurfacePtr pixelsOf(SDL_Texture* texture) {
+  int w = 0, h = 0, pitch = 0;
+  void* pixels = nullptr;
+  if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 ||
+      SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0)
+    return nullptr;
+  SDL_UnlockTexture(texture);
+  return SurfacePtr(
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888));
 }
 
 float ratioBetween(float a, float b) {
@@ -171,8 +194,16 @@ PictureCache::Entry PictureCache::load(const Assets& assets, const std::string& 
   return entry;
 }
 
-TexturePtr PictureCache::textureOf(SDL_Surface& pixels) {
-  TexturePtr texture(SDL_CreateTextureFromSurface(renderer_, &pixels));
+TexturePtr PictureCache::textureOf(SDL_Surface& pixels, bool lendsPixels) {
+  TexturePtr texture;
+  if (lendsPixels) {
+    texture.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STREAMING, pixels.w, pixels.h));
+    if (texture && SDL_UpdateTexture(texture.get(), nullptr, pixels.pixels, pixels.pitch) != 0)
+      texture.reset();
+  } else {
+    texture.reset(SDL_CreateTextureFromSurface(renderer_, &pixels));
+  }
   if (texture) {
     SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
@@ -182,25 +213,22 @@ TexturePtr PictureCache::textureOf(SDL_Surface& pixels) {
 
 bool PictureCache::upload(Raster& raster, SvgRaster pixels, bool mirroredToo, bool standIn) {
   if (!pixels.argb) return false;
-  TexturePtr texture = textureOf(*pixels.argb);
-  if (!texture) return false;
   SDL_Surface& argb = *pixels.argb;
   const bool keep =
       keepPixels_ && (standIn || (!pixels.opaque && argb.w * argb.h >= kKeptMinPixels &&
                                   static_cast<float>(pixels.opaqueBottom - pixels.opaqueTop) <
                                       kKeptOpaqueRows * static_cast<float>(argb.h)));
-  SurfacePtr kept;
+  TexturePtr texture = textureOf(argb, keep);
+  if (!texture) return false;
+  SurfacePtr kept = keep ? pixelsOf(texture.get()) : nullptr;
   TexturePtr mirrored;
   if (mirroredToo) {
-    if (keep) kept.reset(SDL_DuplicateSurface(&argb));
     mirrorSurface(argb);
     mirrored = textureOf(argb);
-  } else if (keep) {
-    kept = std::move(pixels.argb);
   }
+  raster.pixels = std::move(kept);  // before the texture it may have read
   raster.texture = std::move(texture);
   raster.mirrored = std::move(mirrored);
-  raster.pixels = std::move(kept);
   raster.opaque = pixels.opaque;
   raster.opaqueTop = pixels.opaqueTop;
   raster.opaqueBottom = pixels.opaqueBottom;
@@ -357,10 +385,48 @@ void PictureCache::endFrame() {
     });
   }
   collectFinished();
+  keepToBudget();
   if (churnPixels_ > kReturnMemoryAfterPixels) {
     returnFreedMemory();
     churnPixels_ = 0;
   }
+}
+
+std::size_t PictureCache::bytes() const {
+  std::size_t total = 0;
+  for (const auto& named : entries_)
+    for (const Raster& r : named.second.rasters)
+      total += bytesOf(r.texture.get()) + bytesOf(r.mirrored.get());
+  return total;
+}
+
+void PictureCache::keepToBudget() {
+  std::size_t total = bytes();
+  if (total <= budgetBytes_) return;
+  struct Idle {
+    std::uint64_t lastUsed;
+    Entry* entry;
+    const Raster* raster;
+  };
+  std::vector<Idle> idle;
+  for (auto& named : entries_)
+    for (const Raster& r : named.second.rasters)
+      if (frame_ - r.lastUsed > kUnusedFramesOverBudget && !r.job && !r.mirrorJob)
+        idle.push_back({r.lastUsed, &named.second, &r});
+  std::sort(idle.begin(), idle.end(),
+            [](const Idle& a, const Idle& b) { return a.lastUsed < b.lastUsed; });
+  std::vector<const Raster*> freed;
+  for (const Idle& i : idle) {
+    if (total <= budgetBytes_) break;
+    const std::size_t bytes = bytesOf(i.raster->texture.get()) + bytesOf(i.raster->mirrored.get());
+    total -= bytes;
+    churnPixels_ += static_cast<double>(bytes) / 4;
+    freed.push_back(i.raster);
+  }
+  for (auto& named : entries_)
+    std::erase_if(named.second.rasters, [&](const Raster& r) {
+      return std::find(freed.begin(), freed.end(), &r) != freed.end();
+    });
 }
 
 }  // namespace engine::sdl
