@@ -148,20 +148,24 @@ TEST_F(PicturesAside, EmptyCutShortAndOversizedPicturesAreSaidOnceAndDrawNothing
   EXPECT_NE(engine::sdl::rasteriseSvg("", {10, 10}, 1, false).error, "");
 }
 
-// Pictures rasterised in the frame that asks, as offscreen: a 200 × 200 backdrop and a faint
-// 100 × 100 effect (mostly transparent, so the software renderer keeps its pixels).
+// Pictures rasterised in the frame that asks, as offscreen: a 300 × 300 backdrop, a 300 × 300
+// effect (mostly transparent, so the software renderer keeps its pixels) and a small pickup.
 class PicturesInFrame : public PicturesAside {
  protected:
   void SetUp() override {
     PicturesAside::SetUp();
     std::ofstream(root_ / "art" / "backdrop.svg")
-        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"200\">"
-           "<rect width=\"200\" height=\"200\" fill=\"#00f\"/></svg>";
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"300\">"
+           "<rect width=\"300\" height=\"300\" fill=\"#00f\"/></svg>";
     std::ofstream(root_ / "art" / "spark.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"300\">"
+           "<circle cx=\"150\" cy=\"150\" r=\"60\" fill=\"#ff0\"/></svg>";
+    std::ofstream(root_ / "art" / "pickup.svg")
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
-           "<circle cx=\"50\" cy=\"50\" r=\"20\" fill=\"#ff0\"/></svg>";
+           "<rect width=\"100\" height=\"100\" fill=\"#0f0\"/></svg>";
   }
-  static constexpr std::size_t kBackdropBytes = 200 * 200 * 4, kSparkBytes = 100 * 100 * 4;
+  static constexpr std::size_t kBackdropBytes = 300 * 300 * 4, kSparkBytes = 300 * 300 * 4,
+                               kPickupBytes = 100 * 100 * 4;
 };
 
 // The pixels kept for an effect are its texture's own, not a copy beside it.
@@ -169,32 +173,34 @@ TEST_F(PicturesInFrame, AnEffectsKeptPixelsAreItsTexturesOwn) {
   std::ostringstream diagnostics;
   PictureCache cache(renderer_, diagnostics);
   const engine::Assets assets({root_});
-  const engine::sdl::Picture spark = cache.get(assets, "art/spark.svg", {100, 100});
+  const engine::sdl::Picture spark = cache.get(assets, "art/spark.svg", {300, 300});
   ASSERT_NE(spark.pixels, nullptr);
   void* texturePixels = nullptr;
   int pitch = 0;
   ASSERT_EQ(SDL_LockTexture(spark.texture, nullptr, &texturePixels, &pitch), 0) << SDL_GetError();
   SDL_UnlockTexture(spark.texture);
   EXPECT_EQ(spark.pixels->pixels, texturePixels);
-  const auto centre = static_cast<const Uint32*>(spark.pixels->pixels)[50 * pitch / 4 + 50];
+  const auto centre = static_cast<const Uint32*>(spark.pixels->pixels)[150 * pitch / 4 + 150];
   EXPECT_EQ(centre, 0xFFFFFF00u);
   EXPECT_EQ(cache.bytes(), kSparkBytes);
   EXPECT_EQ(diagnostics.str(), "");
 }
 
-// Over its budget the cache lets go of what has not been drawn for a few frames, least lately
-// drawn first, and keeps what is drawn whatever it holds; within budget it keeps both.
-TEST_F(PicturesInFrame, OverItsBudgetTheCacheFreesWhatIsNotDrawn) {
+// Over its budget the cache lets go of large pictures not drawn for half a second, least lately
+// drawn first, and keeps what is drawn (and small pictures) whatever they hold; within budget it
+// keeps everything.
+TEST_F(PicturesInFrame, OverItsBudgetTheCacheFreesLargePicturesNotDrawn) {
   struct Case {
     const char* name;
     std::size_t budget;
     std::size_t bytesAfter;
   };
+  const std::size_t all = kBackdropBytes + kSparkBytes + kPickupBytes;
   const std::vector<Case> cases = {
-      {"no budget", SIZE_MAX, kBackdropBytes + kSparkBytes},
-      {"room for both", kBackdropBytes + kSparkBytes, kBackdropBytes + kSparkBytes},
-      {"room for the backdrop", kBackdropBytes, kBackdropBytes},
-      {"room for nothing", 0, kBackdropBytes},
+      {"no budget", SIZE_MAX, all},
+      {"room for all", all, all},
+      {"room for less", kBackdropBytes + kPickupBytes, kBackdropBytes + kPickupBytes},
+      {"room for nothing", 0, kBackdropBytes + kPickupBytes},
   };
   const engine::Assets assets({root_});
   for (const Case& c : cases) {
@@ -202,13 +208,14 @@ TEST_F(PicturesInFrame, OverItsBudgetTheCacheFreesWhatIsNotDrawn) {
     std::ostringstream diagnostics;
     PictureCache cache(renderer_, diagnostics);
     cache.setBudget(c.budget);
-    cache.get(assets, "art/spark.svg", {100, 100});  // one frame, then no more
-    for (int frame = 0; frame < 30; ++frame) {
-      ASSERT_NE(cache.get(assets, "art/backdrop.svg", {200, 200}).texture, nullptr);
+    cache.get(assets, "art/spark.svg", {300, 300});  // one frame, then no more
+    cache.get(assets, "art/pickup.svg", {100, 100});
+    for (int frame = 0; frame < 60; ++frame) {
+      ASSERT_NE(cache.get(assets, "art/backdrop.svg", {300, 300}).texture, nullptr);
       cache.endFrame();
     }
     EXPECT_EQ(cache.bytes(), c.bytesAfter);
-    EXPECT_EQ(cache.rasterisations(), 2) << "the backdrop stays, drawn every frame";
+    EXPECT_EQ(cache.rasterisations(), 3) << "the backdrop stays, drawn every frame";
   }
 }
 

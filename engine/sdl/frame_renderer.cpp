@@ -16,9 +16,10 @@ namespace {
 // Pictures rasterised a frame under a cover, when they are rasterised in the frame: a few
 // milliseconds each at a phone's size. (Rasterised aside, they are all asked for at once.)
 constexpr int kWarmRastersPerFrame = 2;
-// The picture cache's budget in screens' worth of pixels: about what a level draws at once (the
-// backdrops are wider than the screen). Over it, pictures not drawn in the last few frames go.
-constexpr double kIdlePictureScreens = 2;
+// The picture cache's budget in screens' worth of pixels: what a level draws at once (the
+// backdrops are wider than the screen) and a little more. Over it, large pictures not drawn in the
+// last half second go.
+constexpr double kIdlePictureScreens = 2.5;
 
 Uint8 byte(float v) {
   return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));

@@ -22,9 +22,10 @@ namespace {
 
 constexpr float kRescaleRatio = 1.15f;        // re-rasterise beyond this change of size
 constexpr std::uint64_t kUnusedFrames = 600;  // about ten seconds at 60 frames a second
-// Over budget: rasters not drawn for this long go, least lately drawn first (a growing blast's
-// smaller sizes, a panel closed).
-constexpr std::uint64_t kUnusedFramesOverBudget = 10;
+// Over budget: large rasters not drawn for this long go, least lately drawn first (a blast's
+// sizes once it has grown past them, a panel closed). Small ones cost little to keep and are the
+// likeliest to come back at once (pickups, a submarine turning).
+constexpr std::uint64_t kUnusedFramesOverBudget = 30;
 constexpr std::size_t kRastersPerPicture = 3;
 // A growing effect (several explosions at once, each at its own size) needs a raster per step
 // of kRescaleRatio; with only three it would rasterise again nearly every frame. Small rasters
@@ -411,7 +412,8 @@ void PictureCache::keepToBudget() {
   std::vector<Idle> idle;
   for (auto& named : entries_)
     for (const Raster& r : named.second.rasters)
-      if (frame_ - r.lastUsed > kUnusedFramesOverBudget && !r.job && !r.mirrorJob)
+      if (frame_ - r.lastUsed > kUnusedFramesOverBudget && !r.job && !r.mirrorJob &&
+          bytesOf(r.texture.get()) > kSmallRasterPixels * 4)
         idle.push_back({r.lastUsed, &named.second, &r});
   std::sort(idle.begin(), idle.end(),
             [](const Idle& a, const Idle& b) { return a.lastUsed < b.lastUsed; });

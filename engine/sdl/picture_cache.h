@@ -47,9 +47,9 @@ struct Picture {
 /// `aside`, rasterisation runs on a thread of its own: a picture asked for before its pixels
 /// are ready is drawn from a quarter-size stand-in for the frame or two until they come (at a
 /// frame end). Without, every picture is ready when asked for, the same every run (screenshots,
-/// tests). Over its budget, the cache frees the textures drawn least lately among those not drawn
-/// for a few frames, until it is within it again. Belongs to one renderer; used from the renderer's
-/// thread only.
+/// tests). Over its budget, the cache frees the large textures drawn least lately among those not
+/// drawn for half a second, until it is within it again. Belongs to one renderer; used from the
+/// renderer's thread only.
 class PictureCache {
  public:
   PictureCache(SDL_Renderer* renderer, std::ostream& diagnostics, bool aside = false);
@@ -62,11 +62,11 @@ class PictureCache {
   /// at once, or asked of the thread.
   void prepare(const Assets& assets, const std::string& picture, Vec2 pixels, bool mirrored);
   /// Frame end: frees textures not drawn for the last few seconds (over the budget, for the last
-  /// few frames), takes in finished pictures.
+  /// half second), takes in finished pictures.
   void endFrame();
-  /// The bytes of texture the cache aims to hold: over them, textures not drawn in the last few
-  /// frames go, least lately drawn first (those drawn lately stay whatever they hold). Unset: no
-  /// bound.
+  /// The bytes of texture the cache aims to hold: over them, large textures not drawn in the last
+  /// half second go, least lately drawn first (those drawn lately, and small ones, stay whatever
+  /// they hold). Unset: no bound.
   void setBudget(std::size_t bytes) { budgetBytes_ = bytes; }
   /// The bytes of pixels its textures hold now (stand-ins and mirror images included).
   std::size_t bytes() const;
