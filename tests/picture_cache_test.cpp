@@ -219,4 +219,46 @@ TEST_F(PicturesInFrame, OverItsBudgetTheCacheFreesLargePicturesNotDrawn) {
   }
 }
 
+// Of a picture wider than the screen only the part on it is kept, pixel for pixel as that part of
+// the whole picture; the whole and each part are rasters of their own.
+TEST_F(PicturesInFrame, APartOfAPictureIsThoseColumnsOfTheWhole) {
+  std::ofstream(root_ / "art" / "bands.svg")
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"100\">"
+         "<rect width=\"100\" height=\"100\" fill=\"#f00\"/>"
+         "<rect x=\"100\" width=\"100\" height=\"100\" fill=\"#0f0\"/>"
+         "<rect x=\"200\" width=\"100\" height=\"100\" fill=\"#00f\"/>"
+         "<circle cx=\"300\" cy=\"50\" r=\"50\" fill=\"#ff0\"/></svg>";
+  std::ostringstream diagnostics;
+  PictureCache cache(renderer_, diagnostics);
+  const engine::Assets assets({root_});
+  // Rendered into a texture of the test's own, which can be read back whatever the cache made.
+  const auto read = [&](SDL_Texture* texture, int w) {
+    std::vector<Uint32> out(static_cast<std::size_t>(w) * 100);
+    SDL_Texture* target =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, 100);
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
+    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), w * 4);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_DestroyTexture(target);
+    return out;
+  };
+  const engine::sdl::Picture whole = cache.get(assets, "art/bands.svg", {400, 100});
+  const engine::sdl::Picture middle =
+      cache.get(assets, "art/bands.svg", {400, 100}, false, {0.25f, 0.875f});
+  ASSERT_TRUE(whole.texture && middle.texture);
+  int w = 0;
+  SDL_QueryTexture(middle.texture, nullptr, nullptr, &w, nullptr);
+  ASSERT_EQ(w, 250);
+  const std::vector<Uint32> all = read(whole.texture, 400), part = read(middle.texture, 250);
+  int differing = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 250; ++x) differing += part[y * 250 + x] != all[y * 400 + 100 + x];
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(cache.rasterisations(), 2);
+  EXPECT_EQ(cache.bytes(), (400 + 250) * 100 * 4u);
+  EXPECT_EQ(diagnostics.str(), "");
+}
+
 }  // namespace

@@ -240,7 +240,8 @@ std::uint64_t PictureCache::submit(const std::string& picture, const Entry& entr
                                    const Raster& raster, bool mirrored) {
   const std::uint64_t job = ++lastJob_;
   jobPictures_.emplace(job, picture);
-  worker_->submit({job, entry.svg, entry.natural * raster.scale, raster.stretch, mirrored});
+  worker_->submit(
+      {job, entry.svg, entry.natural * raster.scale, raster.stretch, mirrored, raster.span});
   return job;
 }
 
@@ -250,8 +251,8 @@ PictureCache::Entry* PictureCache::entryOf(const Assets& assets, const std::stri
   return it->second.missing ? nullptr : &it->second;
 }
 
-PictureCache::Raster* PictureCache::rasterFor(const std::string& picture, Entry& entry,
-                                              Vec2 pixels) {
+PictureCache::Raster* PictureCache::rasterFor(const std::string& picture, Entry& entry, Vec2 pixels,
+                                              PictureSpan span) {
   // Rasterise at the larger of the two scales the drawing needs, so neither side is soft.
   const float limit =
       static_cast<float>(maxTextureSize_) / std::max(entry.natural.x, entry.natural.y);
@@ -266,7 +267,7 @@ PictureCache::Raster* PictureCache::rasterFor(const std::string& picture, Entry&
   for (Raster& r : entry.rasters) {
     const float ratio = r.scale > wanted ? r.scale / wanted : wanted / r.scale;
     if (ratio <= kRescaleRatio && ratioBetween(r.stretch, stretch) <= kStretchRatio &&
-        (!best || std::fabs(r.scale - wanted) < std::fabs(best->scale - wanted)))
+        r.span == span && (!best || std::fabs(r.scale - wanted) < std::fabs(best->scale - wanted)))
       best = &r;
   }
   if (best) return best;
@@ -274,11 +275,12 @@ PictureCache::Raster* PictureCache::rasterFor(const std::string& picture, Entry&
   Raster raster;
   raster.scale = wanted;
   raster.stretch = stretch;
+  raster.span = span;
   const Vec2 size = entry.natural * wanted;
   if (worker_) {
     raster.job = submit(picture, entry, raster, false);
   } else {
-    SvgRaster made = rasteriseSvg(entry.svg, size, stretch, false);
+    SvgRaster made = rasteriseSvg(entry.svg, size, stretch, false, span);
     ++rasterisations_;
     if (!made.argb) diagnostics_ << "picture unreadable: " << picture << ": " << made.error << "\n";
     const bool rasterised = made.argb != nullptr;
@@ -289,9 +291,10 @@ PictureCache::Raster* PictureCache::rasterFor(const std::string& picture, Entry&
       return nullptr;
     }
   }
-  const std::size_t keep = size.x * size.y <= static_cast<float>(kSmallRasterPixels)
-                               ? kSmallRastersPerPicture
-                               : kRastersPerPicture;
+  const std::size_t keep =
+      size.x * (span.to - span.from) * size.y <= static_cast<float>(kSmallRasterPixels)
+          ? kSmallRastersPerPicture
+          : kRastersPerPicture;
   while (entry.rasters.size() >= keep) {
     auto oldest =
         std::min_element(entry.rasters.begin(), entry.rasters.end(),
@@ -304,16 +307,17 @@ PictureCache::Raster* PictureCache::rasterFor(const std::string& picture, Entry&
 }
 
 Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2 pixels,
-                          bool mirrored) {
+                          bool mirrored, PictureSpan span) {
   Entry* entry = entryOf(assets, picture);
-  Raster* raster = entry ? rasterFor(picture, *entry, pixels) : nullptr;
+  Raster* raster = entry ? rasterFor(picture, *entry, pixels, span) : nullptr;
   if (!raster) return {};
   raster->lastUsed = frame_;
   const Vec2 size = entry->natural * raster->scale;
   if (!raster->texture) {
     // Wanted now, still with the worker: a small stand-in, drawn stretched until it comes.
-    upload(*raster, rasteriseSvg(entry->svg, size * kStandInScale, raster->stretch, false), false,
-           true);
+    upload(*raster,
+           rasteriseSvg(entry->svg, size * kStandInScale, raster->stretch, false, raster->span),
+           false, true);
     if (!raster->texture) return {};
   }
   if (mirrored && !raster->mirrored) {
@@ -322,8 +326,8 @@ Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2
     raster->mirrorWanted = true;
     const bool standIn = worker_ != nullptr;
     if (standIn && !raster->job) raster->mirrorJob = submit(picture, *entry, *raster, true);
-    const SvgRaster flipped =
-        rasteriseSvg(entry->svg, size * (standIn ? kStandInScale : 1.0f), raster->stretch, true);
+    const SvgRaster flipped = rasteriseSvg(entry->svg, size * (standIn ? kStandInScale : 1.0f),
+                                           raster->stretch, true, raster->span);
     if (!standIn) ++rasterisations_;
     if (flipped.argb) raster->mirrored = textureOf(*flipped.argb);
   }
@@ -332,16 +336,16 @@ Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2
 }
 
 void PictureCache::prepare(const Assets& assets, const std::string& picture, Vec2 pixels,
-                           bool mirrored) {
+                           bool mirrored, PictureSpan span) {
   Entry* entry = entryOf(assets, picture);
-  Raster* raster = entry ? rasterFor(picture, *entry, pixels) : nullptr;
+  Raster* raster = entry ? rasterFor(picture, *entry, pixels, span) : nullptr;
   if (!raster) return;
   raster->lastUsed = frame_;
   if (!mirrored) return;
   if (raster->job)
     raster->mirrorWanted = true;  // made from the worker's pixels when they come
   else
-    get(assets, picture, pixels, true);
+    get(assets, picture, pixels, true, span);
 }
 
 void PictureCache::collectFinished() {

@@ -56,11 +56,14 @@ class PictureCache {
 
   /// `picture` ("art/world/ship0.svg") rasterised for drawing at `pixels` (width, height), or
   /// its mirror image left to right; no texture when the picture is missing or unreadable (said
-  /// once on the diagnostics stream).
-  Picture get(const Assets& assets, const std::string& picture, Vec2 pixels, bool mirrored = false);
+  /// once on the diagnostics stream). The texture holds only the `span` of the picture's width
+  /// (`pixels` is still the whole picture's size).
+  Picture get(const Assets& assets, const std::string& picture, Vec2 pixels, bool mirrored = false,
+              PictureSpan span = {});
   /// Readies what `get` would return, to be drawn later (a picture hidden for now): rasterised
   /// at once, or asked of the thread.
-  void prepare(const Assets& assets, const std::string& picture, Vec2 pixels, bool mirrored);
+  void prepare(const Assets& assets, const std::string& picture, Vec2 pixels, bool mirrored,
+               PictureSpan span = {});
   /// Frame end: frees textures not drawn for the last few seconds (over the budget, for the last
   /// half second), takes in finished pictures.
   void endFrame();
@@ -83,6 +86,7 @@ class PictureCache {
     int opaqueTop = 0, opaqueBottom = 0;  ///< as in Picture
     float scale = 0;                      ///< pixels per SVG user unit, the larger of the two sides
     float stretch = 1;  ///< vertical over horizontal scale: 1 for a picture kept at its own aspect
+    PictureSpan span;   ///< the part of the picture's width it holds
     std::uint64_t lastUsed = 0;
     std::uint64_t job = 0;        ///< while the thread rasterises it at full size, the job's number
     std::uint64_t mirrorJob = 0;  ///< the same for its mirror image, asked for later
@@ -96,7 +100,7 @@ class PictureCache {
   Entry load(const Assets& assets, const std::string& picture);
   Entry* entryOf(const Assets& assets, const std::string& picture);
   /// The raster kept for drawing at `pixels`, made (or asked for) when there is none.
-  Raster* rasterFor(const std::string& picture, Entry& entry, Vec2 pixels);
+  Raster* rasterFor(const std::string& picture, Entry& entry, Vec2 pixels, PictureSpan span);
   /// A texture of `pixels` that blends and filters as every picture does; with `lendsPixels`,
   /// one whose memory pixelsOf can read (the software renderer's).
   TexturePtr textureOf(SDL_Surface& pixels, bool lendsPixels = false);

@@ -48,7 +48,7 @@ void RasterWorker::collect(std::vector<Done>& out) {
     Job job = std::move(queue_->jobs.front());
     queue_->jobs.pop_front();
     queue_->done.push_back(
-        {job.id, rasteriseSvg(job.svg, job.pixelSize, job.stretch, job.mirrored)});
+        {job.id, rasteriseSvg(job.svg, job.pixelSize, job.stretch, job.mirrored, job.span)});
   }
   for (Done& d : queue_->done) out.push_back(std::move(d));
   queue_->done.clear();
@@ -62,7 +62,7 @@ void RasterWorker::run(const std::shared_ptr<Queue>& queue) {
     Job job = std::move(queue->jobs.front());
     queue->jobs.pop_front();
     lock.unlock();
-    Done done{job.id, rasteriseSvg(job.svg, job.pixelSize, job.stretch, job.mirrored)};
+    Done done{job.id, rasteriseSvg(job.svg, job.pixelSize, job.stretch, job.mirrored, job.span)};
     lock.lock();
     if (queue->stopping) return;  // nobody left to collect it
     queue->done.push_back(std::move(done));
