@@ -42,7 +42,7 @@ app::GameHooks gameHooks() {
   };
   hooks.checkAssets = [](const engine::Assets& assets) { return game::StringTable::check(assets); };
 #ifdef __EMSCRIPTEN__
-  hooks.everyFrame = app::web::answerDumpRequest;
+  hooks.everyFrame = app::web::answerRequests;
 #endif
 #if !defined(__EMSCRIPTEN__) && !defined(__ANDROID__)
   hooks.processEndsAfterRun = true;

@@ -10,7 +10,9 @@
 // sensor contacts). The others stand still, as most of a level does.
 //
 // Also how ending a scene, and a frame that removes many root objects, grow with their number of
-// root objects.
+// root objects, and a frame that removes many children of one parent (a salvo parented to its
+// launcher, a war end clearing a layer) with the number of children, beside the same removals
+// from a bare list one erase at a time.
 //
 //   growth_bench
 //   growth_bench --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
@@ -146,6 +148,64 @@ void BM_FrameRemovingAQuarterOfTheRoots(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameRemovingAQuarterOfTheRoots)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+// One frame in which every fourth of n children of one parent leaves: `per_removed` should stay
+// flat from 1,000 children to 100,000.
+void BM_FrameRemovingAQuarterOfTheChildren(benchmark::State& state) {
+  engine::HeadlessPlatform platform;
+  engine::Preferences prefs;
+  engine::Runtime runtime(engine::RuntimeOptions{}, platform, prefs);
+  std::vector<engine::ObjectRef> leaving;
+  for (auto _ : state) {
+    state.PauseTiming();
+    runtime.scene().clear();
+    leaving.clear();
+    engine::GameObject& parent = runtime.scene().createObject("launcher");
+    for (int i = 0; i < state.range(0); ++i) {
+      engine::GameObject& object = runtime.scene().createObject("torpedo");
+      object.setParent(&parent, false);
+      if (i % 4 == 0) leaving.push_back(object.ref());
+    }
+    runtime.frame(1.0 / 60);
+    state.ResumeTiming();
+    for (const engine::ObjectRef& object : leaving) runtime.scene().destroy(object);
+    runtime.frame(1.0 / 60);
+    benchmark::DoNotOptimize(parent.childCount());
+  }
+  state.counters["per_removed"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * state.range(0) / 4),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrameRemovingAQuarterOfTheChildren)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+// The baseline: the same removals from a bare list of n, each erased on its own (the order kept),
+// as children once left their parent's list.
+void BM_EraseAQuarterOneAtATime(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  std::vector<std::size_t> list, leaving;
+  for (auto _ : state) {
+    state.PauseTiming();
+    list.resize(n);
+    for (std::size_t i = 0; i < n; ++i) list[i] = i;
+    leaving.clear();
+    for (std::size_t i = 0; i < n; i += 4) leaving.push_back(i);
+    state.ResumeTiming();
+    for (const std::size_t item : leaving) std::erase(list, item);
+    benchmark::DoNotOptimize(list.data());
+  }
+  state.counters["per_removed"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * state.range(0) / 4),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EraseAQuarterOneAtATime)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)

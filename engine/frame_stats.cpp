@@ -64,19 +64,29 @@ void FrameStats::add(FramePhase phase, double seconds) {
 void FrameStats::endFrame() {
   const double wait = current_[index(FramePhase::Wait)];
   double length = 0;
+  std::size_t longest = 0;
   for (std::size_t p = 0; p < kPhases; ++p) {
     const double s = current_[p];
     ++phases_[p][static_cast<std::size_t>(bucketOf(s))];
     max_[p] = std::max(max_[p], s);
-    if (static_cast<FramePhase>(p) != FramePhase::Wait) length += s;
-    current_[p] = 0;
+    if (static_cast<FramePhase>(p) == FramePhase::Wait) continue;
+    length += s;
+    if (s > current_[longest]) longest = p;
   }
   ++frameLengths_[static_cast<std::size_t>(bucketOf(length))];
   frameMax_ = std::max(frameMax_, length);
   if (elapsed_ >= kSettleSeconds) {
+    if (length > k60HzSeconds && slow_.over60Hz < kSlowKept) {
+      SlowFrame& kept = slowKept_[slow_.over60Hz];
+      kept.frame = frames_;
+      kept.at = elapsed_;
+      for (std::size_t p = 0; p < kPhases; ++p) kept.phases[p] = static_cast<float>(current_[p]);
+    }
     slow_.over60Hz += length > k60HzSeconds;
     slow_.over120Hz += length > k120HzSeconds;
+    longestOver120Hz_[longest] += length > k120HzSeconds;
   }
+  current_.fill(0);
   elapsed_ += length + wait;
   recent_[frames_ % kRecent] = static_cast<float>(length);
   ++frames_;
@@ -99,6 +109,11 @@ double FrameStats::percentile(FramePhase phase, double fraction) const {
 
 double FrameStats::framePercentile(double fraction) const {
   return std::min(percentileOf(frameLengths_, frames_, fraction), frameMax_);
+}
+
+std::vector<FrameStats::SlowFrame> FrameStats::slowFrameList() const {
+  const auto kept = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(slow_.over60Hz, kSlowKept));
+  return {slowKept_.begin(), slowKept_.begin() + kept};
 }
 
 std::vector<float> FrameStats::recent() const {
@@ -124,6 +139,31 @@ void FrameStats::report(std::ostream& out) const {
   row("whole frame", framePercentile(0.5), framePercentile(0.99), frameMax_);
   out << "  frames after the first second over 16.7 ms: " << slow_.over60Hz
       << ", over 8.3 ms: " << slow_.over120Hz << "\n";
+  if (slow_.over120Hz > 0) {
+    out << "  over 8.3 ms by their longest phase:";
+    for (std::size_t p = 0; p < kPhases; ++p)
+      if (longestOver120Hz_[p] > 0)
+        out << " " << phaseName(static_cast<FramePhase>(p)) << " " << longestOver120Hz_[p];
+    out << "\n";
+  }
+  // Each frame over 16.7 ms with the phases that took a millisecond or more.
+  for (const SlowFrame& slow : slowFrameList()) {
+    double length = 0;
+    for (std::size_t p = 0; p < kPhases; ++p)
+      if (static_cast<FramePhase>(p) != FramePhase::Wait) length += slow.phases[p];
+    std::snprintf(line, sizeof line, "  slow frame %llu at %.2f s: %.1f ms",
+                  static_cast<unsigned long long>(slow.frame), slow.at, length * 1e3);
+    out << line;
+    for (std::size_t p = 0; p < kPhases; ++p) {
+      if (static_cast<FramePhase>(p) == FramePhase::Wait || slow.phases[p] < 1e-3f) continue;
+      std::snprintf(line, sizeof line, ", %s %.1f", phaseName(static_cast<FramePhase>(p)),
+                    static_cast<double>(slow.phases[p]) * 1e3);
+      out << line;
+    }
+    out << "\n";
+  }
+  if (slow_.over60Hz > kSlowKept)
+    out << "  (" << slow_.over60Hz - kSlowKept << " more slow frames not listed)\n";
 }
 
 }  // namespace engine

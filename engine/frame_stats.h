@@ -7,6 +7,7 @@
 //   ...
 //   stats.report(std::cout);                // p50, p99 and max per phase
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <vector>
@@ -31,6 +32,8 @@ enum class FramePhase {
 
 /// Its name in reports ("render").
 const char* phaseName(FramePhase phase);
+
+inline constexpr std::size_t kFramePhases = static_cast<std::size_t>(FramePhase::Count);
 
 /// Durations by phase, summed within a frame and kept per frame as a histogram of about 2 %
 /// resolution (so a run of any length costs the same memory and never allocates), with the
@@ -60,12 +63,25 @@ class FrameStats {
     std::uint64_t over60Hz = 0, over120Hz = 0;
   };
   SlowFrames slowFrames() const { return slow_; }
+  /// Of the frames after the first second over 8.3 ms, how many had each phase as their longest.
+  std::uint64_t over120HzLongest(FramePhase phase) const { return longestOver120Hz_[index(phase)]; }
+  /// A frame after the first second over 16.7 ms: its number (the first is 0), when it began in
+  /// run time (seconds) and its phases' seconds. The first kSlowKept of them are kept, so a run
+  /// that misses its budget says where and in what.
+  struct SlowFrame {
+    std::uint64_t frame = 0;
+    double at = 0;
+    std::array<float, kFramePhases> phases{};
+  };
+  static constexpr std::size_t kSlowKept = 100;
+  std::vector<SlowFrame> slowFrameList() const;
   /// The last frames' whole lengths in seconds, oldest first, at most kRecent of them.
   static constexpr std::size_t kRecent = 240;
   std::vector<float> recent() const;
 
-  /// One line per phase with its p50, p99 and max in milliseconds, the frames' own line, and
-  /// how many frames after the first second were over 16.7 ms and over 8.3 ms.
+  /// One line per phase with its p50, p99 and max in milliseconds, the frames' own line, how
+  /// many frames after the first second were over 16.7 ms and over 8.3 ms, the latter by their
+  /// longest phase, and the kept frames over 16.7 ms one per line.
   void report(std::ostream& out) const;
 
  private:
@@ -76,7 +92,7 @@ class FrameStats {
   static double bucketSeconds(int bucket);
   static double percentileOf(const Histogram& histogram, std::uint64_t count, double fraction);
 
-  static constexpr std::size_t kPhases = static_cast<std::size_t>(FramePhase::Count);
+  static constexpr std::size_t kPhases = kFramePhases;
   std::array<double, kPhases> current_{};
   std::array<Histogram, kPhases> phases_{};
   std::array<double, kPhases> max_{};
@@ -85,6 +101,8 @@ class FrameStats {
   double elapsed_ = 0;  // run time at the end of the last frame, in seconds
   std::uint64_t frames_ = 0;
   SlowFrames slow_;
+  std::array<std::uint64_t, kPhases> longestOver120Hz_{};
+  std::array<SlowFrame, kSlowKept> slowKept_{};
   std::array<float, kRecent> recent_{};
 };
 

@@ -60,8 +60,9 @@ void GameObject::refreshActive(bool parentActive) {
   activeInHierarchy_ = now;
   scene_->runtime().visibility().hierarchyChanged();
   applyActivation(now);
-  for (std::size_t i = 0; i < children_.size(); ++i)
-    children_[i]->refreshActive(activeInHierarchy_);
+  // Read anew at each step: the callbacks may add children here or move them away.
+  for (std::size_t i = 0; i < children_.objects().size(); ++i)
+    children_.objects()[i]->refreshActive(activeInHierarchy_);
 }
 
 void GameObject::applyActivation(bool nowActive) {
@@ -155,13 +156,13 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
   const Vec3 worldEuler = eulerAngles();
   const Vec3 worldScale = lossyScale();
   if (parent_)
-    std::erase(parent_->children_, this);
+    parent_->children_.remove(*this);
   else if (!isTemplate_)
     scene_->unlinkRoot(*this);
   parent_ = parent;
   scene_->runtime().visibility().hierarchyChanged();
   if (parent_)
-    parent_->children_.push_back(this);
+    parent_->children_.add(*this);
   else if (!isTemplate_)
     scene_->linkRoot(*this);
   if (keepWorld) {
@@ -176,7 +177,7 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
 
 GameObject* GameObject::child(int index) const {
   if (index < 0 || index >= childCount()) return nullptr;
-  return children_[static_cast<std::size_t>(index)];
+  return children_.objects()[static_cast<std::size_t>(index)];
 }
 
 GameObject& GameObject::requireParent() const {
@@ -204,7 +205,7 @@ GameObject& GameObject::root() {
 }
 
 GameObject* GameObject::findChild(std::string_view childName) const {
-  for (GameObject* c : children_)
+  for (GameObject* c : children_.objects())
     if (c->name_ == childName) return c;
   return nullptr;
 }

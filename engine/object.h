@@ -7,8 +7,8 @@
 
 #include "engine/component.h"
 #include "engine/math.h"
+#include "engine/node_list.h"
 #include "engine/ref.h"
-#include "engine/root_list.h"
 
 namespace engine {
 
@@ -84,7 +84,7 @@ class GameObject {
   /// a missing one fails a check that names this object.
   GameObject& requireParent() const;
   GameObject& requireChild(int index) const;
-  const std::vector<GameObject*>& children() const { return children_; }
+  const std::vector<GameObject*>& children() const { return children_.objects(); }
   GameObject& root();
   /// The direct child called `name`, or nullptr.
   GameObject* findChild(std::string_view name) const;
@@ -105,7 +105,7 @@ class GameObject {
   template <class T>
   T* getComponentInChildren() const {
     if (auto* t = getComponent<T>()) return t;
-    for (GameObject* c : children_)
+    for (GameObject* c : children())
       if (auto* t = c->getComponentInChildren<T>()) return t;
     return nullptr;
   }
@@ -121,7 +121,7 @@ class GameObject {
 
  private:
   friend class Scene;
-  friend class RootList;
+  friend class NodeList;
   Component& adopt(std::unique_ptr<Component> component, const ClassInfo& info);
   [[noreturn]] void missingComponent(const std::string& typeName) const;
   void refreshActive(bool parentActive);
@@ -136,12 +136,13 @@ class GameObject {
   bool activeInHierarchy_ = false;
   bool isTemplate_ = false;
   bool removalPending_ = false;
-  std::uint32_t rootPlace_ = RootList::kNotListed;  // in the scene's top-level list
+  bool removalAsked_ = false;                       // queued for this frame's removals
+  std::uint32_t listPlace_ = NodeList::kNotListed;  // in its parent's children or the top level
   Vec3 localPosition_{};
   Vec3 localEuler_{};
   Vec3 localScale_{1, 1, 1};
   GameObject* parent_ = nullptr;
-  std::vector<GameObject*> children_;
+  NodeList children_;
   std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -128,10 +128,10 @@ GameObject& Scene::cloneTree(const GameObject& original, CloneMap& map) {
     c.enabled_ = component->enabled_;
     map.add(component.get(), &c);
   }
-  for (GameObject* child : original.children_) {
+  for (GameObject* child : original.children_.objects()) {
     GameObject& childCopy = cloneTree(*child, map);
     childCopy.parent_ = &copy;
-    copy.children_.push_back(&childCopy);
+    copy.children_.add(childCopy);
   }
   return copy;
 }
@@ -164,12 +164,12 @@ GameObject& Scene::instantiate(const GameObject& original, Vec3 worldPosition, V
 void Scene::attachBuilt(GameObject& root, GameObject* parent) {
   std::function<void(GameObject&)> join = [&](GameObject& o) {
     o.isTemplate_ = false;
-    for (GameObject* c : o.children_) join(*c);
+    for (GameObject* c : o.children_.objects()) join(*c);
   };
   join(root);
   if (parent) {
     root.parent_ = parent;
-    parent->children_.push_back(&root);
+    parent->children_.add(root);
   } else {
     linkRoot(root);
   }
@@ -181,10 +181,15 @@ void Scene::activateBuilt(GameObject& root) {
 
 void Scene::destroy(ObjectRef object, float delaySeconds, TimeBase base) {
   if (!object) return;
-  if (delaySeconds > 0)
+  if (delaySeconds > 0) {
     delayedRemovals_.push_back({object, {}, runtime_.clock().now(base) + delaySeconds, base});
-  else
-    pendingRemovals_.push_back(object);
+    return;
+  }
+  // Asked once is enough: a trigger told of a whole crowd in one step asks once per contact.
+  GameObject& target = *object.get();
+  if (target.removalAsked_) return;
+  target.removalAsked_ = true;
+  pendingRemovals_.push_back(object);
 }
 
 void Scene::destroyComponent(ComponentRef component, float delaySeconds) {
@@ -299,11 +304,12 @@ void Scene::removeNow(GameObject& object) {
       if (c->awoken_ && !c->removalPending_) c->onDestroy();
       c->removalPending_ = true;
     }
-    for (GameObject* child : o.children_) mark(*child);
+    // By index, read anew: an onDestroy may move a child away, which leaves a gap.
+    for (std::size_t i = 0; i < o.children_.objects().size(); ++i) mark(*o.children_.objects()[i]);
   };
   mark(object);
   if (object.parent_)
-    std::erase(object.parent_->children_, &object);
+    object.parent_->children_.remove(object);
   else if (!object.isTemplate_)
     unlinkRoot(object);
   object.parent_ = nullptr;

@@ -10,8 +10,8 @@
 
 #include "engine/clock.h"
 #include "engine/math.h"
+#include "engine/node_list.h"
 #include "engine/ref.h"
-#include "engine/root_list.h"
 
 namespace engine {
 
@@ -109,7 +109,7 @@ class Scene {
   Runtime& runtime_;
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> freeSlots_;
-  RootList roots_;
+  NodeList roots_;
   std::vector<std::pair<std::string, GameObject*>> templates_;
   std::vector<Component*> startQueue_;
   std::vector<Component*> updatables_;

@@ -7,8 +7,8 @@
 //   trackMovers      velocities of weapons and pickups, measured over short windows
 //   threats          the courses of the weapons that could meet the hull
 //   collect          sailing under a pickup's path
-//   steerClear       the place nearest the aim that no weapon meets on the way
-//   launchAtBoss     a nuclear bomb for a boss in view
+//   steerClear       a course that no weapon meets, ending nearest the aim
+//   launchAtBoss     nuclear bombs for a boss in view, or for a crowd in the wave
 #include "game/Autopilot.h"
 
 #include <algorithm>
@@ -51,9 +51,10 @@ constexpr float kSpeedWindow = 0.3f;  // seconds of watching before a measured s
 constexpr double kMoverWindow = 0.15;
 constexpr float kThreatHorizon = 4.0f;
 constexpr float kThreatStep = 0.05f;
-// Room kept between the hull and a weapon's collider, and the grid of places tried, world units.
+// Room kept between the hull and a weapon's collider, and how far either way places are tried,
+// world units.
 constexpr float kClearance = 0.25f;
-constexpr float kPlaceStep = 0.1f;
+constexpr float kDepthClearance = 0.15f;  // below the hull: contacts come a little early
 constexpr float kFarthestPlace = 20;
 // A surfaced mine slows to a stop a little above the water before it goes.
 constexpr float kMineRest = 0.5f;
@@ -64,6 +65,18 @@ constexpr float kCollectMargin = 0.2f;
 // The routines of torpedoes and pickups step no sooner than this apart (seconds), by one frame's
 // travel each.
 constexpr float kMoverStepSeconds = 0.025f;
+// A nuclear blast takes kBombDamage from the hull of every submarine within kBombBlastRadius;
+// a bomb dropped without a boss goes off once it has sunk a little below the water. In the wave
+// the autopilot spends one where it would sink kCrowdToBomb submarines at once (their centres
+// kBlastMargin inside), keeping kBombsKeptForBoss for the boss.
+constexpr int kBombDamage = 1000;
+constexpr float kBombBlastY = -1.0f;
+constexpr float kBombBlastRadius = 10;
+constexpr float kBlastMargin = 0.5f;
+constexpr int kCrowdToBomb = 6;
+constexpr int kBombsKeptForBoss = 6;
+constexpr double kBombSpacing = 1.0;  // seconds between the bombs of a salvo  // two bosses of
+                                      // 5,500 points side by side: six blasts
 
 float assumedDrop(float seconds) {
   const float c = kAssumedDrag;
@@ -379,53 +392,124 @@ float Autopilot::collect(engine::Runtime& runtime, const Hull& hull, const Reach
 
 float Autopilot::steerClear(const std::vector<Threat>& threats, const Hull& hull,
                             const Reach& reach, float wanted, float shipSpeed) const {
-  if (threats.empty()) return wanted;
-  // How many weapons meet the hull while it sails from here to `place` (guns' centre) and stays.
-  auto meetings = [&](float place) {
-    int count = 0;
-    for (const Threat& threat : threats) {
-      for (float t = 0; t <= kThreatHorizon; t += kThreatStep) {
-        const float y = std::min(threat.at.y + threat.velocity.y * t, threat.ceiling);
-        if (y - threat.half.y > hull.top && threat.velocity.y >= 0) break;
-        if (y + threat.half.y < hull.bottom) continue;
-        const float travelled = std::clamp(place - reach.centre, -shipSpeed * t, shipSpeed * t);
-        const float hullX = hull.x + travelled;
-        const float x = threat.at.x + threat.velocity.x * t;
-        if (std::fabs(x - hullX) < hull.halfWidth + threat.half.x + kClearance) {
-          ++count;
-          break;
-        }
-      }
-    }
-    return count;
-  };
-  int fewest = meetings(wanted);
-  if (fewest == 0) return wanted;
-  float best = wanted;
+  if (threats.empty() || shipSpeed <= 0) return wanted;
+  // A grid of time steps by places (guns' centre), one step's sailing apart: a cell is hit when
+  // a weapon meets the hull there then. The ship keeps to a course through cells that are not,
+  // moving one place or none per step, for as long as one lasts, ending nearest the aim.
   // Within the reach, and no further than a view's width either way when no view bounds it.
-  const float from = std::max(reach.left, reach.centre - kFarthestPlace);
-  const float to = std::min(reach.right, reach.centre + kFarthestPlace);
-  for (float place = from; place <= to; place += kPlaceStep) {
-    const int count = meetings(place);
-    if (count < fewest ||
-        (count == fewest && std::fabs(place - wanted) < std::fabs(best - wanted))) {
-      fewest = count;
-      best = place;
+  const float cell = shipSpeed * kThreatStep;
+  const float left = std::max(reach.left, reach.centre - kFarthestPlace);
+  const float right = std::min(reach.right, reach.centre + kFarthestPlace);
+  const int below = static_cast<int>(std::floor((reach.centre - left) / cell));
+  const int above = static_cast<int>(std::floor((right - reach.centre) / cell));
+  const int places = std::max(0, below) + std::max(0, above) + 1;
+  const int here = std::max(0, below);
+  const int steps = static_cast<int>(kThreatHorizon / kThreatStep);
+  std::vector<std::uint8_t> hit(static_cast<std::size_t>(places * (steps + 1)), 0);
+  auto at = [&](int step, int place) { return static_cast<std::size_t>(step * places + place); };
+  for (const Threat& threat : threats)
+    for (int step = 0; step <= steps; ++step) {
+      const float t = static_cast<float>(step) * kThreatStep;
+      const float y = std::min(threat.at.y + threat.velocity.y * t, threat.ceiling);
+      if (y - threat.half.y > hull.top && threat.velocity.y >= 0) break;
+      if (y + threat.half.y + kDepthClearance < hull.bottom || y - threat.half.y > hull.top)
+        continue;
+      // Guns' centres whose hull the weapon overlaps.
+      const float x = threat.at.x + threat.velocity.x * t + hull.gunsOffset;
+      const float reachOf = hull.halfWidth + threat.half.x + kClearance;
+      const int from =
+          std::max(0, static_cast<int>(std::ceil((x - reachOf - reach.centre) / cell)) + here);
+      const int to = std::min(
+          places - 1, static_cast<int>(std::floor((x + reachOf - reach.centre) / cell)) + here);
+      for (int p = from; p <= to; ++p) hit[at(step, p)] = 1;
     }
+  // came[step][place]: the place one step before on a clear course, or -1 when none reaches it.
+  std::vector<int> came(hit.size(), -1);
+  const int goal = std::clamp(static_cast<int>(std::lround((wanted - reach.centre) / cell)) + here,
+                              0, places - 1);
+  came[at(0, here)] = here;
+  int last = 0;
+  for (int step = 1; step <= steps; ++step) {
+    bool any = false;
+    for (int p = 0; p < places; ++p) {
+      if (hit[at(step, p)]) continue;
+      // Of the places it can come from, the one nearest the aim.
+      int best = -1;
+      for (int q = std::max(0, p - 1); q <= std::min(places - 1, p + 1); ++q)
+        if (came[at(step - 1, q)] >= 0 && (best < 0 || std::abs(q - goal) < std::abs(best - goal)))
+          best = q;
+      if (best < 0) continue;
+      came[at(step, p)] = best;
+      any = true;
+    }
+    if (!any) break;
+    last = step;
   }
-  return best;
+  if (last == 0) return wanted;  // nowhere clear even one step ahead
+  // Sailing straight for a place and staying there: clear for as long as the best course lasts?
+  auto straight = [&](int end) {
+    for (int step = 1, p = here; step <= last; ++step) {
+      p += (end > p) - (end < p);
+      if (hit[at(step, p)]) return false;
+    }
+    return true;
+  };
+  auto place = [&](int p) { return reach.centre + static_cast<float>(p - here) * cell; };
+  int end = -1;
+  for (int p = 0; p < places; ++p)
+    if (came[at(last, p)] >= 0 && straight(p) &&
+        (end < 0 || std::abs(p - goal) < std::abs(end - goal)))
+      end = p;
+  if (end == goal) return wanted;
+  if (end >= 0) return place(end);
+  // Only a winding course is clear: its first step.
+  for (int p = 0; p < places; ++p)
+    if (came[at(last, p)] >= 0 && (end < 0 || std::abs(p - goal) < std::abs(end - goal))) end = p;
+  int p = end;
+  for (int step = last; step > 1; --step) p = came[at(step, p)];
+  if (p == here) return reach.centre;
+  return place(here + 2 * (p - here));
 }
 
 void Autopilot::launchAtBoss(engine::Runtime& runtime, CanvaScr& controller, const Battleship& ship,
                              const Reach& reach) {
-  const engine::GameObject* boss = ship.AdvBossT.get();
-  if (!boss || controller.NuclearBombAmount < 1) return;
-  // Once it is in view, so that the blast also catches what sails around it; one bomb at a time.
-  const float x = boss->position().x;
-  if (x < reach.viewLeft || x > reach.viewRight) return;
+  if (controller.NuclearBombAmount < 1) return;
+  int flying = 0;
   for (engine::GameObject* root : runtime.scene().roots())
-    if (root->getComponent<NuclearBomb>()) return;
-  controller.FireNuclearBomb();
+    flying += root->getComponent<NuclearBomb>() != nullptr;
+  if (const engine::GameObject* boss = ship.AdvBossT.get()) {
+    // Once it is in view, so that the blast also catches what sails around it. With bombs to
+    // spare, as many in the air as its hull needs, since every second of a boss at sea brings
+    // more torpedoes, each kBombSpacing after the one before (blasts a screen across, each one
+    // blended over the others, make the frames heavy); with few, one at a time, so that none
+    // goes off over a sunk boss.
+    const float x = boss->position().x;
+    if (x < reach.viewLeft || x > reach.viewRight) return;
+    const auto* enemy = boss->getComponent<Submarines>();
+    int wanted = 1;
+    if (enemy && controller.NuclearBombAmount > kBombsKeptForBoss)
+      wanted = (std::max(0, enemy->HP) + kBombDamage - 1) / kBombDamage;
+    const double now = runtime.clock().timeExact();
+    if (flying < wanted && (flying == 0 || now - lastBomb_ >= kBombSpacing)) {
+      controller.FireNuclearBomb();
+      lastBomb_ = now;
+    }
+    return;
+  }
+  if (flying > 0 || controller.NuclearBombAmount <= kBombsKeptForBoss) return;
+  const engine::GameObject* group = controller.EnemysParentT.get();
+  if (!group) return;
+  const engine::Vec2 blast{reach.centre, kBombBlastY};
+  int caught = 0;
+  for (const engine::GameObject* submarine : group->children()) {
+    const auto* enemy = submarine->getComponent<Submarines>();
+    const engine::Vec2 at = submarine->position().xy();
+    if (!enemy || enemy->HP <= 0 || enemy->HP > kBombDamage || at.x < reach.viewLeft ||
+        at.x > reach.viewRight)
+      continue;
+    caught += (at - blast).length() + kBlastMargin < kBombBlastRadius;
+  }
+  if (caught >= kCrowdToBomb) controller.FireNuclearBomb();
 }
 
 }  // namespace game

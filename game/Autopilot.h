@@ -8,9 +8,10 @@
 // It picks the submarine it can reach soonest, sails to where a charge dropped now would meet it,
 // and fires while one would. On the way it sails under pickups whose path it can meet, and it
 // steers clear of the torpedoes and mines it sees rising toward the hull, as near to its aim as
-// that allows. With a boss at sea (and in view) it launches a nuclear bomb at it, one at a time,
-// while the stock lasts. Its own random source (seeded from the run's seed) decides where along
-// a hull it aims, so the game's draws stay the same as in an unattended run.
+// that allows. With a boss at sea (and in view) it launches as many nuclear bombs at it as its
+// hull needs, while the stock lasts; in the wave it spends a bomb beyond those it keeps for the
+// boss where the blast would sink a crowd. Its own random source (seeded from the run's seed)
+// decides where along a hull it aims, so the game's draws stay the same as in an unattended run.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -99,8 +100,9 @@ class Autopilot {
   /// to `wanted` as meeting it allows; `wanted` when there is none to meet.
   float collect(engine::Runtime& runtime, const Hull& hull, const Reach& reach, float wanted,
                 float shipSpeed) const;
-  /// The nearest place to `wanted` (guns' centre, world x) where none of the threats meets the
-  /// hull on the way there; `wanted` when nowhere is safe.
+  /// Where (guns' centre, world x) to sail for now: along a course, a place a step or none each
+  /// moment, on which none of the threats meets the hull for the longest while, ending nearest
+  /// to `wanted`; `wanted` itself when sailing straight there is such a course.
   float steerClear(const std::vector<Threat>& threats, const Hull& hull, const Reach& reach,
                    float wanted, float shipSpeed) const;
   void launchAtBoss(engine::Runtime& runtime, CanvaScr& controller, const Battleship& ship,
@@ -117,6 +119,7 @@ class Autopilot {
   std::array<double, kFallBins> fallSum_{};
   std::array<int, kFallBins> fallCount_{};
   engine::ObjectRef target_;
+  double lastBomb_ = 0;     ///< game time of the last bomb launched at a boss
   float aimAlongHull_ = 0;  ///< -1 to 1: which part of the target's hull to aim at
 };
 

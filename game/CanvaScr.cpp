@@ -265,7 +265,10 @@ engine::Routine CanvaScr::VictoryEvent(int mannedCount) {
   backgroundMusic->pause();
   VictoryUIG->setActive(true);
   killEnemysText->text = std::to_string(mannedCount);
-  const float levelTime = clock().time() - Timing - HomeStayTime;
+  // Won with the home menu open (its last sinking just before the menu was opened): the account
+  // still holds the opening time, so the level's time runs up to that opening, never below 0.
+  const float levelTime =
+      homeShown() ? std::max(0.0f, HomeStayTime - Timing) : clock().time() - Timing - HomeStayTime;
   Timing = levelTime;
   timeCostText->text = timeText(levelTime);
   HomeStayTime = 0;

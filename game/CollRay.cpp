@@ -11,7 +11,9 @@ void CollRay::declare(engine::ClassBuilder<CollRay>& c) {
 }
 
 void CollRay::onTriggerEnter(engine::Collider2D&) {
-  object().requireParent().require<Submarines>().Fireing();
+  // Looked up once: the step a crowd arrives in tells a sight of every charge inside it.
+  if (!submarine) submarine = &object().requireParent().require<Submarines>();
+  submarine->Fireing();
   if (isDes) destroy(object().ref());
 }
 

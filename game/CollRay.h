@@ -2,9 +2,12 @@
 // A submarine's sight: a trigger on a direct child of the submarine. Whatever the collision
 // layers let touch it makes the submarine fire.
 #include "engine/component.h"
+#include "engine/ref.h"
 #include "engine/registry.h"
 
 namespace game {
+
+class Submarines;
 
 class CollRay : public engine::Component {
  public:
@@ -13,6 +16,9 @@ class CollRay : public engine::Component {
 
   /// Remove the sight after its first contact, so the submarine fires one volley only.
   bool isDes = true;
+
+ private:
+  engine::Ref<Submarines> submarine;  // found at the first contact
 };
 
 }  // namespace game

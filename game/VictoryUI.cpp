@@ -9,22 +9,17 @@
 
 namespace game {
 
-namespace {
-
-bool isChinese(const std::string& language) {
+bool VictoryUI::isChinese(const std::string& language) {
   return language == "ChineseSimplified" || language == "ChineseTraditional" ||
          language == "Chinese";
 }
 
 // The Chinese captions are wider than the English ones: the numbers move out to clear them.
-void captionChinese(engine::TextLabel& caption, const char* text) {
-  caption.text = text;
+void VictoryUI::layOutChinese(engine::TextLabel& caption) {
   caption.fontSize = 83;
   if (engine::GameObject* number = caption.object().child(0))
     number->setLocalPosition({221, -3, 0});
 }
-
-}  // namespace
 
 void VictoryUI::declare(engine::ClassBuilder<VictoryUI>& c) {
   c.required("VectoryTextImage", &VictoryUI::VectoryTextImage)
@@ -40,8 +35,10 @@ void VictoryUI::start() {
   IRONWAKE_CHECK_OR_RETURN(!vectoryTextSprs.empty(), object(),
                            "VictoryUI.vectoryTextSprs needs the Chinese title at entry 0");
   VectoryTextImage->picture = vectoryTextSprs.front();
-  captionChinese(*killEnemysText.get(), "杀敌数：");
-  captionChinese(*timeCostText.get(), "用时：");
+  killEnemysText->text = "杀敌数：";
+  layOutChinese(*killEnemysText.get());
+  timeCostText->text = "用时：";
+  layOutChinese(*timeCostText.get());
   destroyComponent(engine::ComponentRef(this), 0.1f);
 }
 

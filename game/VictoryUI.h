@@ -19,6 +19,12 @@ class VictoryUI : public engine::Component {
   std::optional<engine::DataProblem> checkData() const override;
   void start() override;
 
+  /// The system language names that get the Chinese panel.
+  static bool isChinese(const std::string& language);
+  /// A caption in the Chinese look: the larger font, and its number (the first child) moved out
+  /// to clear the wider text.
+  static void layOutChinese(engine::TextLabel& caption);
+
   /// The panel's title picture.
   engine::Ref<engine::Image> VectoryTextImage;
   /// Caption of the count of enemies sunk; its first child is the number.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace {
 using engine::FramePhase;
 using engine::FrameStats;
@@ -41,6 +43,43 @@ TEST(FrameStats, SlowFramesCountTheWorkNotTheWaitAndLeaveTheFirstSecondOut) {
   const std::vector<float> recent = stats.recent();
   ASSERT_EQ(recent.size(), 115u);
   EXPECT_FLOAT_EQ(recent.back(), 20e-3f);
+}
+
+TEST(FrameStats, SlowFramesAreListedWithTheirPhasesAndCountedByTheirLongestPhase) {
+  FrameStats stats;
+  addFrames(stats, 10, 50.0, 60.0);  // the first second and a bit: not listed
+  stats.add(FramePhase::Physics, 9e-3);
+  stats.endFrame();
+  stats.add(FramePhase::Physics, 6e-3);
+  stats.add(FramePhase::Render, 14e-3);
+  stats.add(FramePhase::Wait, 50e-3);  // waiting is not the frame's work
+  stats.endFrame();
+  const auto slow = stats.slowFrameList();
+  ASSERT_EQ(slow.size(), 1u);
+  EXPECT_EQ(slow[0].frame, 11u);
+  EXPECT_NEAR(slow[0].at, 1.109, 1e-9);
+  EXPECT_FLOAT_EQ(slow[0].phases[static_cast<std::size_t>(FramePhase::Render)], 14e-3f);
+  EXPECT_EQ(stats.over120HzLongest(FramePhase::Physics), 1u);
+  EXPECT_EQ(stats.over120HzLongest(FramePhase::Render), 1u);
+  std::ostringstream report;
+  stats.report(report);
+  EXPECT_NE(report.str().find("over 8.3 ms by their longest phase: physics 1 render 1\n"),
+            std::string::npos)
+      << report.str();
+  EXPECT_NE(report.str().find("slow frame 11 at 1.11 s: 20.0 ms, physics 6.0, render 14.0\n"),
+            std::string::npos)
+      << report.str();
+}
+
+TEST(FrameStats, OnlyTheFirstSlowFramesAreKept) {
+  FrameStats stats;
+  addFrames(stats, 1, 1000.0);
+  addFrames(stats, static_cast<int>(FrameStats::kSlowKept) + 5, 20.0);
+  EXPECT_EQ(stats.slowFrameList().size(), FrameStats::kSlowKept);
+  EXPECT_EQ(stats.slowFrameList().back().frame, FrameStats::kSlowKept);
+  std::ostringstream report;
+  stats.report(report);
+  EXPECT_NE(report.str().find("(5 more slow frames not listed)"), std::string::npos);
 }
 
 TEST(FrameStats, RecentFramesKeepOnlyTheLastOnes) {

@@ -146,6 +146,81 @@ TEST_F(Feedback, TheBossBarClearsTheTopRowOnEveryScreen) {
   }
 }
 
+// A two-digit level ("Lv25") keeps half a bomb icon of clear sea between it and its neighbours,
+// the hull frame and the bomb stock, also on the narrow 4:3 screen. The text's extent is taken
+// with the fixed-advance metrics (0.6 em), a little wider than the game's font.
+TEST_F(Feedback, TheLevelLabelKeepsClearOfTheHullFrameAndTheBombStock) {
+  startGame();
+  auto& label = *object("Hud/Level").getComponent<engine::TextLabel>();
+  label.text = "Lv25";
+  for (const engine::ScreenSize screen :
+       {engine::ScreenSize{1280, 720}, engine::ScreenSize{2400, 1080},
+        engine::ScreenSize{1024, 768}}) {
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    const engine::UiLayout layout(world.scene(), screen);
+    const float unit = static_cast<float>(screen.height) / 1080.0f;  // the HUD fits the height
+    const auto span = [&](const char* path) {
+      const engine::UiNode* node = layout.find(object(path));
+      EXPECT_NE(node, nullptr) << path;
+      const float a = node->toPixels.apply(node->min).x, b = node->toPixels.apply(node->max).x;
+      return std::pair{std::min(a, b), std::max(a, b)};
+    };
+    const engine::UiNode* level = layout.find(object("Hud/Level"));
+    ASSERT_NE(level, nullptr);
+    float left = 1e9f, right = -1e9f;
+    for (const engine::UiVertex& v : label.buildMesh()) {
+      const float x = level->toPixels.apply(level->min + engine::Vec2{v.position.x, 0}).x;
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+    EXPECT_GE(left - span("Hud/HpFrame").second, 40 * unit) << "from the hull frame";
+    EXPECT_GE(span("Hud/BombIcon").first - right, 40 * unit) << "from the bomb icon";
+  }
+}
+
+// The red "BOSS" beside the boss's hull bar stays readable on the palest sky it can lie on, a
+// sunset cloud: whatever solid fills are drawn under its letters give the two colours a contrast
+// ratio of at least 4.5 (the usual bar for small text).
+TEST_F(Feedback, TheBossCaptionReadsAgainstThePalestSunset) {
+  startGame();
+  object("FeedbackCanvas/BossWatch/HullBar").setActive(true);
+  const auto linear = [](float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+  };
+  const auto luminance = [&](engine::Color c) {
+    return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+  };
+  for (const engine::ScreenSize screen :
+       {engine::ScreenSize{1280, 720}, engine::ScreenSize{2400, 1080},
+        engine::ScreenSize{1024, 768}}) {
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    const engine::UiLayout layout(world.scene(), screen);
+    engine::GameObject& caption = object("FeedbackCanvas/BossWatch/HullBar/Caption");
+    const auto* label = caption.getComponent<engine::TextLabel>();
+    const engine::UiNode* node = layout.find(caption);
+    ASSERT_NE(node, nullptr);
+    std::vector<engine::Vec2> letters;
+    for (const engine::UiVertex& v : label->buildMesh())
+      letters.push_back(node->toPixels.apply(node->min + engine::Vec2{v.position.x, v.position.y}));
+
+    engine::Color under{1.0f, 0.92f, 0.84f, 1.0f};
+    for (const engine::UiNode& beneath : layout.nodes()) {
+      if (beneath.object == &caption) break;
+      const auto* fill = beneath.object->getComponent<engine::Image>();
+      if (!fill || !fill->picture.empty()) continue;
+      if (!std::all_of(letters.begin(), letters.end(),
+                       [&](engine::Vec2 p) { return beneath.contains(p); }))
+        continue;
+      const float a = fill->color.a;
+      under = {fill->color.r * a + under.r * (1 - a), fill->color.g * a + under.g * (1 - a),
+               fill->color.b * a + under.b * (1 - a), 1.0f};
+    }
+    const float text = luminance(label->color), back = luminance(under);
+    const float ratio = (std::max(text, back) + 0.05f) / (std::min(text, back) + 0.05f);
+    EXPECT_GE(ratio, 4.5f);
+  }
+}
+
 TEST_F(Feedback, TheDefeatCardWaitsForTheSinkingThenShowsLevelTimeCrewAndHome) {
   world.prefs.setInt(game::keys::Level, 7);
   startGame();
@@ -185,6 +260,22 @@ TEST_F(Feedback, TheVictoryPanelNamesTheLevelWonAndOffersHomeAndTheCoverTheNextL
   play(0.05);
   EXPECT_TRUE(hud->StartBlackG->activeSelf());
   EXPECT_EQ(text("Hud/StartBlack/Caption"), "Level 5");
+}
+
+// The last boss sinks, and the player opens the home menu in the seconds before the victory:
+// the victory panel's time is the level's time up to that opening, not a negative one.
+TEST_F(Feedback, AVictoryWithTheHomeMenuOpenTimesTheLevelUpToItsOpening) {
+  startGame();
+  play(3.0);
+  hud->OnVictory(5);
+  play(3.0);
+  hud->StartLevel();  // a later level: its Timing is well past 0
+  play(40.0);
+  hud->OpenAndCloseHomeUI(true);
+  play(1.0);
+  hud->OnVictory(5);
+  play(0.05);
+  EXPECT_EQ(text("Hud/Victory/Time/Count"), "0'39");
 }
 
 TEST_F(Feedback, TheStartCoverShowsTheLevelAboutToBegin) {
@@ -346,6 +437,74 @@ INSTANTIATE_TEST_SUITE_P(
         VictoryLanguageCase{"ChineseTraditional", -1, "杀敌数：", "art/ui/victory_title_zh.svg"},
         VictoryLanguageCase{"English", 1, "杀敌数：", "art/ui/victory_title_zh.svg"},
         VictoryLanguageCase{"ChineseSimplified", 0, "Kills:", "art/ui/victory_title_en.svg"}));
+
+// A language picked in the home menu while the scene runs reaches the whole victory panel: its
+// title, the level and the captions' size and numbers, not only the captions' words. Chinese at
+// the scene's start, English picked after the first victory, then a second victory.
+TEST_F(Feedback, TheVictoryPanelFollowsALanguagePickedDuringTheScene) {
+  world.prefs.setInt(game::keys::ChosenLanguage, 1);
+  startGame();
+  play(1.0);
+  hud->OnVictory(5);
+  play(0.5);
+  auto& kills = *object("Hud/Victory/Kills").getComponent<engine::TextLabel>();
+  ASSERT_EQ(kills.text, "杀敌数：");
+  ASSERT_EQ(kills.fontSize, 83);
+  auto& language = *object("Language").getComponent<game::Language>();
+  while (language.current() != "English") language.chooseNext();
+  play(0.05);
+  EXPECT_EQ(text("Hud/Victory/Level"), "Level 1") << "while the panel shows";
+  hud->StartLevel();
+  play(3.0);
+  hud->OnVictory(5);
+  play(0.05);
+  EXPECT_EQ(kills.text, "Kills:");
+  EXPECT_EQ(kills.fontSize, 64);
+  EXPECT_EQ(object("Hud/Victory/Kills/Count").localPosition().x, 280);
+  EXPECT_EQ(object("Hud/Victory/Time").getComponent<engine::TextLabel>()->fontSize, 64);
+  EXPECT_EQ(object("Hud/Victory/Title").getComponent<engine::Image>()->picture,
+            "art/ui/victory_title_en.svg");
+  EXPECT_EQ(text("Hud/Victory/Level"), "Level 2");
+
+  language.chooseNext();  // Simplified Chinese, while the panel shows
+  play(0.05);
+  EXPECT_EQ(kills.fontSize, 83);
+  EXPECT_EQ(object("Hud/Victory/Kills/Count").localPosition().x, 221);
+  EXPECT_EQ(object("Hud/Victory/Title").getComponent<engine::Image>()->picture,
+            "art/ui/victory_title_zh.svg");
+  EXPECT_EQ(text("Hud/Victory/Level"), "第 2 关");
+}
+
+// Both result panels show the same crew count, so both name it with the victory panel's word
+// (in Traditional Chinese the defeat card writes that word in its own script).
+struct CrewCaptionCase {
+  const char* system;
+  const char* defeat;
+  const char* victory;
+};
+class CrewCaption : public Feedback, public ::testing::WithParamInterface<CrewCaptionCase> {};
+
+TEST_P(CrewCaption, BothResultPanelsNameTheCrewCountAlike) {
+  const CrewCaptionCase c = GetParam();
+  world.platform.language = c.system;
+  startGame();
+  play(2.0);
+  hud->batScr->hurt(100000);
+  play(2.5);  // the sinking, then the card
+  ASSERT_TRUE(object("Hud/GameOver/Card").activeSelf());
+  EXPECT_EQ(text("Hud/GameOver/Card/Crew"), c.defeat);
+  hud->StartLevel();
+  play(3.0);
+  hud->OnVictory(5);
+  play(0.05);
+  EXPECT_EQ(text("Hud/Victory/Kills"), c.victory);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CrewCaption,
+    ::testing::Values(CrewCaptionCase{"English", "Kills:", "Kills:"},
+                      CrewCaptionCase{"ChineseSimplified", "杀敌数：", "杀敌数："},
+                      CrewCaptionCase{"ChineseTraditional", "殺敵數：", "杀敌数："}));
 
 TEST_F(Feedback, TheHomeMenusLanguageControlCyclesStoresAndRewritesTextsOnScreen) {
   startGame();

@@ -418,7 +418,7 @@ TEST_F(GameScene, TheStoreLinkOpensItsAddressAndNothingElse) {
 // --- Both overlays on screen: what a tap reaches
 // ---------------------------------------------------
 
-enum class Overlay { None, Home, Guide };
+enum class Overlay { None, Home, Guide, Pause };
 
 struct TapCase {
   std::string name;
@@ -436,6 +436,10 @@ TEST_P(Taps, OverlaysShieldTheHeadsUpControlsAndKeepTheirOwn) {
   start({1280, 720});
   if (GetParam().overlay == Overlay::Home) openHome();
   if (GetParam().overlay == Overlay::Guide) world_->frames(120);
+  if (GetParam().overlay == Overlay::Pause) {
+    find("Hud")->getComponent<game::CanvaScr>()->OnPauseAndPlay(true);
+    world_->frames(1);
+  }
   const engine::UiLayout layout(world_->scene(), world_->platform.screen);
   const engine::UiNode* node = layout.find(*find(GetParam().tapped));
   ASSERT_NE(node, nullptr) << GetParam().tapped;
@@ -460,7 +464,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "Hud/HomeMenu/Panel/Menu/Music"},
         TapCase{"GuideShieldsTheHud", Overlay::Guide, "Hud/Left", ""},
         TapCase{"GuideDone", Overlay::Guide, "GuideCanvas/Guide/Panel/Done/Label",
-                "GuideCanvas/Guide/Panel/Done"}),
+                "GuideCanvas/Guide/Panel/Done"},
+        // A paused sea takes no orders: no bomb, volley or helm spent while time stands still.
+        TapCase{"PauseShieldsTheBomb", Overlay::Pause, "Hud/Bomb", ""},
+        TapCase{"PauseShieldsTheFire", Overlay::Pause, "Hud/Fire", ""},
+        TapCase{"PauseShieldsTheHelm", Overlay::Pause, "Hud/Right", ""},
+        TapCase{"PauseResume", Overlay::Pause, "Hud/PauseMenu/Resume", "Hud/PauseMenu/Resume"},
+        TapCase{"PauseHome", Overlay::Pause, "Hud/PauseMenu/Home", "Hud/PauseMenu/Home"}),
     [](const auto& p) { return p.param.name; });
 
 // A tap on the heads-up home control is a press and a lift: the menu it opens stays open until

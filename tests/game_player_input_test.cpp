@@ -512,6 +512,45 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 // A key held through a panel is let go where it was pressed: the ship does not sail on.
+// The victory credits the crews at once and raises the level 0.5 s later. A ship picked in that
+// half second reloads the scene before the level is raised, and the same level would credit its
+// crews again: so the home menu is out of reach, by key and by finger, until the panel's own
+// controls show (1.5 s in).
+class HomeOverAWin : public PlayerInput, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HomeOverAWin, WaitsForThePanelsControlsSoTheWinIsRecordedWhole) {
+  Player player;
+  player.world.prefs.setInt(game::keys::Level, 3);
+  player.world.prefs.setInt(game::keys::Merit, 100);
+  ASSERT_NO_FATAL_FAILURE(player.inGame());
+  player.play(2.5);
+  player.hud().OnVictory(20);
+  player.world.frames(6);
+  if (std::string(GetParam()) == "key") {
+    player.key("H");
+  } else {
+    const engine::UiLayout layout(player.world.scene(), player.world.platform.screen);
+    const engine::UiNode* node = layout.find(*player.find("Hud/Home"));
+    ASSERT_NE(node, nullptr);
+    const engine::Vec2 centre = node->toPixels.apply((node->min + node->max) * 0.5f);
+    player.world.platform.push(engine::PointerEvent{engine::PointerEvent::Kind::Down, 1, centre});
+    player.world.platform.push(engine::PointerEvent{engine::PointerEvent::Kind::Up, 1, centre});
+    player.world.frames(1);
+  }
+  player.world.frames(6);
+  if (engine::GameObject* menu = player.find("Hud/HomeMenu"))
+    menu->getComponent<game::HomeUI>()->OnSwtchBat(1);
+  player.play(2.0);
+  EXPECT_EQ(player.world.prefs.getInt(game::keys::Merit), 120);
+  EXPECT_EQ(player.world.prefs.getInt(game::keys::Level), 4) << "the level the crews were won at";
+
+  ASSERT_TRUE(player.shows("Hud/Victory/Home"));
+  player.key("H");
+  EXPECT_NE(player.find("Hud/HomeMenu"), nullptr) << "with the controls, the menu is there";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, HomeOverAWin, ::testing::Values("key", "tap"));
+
 TEST_F(PlayerInput, AHelmKeyLetGoWhilePausedStillStopsTheShip) {
   Player player;
   ASSERT_NO_FATAL_FAILURE(player.inGame());

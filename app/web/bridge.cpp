@@ -1,8 +1,11 @@
-// The page's look at the game: when the page sets Module.ironwakeDumpWanted, the next frame
-// hands it, through Module.ironwakeDumped(text), {"scene": the dump --dump prints, "screen":
-// [width, height] in pixels, "renderer": SDL's renderer, "controls": {"Hud/Fire": [x, y] in
-// pixels, ...}} where controls are the centres of the on-screen buttons laid out now, so that a
-// test can touch them.
+// The page's look at the game, answered at the next frame:
+// 1. Module.ironwakeDumpWanted: Module.ironwakeDumped(text) gets {"scene": the dump --dump
+//    prints, "screen": [width, height] in pixels, "renderer": SDL's renderer, "controls":
+//    {"Hud/Fire": [x, y] in pixels, ...}} where controls are the centres of the on-screen buttons
+//    laid out now, so that a test can touch them.
+// 2. Module.ironwakeStatsWanted ('read' or 'restart', with ?frame-stats=1): Module.ironwakeStats
+//    (text) gets the frame phases' figures so far, {"frames": n, "phases": {"render": [p50, p99,
+//    max], ..., "frame": [...]}} in milliseconds; 'restart' also begins them anew.
 #include "app/web/bridge.h"
 
 #include <SDL.h>
@@ -12,6 +15,7 @@
 #include <string>
 
 #include "engine/dump.h"
+#include "engine/frame_stats.h"
 #include "engine/object.h"
 #include "engine/platform.h"
 #include "engine/runtime.h"
@@ -46,9 +50,39 @@ std::string rendererName() {
   return info.name;
 }
 
+nlohmann::json figures(const engine::FrameStats& stats) {
+  const auto ms = [](double p50, double p99, double max) {
+    return nlohmann::json::array({p50 * 1e3, p99 * 1e3, max * 1e3});
+  };
+  nlohmann::json phases = nlohmann::json::object();
+  for (int p = 0; p < static_cast<int>(engine::FramePhase::Count); ++p) {
+    const auto phase = static_cast<engine::FramePhase>(p);
+    if (phase == engine::FramePhase::Wait) continue;  // the browser waits, outside the frame
+    phases[engine::phaseName(phase)] =
+        ms(stats.percentile(phase, 0.5), stats.percentile(phase, 0.99), stats.max(phase));
+  }
+  phases["frame"] = ms(stats.framePercentile(0.5), stats.framePercentile(0.99), stats.frameMax());
+  return {{"frames", stats.frames()}, {"phases", phases}};
+}
+
+void answerStatsRequest(engine::Runtime& runtime) {
+  // 0: none; 1: read; 2: read, then restart.
+  const int wanted = EM_ASM_INT({
+    const wanted = Module['ironwakeStatsWanted'];
+    Module['ironwakeStatsWanted'] = null;
+    return wanted == 'read' ? 1 : wanted == 'restart' ? 2 : 0;
+  });
+  if (!wanted) return;
+  engine::FrameStats* stats = runtime.frameStats();
+  const std::string text = stats ? figures(*stats).dump() : "null";
+  if (stats && wanted == 2) *stats = engine::FrameStats();
+  EM_ASM({ Module['ironwakeStats'](UTF8ToString($0)); }, text.c_str());
+}
+
 }  // namespace
 
-void answerDumpRequest(engine::Runtime& runtime) {
+void answerRequests(engine::Runtime& runtime) {
+  answerStatsRequest(runtime);
   if (!EM_ASM_INT({ return Module['ironwakeDumpWanted'] ? 1 : 0; })) return;
   const engine::ScreenSize screen = runtime.platform().screenSize();
   const nlohmann::json answer = {{"scene", engine::dumpScene(runtime)},

@@ -7,8 +7,8 @@ class Runtime;
 
 namespace app::web {
 
-/// Answers the page's request for the scene's dump, if it made one since the last frame.
+/// Answers the page's requests made since the last frame: the scene's dump, the frame figures.
 /// Called once a frame.
-void answerDumpRequest(engine::Runtime& runtime);
+void answerRequests(engine::Runtime& runtime);
 
 }  // namespace app::web

@@ -213,7 +213,7 @@ void PhysicsWorld::admitToBroadPhase(float seconds) {
   for (const BodyRecord& record : bodies_)
     if (record.body && record.body->GetType() == b2_dynamicBody)
       for (const b2Fixture* f = record.body->GetFixtureList(); f; f = f->GetNext())
-        dynamicLayers |= 1u << recordOf(colliderOf(*f)).layer;
+        dynamicLayers |= 1u << layerOf(*f);
   // The reach of each layer's dynamic fixtures together, worked out when a kinematic body first
   // needs it.
   std::array<b2AABB, CollisionMatrix::kLayers> reach;
@@ -225,7 +225,7 @@ void PhysicsWorld::admitToBroadPhase(float seconds) {
       for (const BodyRecord& record : bodies_) {
         if (!record.body || record.body->GetType() != b2_dynamicBody) continue;
         for (const b2Fixture* f = record.body->GetFixtureList(); f; f = f->GetNext()) {
-          const int l = recordOf(colliderOf(*f)).layer;
+          const int l = layerOf(*f);
           const b2AABB box = reachOf(*f, seconds);
           b2AABB& layerReach = reach[static_cast<std::size_t>(l)];
           if (seen & (1u << l))

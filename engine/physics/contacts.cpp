@@ -46,10 +46,6 @@ void tell(const ContactEvent& e) {
 
 }  // namespace
 
-bool PhysicsWorld::layersMeet(const Collider2D& a, const Collider2D& b) const {
-  return matrix_.collides(a.object().layer(), b.object().layer());
-}
-
 ContactEvent PhysicsWorld::eventFor(b2Fixture& fa, b2Fixture& fb, bool begin) {
   const ContactPair pair = pairOf(fa, fb);
   auto partyOf = [&](b2Fixture& f) {
@@ -74,7 +70,9 @@ void PhysicsWorld::EndContact(b2Contact* contact) {
 }
 
 bool PhysicsWorld::ShouldCollide(b2Fixture* a, b2Fixture* b) {
-  return layersMeet(colliderOf(*a), colliderOf(*b));
+  // Asked only inside the step, after refreshColliders has brought the fixtures' layers up to
+  // date with their nodes.
+  return matrix_.collides(layerOf(*a), layerOf(*b));
 }
 
 void PhysicsWorld::forgetContactsOf(ColliderRecord& record, bool rebuild) {

@@ -17,6 +17,7 @@ namespace {
 constexpr float kDefaultGravityY = -9.81f;
 constexpr int kVelocityIterations = 8;
 constexpr int kPositionIterations = 3;
+constexpr std::size_t kEventsReserved = 8192;  // 460 KB of address space, touched only as used
 }  // namespace
 
 // --- Physics -----------------------------------------------------------------------------------
@@ -80,6 +81,9 @@ void Physics::colliderDisabled(Collider2D& collider) {
 PhysicsWorld::PhysicsWorld() : world_(b2Vec2(0.0f, kDefaultGravityY)) {
   world_.SetContactListener(this);
   world_.SetContactFilter(this);
+  // A crowd's first step begins thousands of contacts at once: a list grown to them by doubling
+  // copies itself over and over into fresh memory, in the frame that can least afford it.
+  events_.reserve(kEventsReserved);
 }
 
 // Box2D's world goes first and calls nobody on the way out.

@@ -178,6 +178,7 @@ bool PhysicsWorld::buildFixture(ColliderRecord& record, BodyRecord* owner) {
   def.shape = shape;
   def.density = 1;  // the body's mass is spread by area (see applyMass)
   def.isSensor = c.isTrigger;
+  def.filter = filterOf(record.layer);
   def.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
   record.fixture = owner->body->CreateFixture(&def);
   record.bodyNode = owner->object;
@@ -200,7 +201,7 @@ void PhysicsWorld::refreshColliders() {
     const int layer = node.layer();
     if (record.fixture && layer != record.layer) {
       record.layer = layer;
-      record.fixture->Refilter();
+      record.fixture->SetFilterData(filterOf(layer));
       if (record.kinematicProxy >= 0) kinematic_.relayer(record.kinematicProxy, layer);
     }
   }

@@ -204,7 +204,6 @@ class PhysicsWorld final : b2ContactListener, b2ContactFilter {
   void BeginContact(b2Contact* contact) override;
   void EndContact(b2Contact* contact) override;
   bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
-  bool layersMeet(const Collider2D& a, const Collider2D& b) const;
   ContactEvent eventFor(b2Fixture& a, b2Fixture& b, bool begin);
   /// Drops the begins that only restore an interrupted contact, and ends the interrupted
   /// contacts that did not come back.

@@ -80,6 +80,10 @@ void FrameRenderer::draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen
   ui_.endFrame();
 }
 
+bool FrameRenderer::readsBack(Runtime& runtime, ScreenSize screen) {
+  return UiPainter::readsBack(UiLayout(runtime.scene(), screen));
+}
+
 void FrameRenderer::collectInView(Runtime& runtime, const Camera& camera, ScreenSize screen) {
   queue_.clear();
   for (const GameObject* root : runtime.scene().roots())

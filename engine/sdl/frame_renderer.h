@@ -30,6 +30,9 @@ class FrameRenderer {
   /// Draws the frame into `frame`, which is `screen` pixels and the current render target (or
   /// nullptr when the target is the renderer's own, a software window's surface).
   void draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen);
+  /// Whether the frame drawn now would read back what it has drawn (a background blur), and so
+  /// needs a `frame` texture to draw on.
+  static bool readsBack(Runtime& runtime, ScreenSize screen);
   /// How many sprites the last frame drew (for tests and benchmarks).
   int spritesDrawn() const { return spritesDrawn_; }
   const PictureCache& pictures() const { return pictures_; }

@@ -13,8 +13,9 @@ RasterWorker::RasterWorker(bool ownThread) : queue_(std::make_shared<Queue>()) {
       [](void* held) {
         const std::unique_ptr<std::shared_ptr<Queue>> queue(
             static_cast<std::shared_ptr<Queue>*>(held));
-        // Behind the frame on a core they share: a stand-in drawn a frame longer costs less than
-        // a late frame, and a quit does not wait for the picture in hand to be taken off the core.
+        // A frame is due every few milliseconds, a picture only soon: on a core that the main
+        // thread also runs on, the rasterising gives way to the frame (and a quit does not wait
+        // for the picture in hand to leave the core).
         SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
         run(*queue);
         return 0;

@@ -1,6 +1,6 @@
 #pragma once
 // The diagnostics sink of the SDL backend: SDL_Log, which is logcat on Android and stderr on a
-// desktop.
+// desktop; in a browser page, the page's console.
 #include "engine/log.h"
 
 namespace engine::sdl {

@@ -105,6 +105,11 @@ bool SdlPlatform::open() {
                                                   SDL_PIXELFORMAT_ARGB8888));
     if (surface_) renderer_.reset(SDL_CreateSoftwareRenderer(surface_.get()));
   } else {
+#ifdef __EMSCRIPTEN__
+    // SDL's 2D renderer tests no depth, and WebGL clears a depth buffer with every frame it
+    // shows (a frame's worth of pixels for a CPU rasteriser): the canvas gets none.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+#endif
     window_.reset(SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, options_.width, options_.height,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI));
@@ -330,7 +335,16 @@ bool SdlPlatform::ensureFrameTexture() {
 
 void SdlPlatform::render(Runtime& runtime) {
   if (shouldClose_ || runtime.quitRequested()) return;
-  if (drawsOnWindow_) {
+#ifdef __EMSCRIPTEN__
+  // WebGL answers whether a texture made the target is complete only once the GPU process has
+  // done everything sent before (on a CPU rasteriser, most of a frame), so the frame is drawn on
+  // the canvas itself unless it reads back what it drew. (The page takes no screenshots.)
+  const bool onWindow = !sdl::FrameRenderer::readsBack(runtime, screenSize());
+  if (onWindow) frame_.reset();  // a whole screen of pixels, wanted again only by a blur
+#else
+  const bool onWindow = drawsOnWindow_;
+#endif
+  if (onWindow) {
     SDL_SetRenderTarget(renderer_.get(), nullptr);
     frameRenderer_->draw(runtime, nullptr, screenSize());
     rendered_ = true;

@@ -99,6 +99,14 @@ std::size_t UiPainter::lastCover(const Assets& assets, const UiLayout& layout, S
   return 0;
 }
 
+bool UiPainter::readsBack(const UiLayout& layout) {
+  for (const UiNode& node : layout.nodes())
+    for (const auto& component : node.object->components())
+      if (component->isActiveAndEnabled() && dynamic_cast<const BackgroundBlur*>(component.get()))
+        return true;
+  return false;
+}
+
 void UiPainter::warm(const Assets& assets, const UiLayout& layout, std::size_t endNode,
                      int stopAt) {
   const std::vector<UiNode>& nodes = layout.nodes();

@@ -39,6 +39,8 @@ class UiPainter {
   /// The index of the last node whose image (a picture or a plain colour) covers the whole
   /// screen with opaque pixels, so that nothing drawn before it shows; 0 when there is none.
   std::size_t lastCover(const Assets& assets, const UiLayout& layout, ScreenSize screen);
+  /// Whether painting `layout` reads back what lies beneath (a background blur does).
+  static bool readsBack(const UiLayout& layout);
   /// Rasterises the pictures of the images before `endNode` (hidden under a cover) at their
   /// drawn sizes, until the picture cache's count of rasterisations reaches `stopAt`.
   void warm(const Assets& assets, const UiLayout& layout, std::size_t endNode, int stopAt);

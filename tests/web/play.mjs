@@ -13,7 +13,9 @@
 //    and starts at the saved level, 2; with no network it starts again, from the worker's cache.
 // 6. Portrait: the game asks to turn the phone (and pauses), and the cover goes when it is turned back.
 // 7. A damaged store is set aside and the game starts from the defaults.
-// 8. Level 30's frames, from a store that holds level 30.
+// 8. Level 30's frames, from a store that holds level 30: the interval between animation frames,
+//    the page's frame callback and the game's own frame phases, with the canvas at the page's
+//    bound on the pixel ratio and at the device's full ratio (?pixel-ratio=full).
 // Screenshots of each step go to SHOTS-FOLDER. Any failed check ends the run with exit code 1.
 import {mkdir} from 'node:fs/promises';
 import {join} from 'node:path';
@@ -23,6 +25,8 @@ import {serve} from './serve.mjs';
 const pageFolder = process.argv[2] || 'build-web/page';
 const shots = process.argv[3] || 'build-web/shots';
 const phone = {width: 915, height: 412, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true};
+const mostPixelRatio = 2;  // the page's bound on the canvas's pixels per CSS pixel (page.js)
+const canvasRatio = Math.min(phone.deviceScaleFactor, mostPixelRatio);
 
 function check(condition, what) {
   if (!condition) throw new Error('failed: ' + what);
@@ -70,11 +74,12 @@ async function touch(page, type, fingers) {
     type, touchPoints: fingers.map(f => ({x: f.x, y: f.y, id: f.id, radiusX: 4, radiusY: 4})),
   });
 }
-// A control's centre in CSS pixels, from the bridge's device pixels.
+// A control's centre in CSS pixels, from the bridge's canvas pixels.
 function control(state, path) {
   const at = state.controls[path];
   if (!at) throw new Error(`failed: no control ${path} on screen`);
-  return {x: at[0] / phone.deviceScaleFactor, y: at[1] / phone.deviceScaleFactor};
+  const ratio = state.screen[0] / phone.width;
+  return {x: at[0] / ratio, y: at[1] / ratio};
 }
 const ship = state => objects(state.scene).find(o => o.tag === 'Player');
 const charges = state => objects(state.scene).filter(o => o.name.startsWith('OilDrum'));
@@ -92,18 +97,36 @@ async function main() {
   try {
     const page = await browser.newPage();
     page.on('pageerror', error => console.log('page error: ' + error.message));
+    const warnings = [];
     page.on('console', message => {
-      if (message.type() === 'warn' || message.type() === 'error') console.log('page: ' + message.text());
+      if (message.type() === 'warn' || message.type() === 'error') {
+        console.log('page: ' + message.text());
+        warnings.push(message.text());
+      }
     });
     await page.setViewport(phone);
+    // How often the game asks WebGL whether a texture it draws on is complete: each time, the
+    // page waits for the GPU process to finish what came before.
+    await page.evaluateOnNewDocument(() => {
+      const proto = WebGLRenderingContext.prototype, ask = proto.checkFramebufferStatus;
+      window.targetChecks = 0;
+      proto.checkFramebufferStatus = function (...args) {
+        ++window.targetChecks;
+        return ask.apply(this, args);
+      };
+    });
 
     // 1. First visit.
     await page.goto(server.url);
     let state = await until(page, 'the loading screen', s => has(s, 'StartGame'));
     await page.screenshot({path: join(shots, 'loading.png')});
     check(state.renderer === 'opengles2', `SDL draws with WebGL (renderer ${state.renderer})`);
-    check(Math.abs(state.screen[0] - 915 * 2.625) < 1 && Math.abs(state.screen[1] - 412 * 2.625) < 1,
-          `the canvas is the screen at its pixel ratio (${state.screen.join('x')})`);
+    const attributes = await page.evaluate(
+      () => document.getElementById('canvas').getContext('webgl').getContextAttributes());
+    check(!attributes.depth && !attributes.antialias,
+          `the canvas has no depth buffer and no multisampling (${JSON.stringify(attributes)})`);
+    check(Math.abs(state.screen[0] - 915 * canvasRatio) < 1 && Math.abs(state.screen[1] - 412 * canvasRatio) < 1,
+          `the canvas fills the screen at ${canvasRatio} pixels per CSS pixel (${state.screen.join('x')})`);
     state = await until(page, 'the game scene', s => has(s, 'CanvaScr'));
     report.firstFrameMs = await page.evaluate(() => ironwake.timing.firstFrame);
     report.gameSceneMs = await page.evaluate(() => performance.now() - ironwake.timing.start);
@@ -137,6 +160,7 @@ async function main() {
     // 3. Two fingers.
     const right = control(state, 'Hud/Right'), fire = control(state, 'Hud/Fire');
     const startX = ship(state).position[0];
+    const checksBefore = await page.evaluate(() => targetChecks);
     const helm = {...right, id: 1}, trigger = {...fire, id: 2};
     await touch(page, 'touchStart', [helm]);
     await sleep(300);
@@ -151,6 +175,8 @@ async function main() {
     await sleep(600);
     await touch(page, 'touchEnd', []);
     state = await look(page);
+    const checks = await page.evaluate(() => targetChecks) - checksBefore;
+    check(checks === 0, `frames of play are drawn straight on the canvas (${checks} waits on WebGL)`);
     check(ship(state).position[0] > startX + 0.1,
           `the held helm sails the ship right (x ${startX.toFixed(2)} → ${ship(state).position[0].toFixed(2)})`);
     const dropped = charges(fired);
@@ -225,32 +251,48 @@ async function main() {
     const folder = await page.evaluate(() => FS.readdir('/save'));
     check(folder.some(name => name.startsWith('prefs.json.damaged')),
           `a damaged store is set aside (${folder.filter(n => !n.startsWith('.')).join(', ')})`);
+    check(warnings.some(line => line.startsWith('the preferences file /save/prefs.json is damaged')),
+          'the console says so in the game\'s own words, without a prefix');
 
-    // 8. Level 30.
-    await page.evaluate(() => {
-      const store = {'ironwake-prefs': 1, values: {_Level: {int: 30}, _guidesDone: {int: 1}}};
-      FS.writeFile('/save/prefs.json', JSON.stringify(store));
-      Module.ironwakeWriteThrough();
-    });
-    await page.evaluate(() => ironwake.saved());
-    await page.goto(server.url + '?autopilot=1&seed=7');
-    await until(page, 'level 30', s => objects(s.scene).some(o => o.components.some(
-      c => c.type === 'InstantiateEnemys' && c.fields.Level === 30)), 30);
-    await sleep(8000);  // the wave under way
-    const frames = await page.evaluate(() => {
-      const start = ironwake.timing.frames.length, t0 = performance.now();
-      return new Promise(resolve => setTimeout(() => resolve({
-        work: ironwake.timing.frames.slice(start), starts: ironwake.timing.starts.slice(start),
-        seconds: (performance.now() - t0) / 1000}), 10000));
-    });
-    await page.screenshot({path: join(shots, 'level30.png')});
-    const percentile = (list, p) => +[...list].sort((a, b) => a - b)[Math.floor(list.length * p)].toFixed(1);
-    const intervals = frames.starts.slice(1).map((t, i) => t - frames.starts[i]);
-    report.level30 = {
-      framesPerSecond: +(frames.work.length / frames.seconds).toFixed(1),
-      frameIntervalMs: {median: percentile(intervals, 0.5), p99: percentile(intervals, 0.99)},
-      frameWorkMs: {median: percentile(frames.work, 0.5), p99: percentile(frames.work, 0.99)},
-    };
+    // 8. Level 30, at the page's bound on the pixel ratio and at the device's full ratio.
+    report.level30 = {};
+    for (const [name, query] of [[`ratio ${canvasRatio}`, ''], ['full ratio', '&pixel-ratio=full']]) {
+      await page.evaluate(() => {
+        const store = {'ironwake-prefs': 1, values: {_Level: {int: 30}, _guidesDone: {int: 1}}};
+        FS.writeFile('/save/prefs.json', JSON.stringify(store));
+        Module.ironwakeWriteThrough();
+      });
+      await page.evaluate(() => ironwake.saved());
+      await page.goto(server.url + '?autopilot=1&seed=7&frame-stats=1' + query);
+      state = await until(page, 'level 30', s => objects(s.scene).some(o => o.components.some(
+        c => c.type === 'InstantiateEnemys' && c.fields.Level === 30)), 30);
+      await sleep(8000);  // the wave under way
+      await page.evaluate(() => ironwake.frameStats(true));
+      const frames = await page.evaluate(() => {
+        const start = ironwake.timing.frames.length, t0 = performance.now();
+        return new Promise(resolve => setTimeout(() => resolve({
+          work: ironwake.timing.frames.slice(start), starts: ironwake.timing.starts.slice(start),
+          seconds: (performance.now() - t0) / 1000}), 10000));
+      });
+      const stats = await page.evaluate(() => ironwake.frameStats());
+      await page.screenshot({path: join(shots, query ? 'level30-full.png' : 'level30.png')});
+      const ms = list => {
+        const sorted = [...list].sort((a, b) => a - b);
+        const at = p => +sorted[Math.floor(sorted.length * p)].toFixed(1);
+        return {median: at(0.5), p99: at(0.99), max: +sorted[sorted.length - 1].toFixed(1)};
+      };
+      const phases = {};
+      for (const phase of ['frame', 'render', 'present', 'physics', 'update'])
+        phases[phase] = stats.phases[phase].map(v => +v.toFixed(1));
+      report.level30[name] = {
+        canvas: state.screen.join('x'),
+        framesPerSecond: +(frames.work.length / frames.seconds).toFixed(1),
+        intervalMs: ms(frames.starts.slice(1).map((t, i) => t - frames.starts[i])),
+        callbackMs: ms(frames.work),
+        gamePhasesMs: phases,  // [p50, p99, max] from the game's own recorder
+      };
+      console.log(`level 30, ${name}: ${JSON.stringify(report.level30[name])}`);
+    }
   } finally {
     console.log('figures: ' + JSON.stringify(report));
     await browser.close();

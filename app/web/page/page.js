@@ -8,13 +8,18 @@
   const saveFolder = '/save';
 
   // --- 1. Command line ---------------------------------------------------------------------------
-  const flags = new Set(['autopilot']);
+  const flags = new Set(['autopilot', 'frame-stats']);
   const valued = new Set(['seed', 'lang', 'scene']);
   const args = ['--prefs', saveFolder + '/prefs.json',
                 '--size', Math.max(1, innerWidth) + 'x' + Math.max(1, innerHeight)];
+  // The page's own option: the canvas's pixels per CSS pixel, the device's ratio up to 2 (the
+  // pixels beyond cost more than they show: docs/web.md); ?pixel-ratio=full for the device's
+  // own, or another bound.
+  let mostPixelRatio = 2;
   for (const [name, value] of new URLSearchParams(location.search)) {
     if (flags.has(name) && value !== '0') args.push('--' + name);
     else if (valued.has(name)) args.push('--' + name, value);
+    else if (name === 'pixel-ratio') mostPixelRatio = value === 'full' ? 0 : +value || mostPixelRatio;
   }
 
   // --- 2. Saves ----------------------------------------------------------------------------------
@@ -79,16 +84,19 @@
   // --- 4. A look at the game ---------------------------------------------------------------------
   const timing = {start: performance.now(), firstFrame: null, frames: [], starts: []};
   let frameStart = 0;
-  const dumpWaiters = [];
+  const dumpWaiters = [], statsWaiters = [];
   window.Module = {
     arguments: args,
     canvas: canvas,
+    ironwakeMaxPixelRatio: mostPixelRatio,
     preRun: [mountSaves],
     print: line => console.log(line),
     printErr: line => console.warn(line),
     ironwakeWriteThrough: writeThrough,
     ironwakeDumpWanted: false,
     ironwakeDumped: text => dumpWaiters.splice(0).forEach(resolve => resolve(JSON.parse(text))),
+    ironwakeStatsWanted: null,
+    ironwakeStats: text => statsWaiters.splice(0).forEach(resolve => resolve(JSON.parse(text))),
     preMainLoop: () => { frameStart = performance.now(); },
     postMainLoop: () => {
       const now = performance.now();
@@ -106,6 +114,12 @@
   window.ironwake = {
     /// The scene as --dump prints it, from the next frame.
     dump: () => new Promise(resolve => { dumpWaiters.push(resolve); Module.ironwakeDumpWanted = true; }),
+    /// With ?frame-stats=1, the game's frame phases so far (p50, p99, max in milliseconds), from
+    /// the next frame; `restart` begins them anew after. Null without.
+    frameStats: (restart = false) => new Promise(resolve => {
+      statsWaiters.push(resolve);
+      if (Module.ironwakeStatsWanted !== 'restart') Module.ironwakeStatsWanted = restart ? 'restart' : 'read';
+    }),
     /// Resolves once every save written so far is in IndexedDB.
     saved: () => writing || scheduled ? new Promise(resolve => settledWaiters.push(resolve))
                                       : Promise.resolve(written),
