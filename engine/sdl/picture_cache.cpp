@@ -87,7 +87,7 @@ std::size_t bytesOf(SDL_Texture* texture) {
 // A texture of the software renderer is a surface of its own, and a streaming one hands out that
 // surface's memory to a lock (where it stays for the texture's life): a surface over that memory
 // reads the picture's pixels without a second copy of them. Must go before the texture.
-SurfacePtr pixelsOf(SDL_Texture* texture) {
+SurfacePtr pixelsLentBy(SDL_Texture* texture) {
   int w = 0, h = 0, pitch = 0;
   void* pixels = nullptr;
   if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 ||
@@ -221,7 +221,7 @@ bool PictureCache::upload(Raster& raster, SvgRaster pixels, bool mirroredToo, bo
                                       kKeptOpaqueRows * static_cast<float>(argb.h)));
   TexturePtr texture = textureOf(argb, keep);
   if (!texture) return false;
-  SurfacePtr kept = keep ? pixelsOf(texture.get()) : nullptr;
+  SurfacePtr kept = keep ? pixelsLentBy(texture.get()) : nullptr;
   TexturePtr mirrored;
   if (mirroredToo) {
     mirrorSurface(argb);

@@ -102,7 +102,7 @@ class PictureCache {
   /// The raster kept for drawing at `pixels`, made (or asked for) when there is none.
   Raster* rasterFor(const std::string& picture, Entry& entry, Vec2 pixels, PictureSpan span);
   /// A texture of `pixels` that blends and filters as every picture does; with `lendsPixels`,
-  /// one whose memory pixelsOf can read (the software renderer's).
+  /// one whose memory lends itself to the kept pixels (the software renderer's).
   TexturePtr textureOf(SDL_Surface& pixels, bool lendsPixels = false);
   /// Frees rasters not drawn lately, least lately drawn first, until the cache is in budget.
   void keepToBudget();
