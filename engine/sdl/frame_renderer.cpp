@@ -20,6 +20,9 @@ constexpr int kWarmRastersPerFrame = 2;
 // of its picture on the screen rasterised, its edges rounded out to this part of its width so
 // that a small move does not ask for another.
 constexpr float kSpanStep = 1.0f / 32;
+// Cut only where less than this part of the picture's width is kept: one a little wider than the
+// screen (an effect growing past its edges) would otherwise be rasterised anew at each step.
+constexpr float kMostSpanKept = 0.8f;
 // The picture cache's budget in screens' worth of pixels: what a level draws at once (the
 // backdrops are wider than the screen) and a little more. Over it, large pictures not drawn in the
 // last half second go.
@@ -145,7 +148,7 @@ FrameRenderer::SpriteQuad FrameRenderer::spriteQuad(const SpriteRenderer& sprite
     s.span.from = std::floor(std::clamp(-left / width, 0.0f, 1.0f) / kSpanStep) * kSpanStep;
     s.span.to =
         std::ceil(std::clamp((screenWidth - left) / width, 0.0f, 1.0f) / kSpanStep) * kSpanStep;
-    if (s.span.to <= s.span.from) s.span = {};
+    if (s.span.to <= s.span.from || s.span.to - s.span.from > kMostSpanKept) s.span = {};
     const float x0 = quad.min.x, x1 = quad.max.x;
     quad.min.x = x0 + (x1 - x0) * s.span.from;
     quad.max.x = x0 + (x1 - x0) * s.span.to;
