@@ -1,6 +1,7 @@
 #include "app/frame_pacer.h"
 
 #include <thread>
+#include <utility>
 
 namespace app {
 
@@ -11,10 +12,13 @@ constexpr int kDefaultHz = 60;
 constexpr int kQuickFramesToFallBack = 20;
 }  // namespace
 
-FramePacer::FramePacer(bool vsync, int refreshHz)
+FramePacer::FramePacer(bool vsync, int refreshHz, Wait wait)
     : vsync_(vsync),
       period_(std::chrono::duration_cast<Clock::duration>(
-          std::chrono::duration<double>(1.0 / (refreshHz > 0 ? refreshHz : kDefaultHz)))) {}
+          std::chrono::duration<double>(1.0 / (refreshHz > 0 ? refreshHz : kDefaultHz)))),
+      wait_(std::move(wait)) {
+  if (!wait_) wait_ = [](Clock::time_point until) { std::this_thread::sleep_until(until); };
+}
 
 double FramePacer::beginFrame(double& waited) {
   const Clock::time_point arrived = Clock::now();
@@ -28,7 +32,7 @@ double FramePacer::beginFrame(double& waited) {
     quickFrames_ = arrived - last_ < period_ / 2 ? quickFrames_ + 1 : 0;
     if (quickFrames_ >= kQuickFramesToFallBack) vsync_ = false;
   }
-  if (!vsync_) std::this_thread::sleep_until(last_ + period_);
+  if (!vsync_) wait_(last_ + period_);
   const Clock::time_point now = Clock::now();
   waited = std::chrono::duration<double>(now - arrived).count();
   const double seconds = std::chrono::duration<double>(now - last_).count();

@@ -1,6 +1,7 @@
 #pragma once
 // The pace of a window's frames.
 #include <chrono>
+#include <functional>
 
 namespace app {
 
@@ -11,9 +12,11 @@ namespace app {
 class FramePacer {
  public:
   using Clock = std::chrono::steady_clock;
+  /// Waits until the time given, or less when something needs the frame sooner (a quit request).
+  using Wait = std::function<void(Clock::time_point until)>;
   /// `vsync`: the renderer's presents wait for the display; `refreshHz`: its rate (0 or less when
-  /// unknown: 60).
-  FramePacer(bool vsync, int refreshHz);
+  /// unknown: 60); `wait`: how the timer waits (empty: asleep until then).
+  FramePacer(bool vsync, int refreshHz, Wait wait = {});
 
   /// Before a frame: waits until it is due. Returns the real seconds since the previous frame
   /// began (one refresh period for the first, which goes at once), and the seconds spent
@@ -25,6 +28,7 @@ class FramePacer {
  private:
   bool vsync_;
   Clock::duration period_;
+  Wait wait_;
   Clock::time_point last_{};
   bool first_ = true;
   int quickFrames_ = 0;  // consecutive frames that came far sooner than vsync allows

@@ -2,6 +2,9 @@
 #include <iostream>
 #include <string>
 #include <vector>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "app/demo_log.h"
 #include "app/options.h"
@@ -41,12 +44,22 @@ app::GameHooks gameHooks() {
 #ifdef __EMSCRIPTEN__
   hooks.everyFrame = app::web::answerRequests;
 #endif
+#if !defined(__EMSCRIPTEN__) && !defined(__ANDROID__)
+  hooks.processEndsAfterRun = true;
+#endif
   return hooks;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
+#if defined(__GLIBC__)
+  // Pictures, glyph atlases and sounds are buffers of every size, made and freed all game long.
+  // Each of 256 KiB or more gets a mapping of its own, which goes back to the system when it is
+  // freed; by default glibc raises that bound to the largest buffer freed so far, and its heap
+  // then keeps the holes between them (megabytes after a nuclear blast).
+  mallopt(M_MMAP_THRESHOLD, 256 << 10);
+#endif
   const std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   const auto options = app::parseOptions(args, error);

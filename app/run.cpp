@@ -61,8 +61,8 @@ std::optional<Scenario> readScenario(const Options& options, const GameHooks& ho
 
 // The platform under the runtime: a window, an offscreen surface (headless screenshots) or the
 // null backend; with a window also the sound device.
-// Ends in the order a player's quit wants: the window goes first; the sound device closes last,
-// since SDL lets it play out its buffers (some 50 ms).
+// Ends in the order a player's quit wants: the window goes first, the sound device last (where
+// the process ends after the run, it is left for the system to close: see MixerAudio).
 struct Backend {
   engine::HeadlessPlatform headless;
   std::unique_ptr<engine::MixerAudio> audio;
@@ -79,7 +79,8 @@ std::string headlessLanguage(const Options& options) {
 }
 
 // Opens what the options ask for; a window that cannot open falls back to headless, said once.
-void openBackend(const Options& options, Backend& backend, std::ostream& err) {
+void openBackend(const Options& options, const GameHooks& hooks, Backend& backend,
+                 std::ostream& err) {
   backend.headless.screen = {options.width, options.height};
   backend.headless.language = headlessLanguage(options);
   if (options.headless && !options.screenshot) return;
@@ -95,6 +96,7 @@ void openBackend(const Options& options, Backend& backend, std::ostream& err) {
   }
   if (!options.headless) {
     backend.audio = engine::MixerAudio::open(err);
+    if (backend.audio && hooks.processEndsAfterRun) backend.audio->leaveToProcessEnd();
     backend.sdl->setAudio(backend.audio.get());
   }
 }
@@ -141,7 +143,7 @@ std::optional<int> start(Session& session, const GameHooks& hooks) {
   if (options.script && !(scenario = readScenario(options, hooks, err))) return kBadData;
 
   Backend& backend = session.backend;
-  openBackend(options, backend, err);
+  openBackend(options, hooks, backend, err);
   session.windowed = backend.sdl && !options.headless;
 
   // A run without a window keeps its progress in memory unless a store is named: a demo or a
@@ -292,7 +294,10 @@ int run(const Options& options, const GameHooks& hooks, std::ostream& out, std::
   // Headless runs step a fixed frame time; a window runs at the real time each frame took, paced
   // to the display.
   if (session->windowed) {
-    session->pacer.emplace(session->backend.sdl->vsync(), session->backend.sdl->refreshHz());
+    engine::SdlPlatform& window = *session->backend.sdl;
+    session->pacer.emplace(
+        window.vsync(), window.refreshHz(),
+        [&window](FramePacer::Clock::time_point until) { window.waitUntil(until); });
     return runWindowLoop(
         [session](double seconds, double waited) { return session->frame(seconds, waited); },
         *session->pacer);

@@ -31,6 +31,10 @@ struct GameHooks {
   /// Called each frame among the input handlers, after the others (the browser page's look at
   /// the scene); may be empty.
   std::function<void(engine::Runtime&)> everyFrame;
+  /// run() is the last thing the process does (a desktop's main): what the system frees at the
+  /// process's end anyway is left to it where closing it would hold the quit up (the sound
+  /// device). Unset where the process outlives the run (Android, a browser page, tests).
+  bool processEndsAfterRun = false;
 };
 
 /// Exit codes of the executable.

@@ -46,6 +46,9 @@ StopSignals::StopSignals() {
 
 StopSignals::~StopSignals() {
   done_ = true;
+  // Woken now by a signal it takes, sent to it alone, rather than at its next look: a quit
+  // would wait for that.
+  pthread_kill(watcher_.native_handle(), SIGTERM);
   watcher_.join();
   // A signal that came after the run ended still ends the process, as it would have without us.
   const sigset_t set = stopSet();
@@ -57,6 +60,7 @@ void StopSignals::watch() {
   const timespec poll{0, kPollNanoseconds};
   while (!done_) {
     const int got = sigtimedwait(&set, nullptr, &poll);
+    if (done_) return;
     if (got <= 0) continue;  // a timeout or EINTR
     signal_ = got;
     const auto deadline = std::chrono::steady_clock::now() + kGrace;

@@ -75,7 +75,9 @@ constexpr float kBombBlastRadius = 10;
 constexpr float kBlastMargin = 0.5f;
 constexpr int kCrowdToBomb = 6;
 constexpr int kBombsKeptForBoss = 6;
-constexpr double kBombSpacing = 1.0;  // seconds between the bombs of a salvo  // two bosses of
+// Seconds between two bombs: a blast grows over two seconds to a screen across, and two of them
+// blended over each other make a frame too heavy.
+constexpr double kBombSpacing = 2.1;  // two bosses of
                                       // 5,500 points side by side: six blasts
 
 float assumedDrop(float seconds) {
@@ -474,29 +476,30 @@ float Autopilot::steerClear(const std::vector<Threat>& threats, const Hull& hull
 void Autopilot::launchAtBoss(engine::Runtime& runtime, CanvaScr& controller, const Battleship& ship,
                              const Reach& reach) {
   if (controller.NuclearBombAmount < 1) return;
+  const double now = runtime.clock().timeExact();
+  auto launch = [&](double at) {
+    controller.FireNuclearBomb();
+    lastBomb_ = at;
+  };
   int flying = 0;
   for (engine::GameObject* root : runtime.scene().roots())
     flying += root->getComponent<NuclearBomb>() != nullptr;
   if (const engine::GameObject* boss = ship.AdvBossT.get()) {
     // Once it is in view, so that the blast also catches what sails around it. With bombs to
     // spare, as many in the air as its hull needs, since every second of a boss at sea brings
-    // more torpedoes, each kBombSpacing after the one before (blasts a screen across, each one
-    // blended over the others, make the frames heavy); with few, one at a time, so that none
-    // goes off over a sunk boss.
+    // more torpedoes; with few, one at a time, so that none goes off over a sunk boss.
     const float x = boss->position().x;
     if (x < reach.viewLeft || x > reach.viewRight) return;
     const auto* enemy = boss->getComponent<Submarines>();
     int wanted = 1;
     if (enemy && controller.NuclearBombAmount > kBombsKeptForBoss)
       wanted = (std::max(0, enemy->HP) + kBombDamage - 1) / kBombDamage;
-    const double now = runtime.clock().timeExact();
-    if (flying < wanted && (flying == 0 || now - lastBomb_ >= kBombSpacing)) {
-      controller.FireNuclearBomb();
-      lastBomb_ = now;
-    }
+    if (flying < wanted && now - lastBomb_ >= kBombSpacing) launch(now);
     return;
   }
-  if (flying > 0 || controller.NuclearBombAmount <= kBombsKeptForBoss) return;
+  if (flying > 0 || now - lastBomb_ < kBombSpacing ||
+      controller.NuclearBombAmount <= kBombsKeptForBoss)
+    return;
   const engine::GameObject* group = controller.EnemysParentT.get();
   if (!group) return;
   const engine::Vec2 blast{reach.centre, kBombBlastY};
@@ -509,7 +512,7 @@ void Autopilot::launchAtBoss(engine::Runtime& runtime, CanvaScr& controller, con
       continue;
     caught += (at - blast).length() + kBlastMargin < kBombBlastRadius;
   }
-  if (caught >= kCrowdToBomb) controller.FireNuclearBomb();
+  if (caught >= kCrowdToBomb) launch(now);
 }
 
 }  // namespace game

@@ -119,7 +119,7 @@ class Autopilot {
   std::array<double, kFallBins> fallSum_{};
   std::array<int, kFallBins> fallCount_{};
   engine::ObjectRef target_;
-  double lastBomb_ = 0;     ///< game time of the last bomb launched at a boss
+  double lastBomb_ = -1e9;  ///< game time of the last bomb launched
   float aimAlongHull_ = 0;  ///< -1 to 1: which part of the target's hull to aim at
 };
 

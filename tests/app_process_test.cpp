@@ -220,6 +220,39 @@ TEST_F(GameProcess, TermAndInterruptEndTheGameWithinASecond) {
   ::unsetenv("IRONWAKE_ASSETS");
 }
 
+// A player's quit in a window ends the process at once, leaving the sound device to the system
+// to close, and nothing of the save is lost on the way.
+TEST_F(GameProcess, AGameInAWindowQuitsWithItsSaveWritten) {
+  const char* testDisplay = std::getenv("IRONWAKE_TEST_DISPLAY");
+  if (!testDisplay) GTEST_SKIP() << "no X display for a window (IRONWAKE_TEST_DISPLAY)";
+  const char* display = std::getenv("DISPLAY");
+  const std::string savedDisplay = display ? display : "";
+  ::setenv("DISPLAY", testDisplay, 1);
+  ::setenv("SDL_VIDEODRIVER", "x11", 1);
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // Under the sanitizers: SDL's X11 video keeps a D-Bus connection that only SDL_Quit frees.
+  const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+  const std::string savedSanitizerOptions = sanitizerOptions ? sanitizerOptions : "";
+  ::setenv("ASAN_OPTIONS", (savedSanitizerOptions + ":detect_leaks=0").c_str(), 1);
+  std::ofstream(dir_ / "script.txt")
+      << "wait frames 2\ncall type:CanvaScr OnVictory 47\nwait 1\nquit\n";
+  std::string messages;
+  const int code = run({"--scene", "1", "--script", (dir_ / "script.txt").string()}, messages);
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  if (sanitizerOptions)
+    ::setenv("ASAN_OPTIONS", savedSanitizerOptions.c_str(), 1);
+  else
+    ::unsetenv("ASAN_OPTIONS");
+  if (display)
+    ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+  else
+    ::unsetenv("DISPLAY");
+  EXPECT_EQ(code, 0) << messages;
+  const engine::Preferences store = saved();
+  EXPECT_EQ(store.getInt("_Merit"), 47);
+  EXPECT_EQ(store.getInt("_Level"), 2);
+}
+
 // Where SDL finds no display it falls back to drivers that show nothing; the game says there is
 // no display and plays its headless run instead of an invisible window.
 TEST_F(GameProcess, NoDisplayMeansAHeadlessRun) {

@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -76,9 +77,13 @@ void play(engine::Runtime& runtime, int frames) {
 class GpuRender : public ::testing::TestWithParam<FrameCase> {
  protected:
   void SetUp() override {
-    folder_ =
-        std::filesystem::temp_directory_path() / ("ironwake-gpu-" + std::string(GetParam().name));
-    std::filesystem::create_directories(folder_);
+    // A folder of its own, so that runs side by side never share one; kept when frames differ.
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / ("ironwake-gpu-" + std::string(GetParam().name)))
+            .string() +
+        "-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr) << "cannot make a folder like " << pattern;
+    folder_ = pattern;
   }
   void TearDown() override {
     std::error_code ignored;

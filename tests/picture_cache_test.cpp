@@ -148,4 +148,117 @@ TEST_F(PicturesAside, EmptyCutShortAndOversizedPicturesAreSaidOnceAndDrawNothing
   EXPECT_NE(engine::sdl::rasteriseSvg("", {10, 10}, 1, false).error, "");
 }
 
+// Pictures rasterised in the frame that asks, as offscreen: a 300 × 300 backdrop, a 300 × 300
+// effect (mostly transparent, so the software renderer keeps its pixels) and a small pickup.
+class PicturesInFrame : public PicturesAside {
+ protected:
+  void SetUp() override {
+    PicturesAside::SetUp();
+    std::ofstream(root_ / "art" / "backdrop.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"300\">"
+           "<rect width=\"300\" height=\"300\" fill=\"#00f\"/></svg>";
+    std::ofstream(root_ / "art" / "spark.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"300\" height=\"300\">"
+           "<circle cx=\"150\" cy=\"150\" r=\"60\" fill=\"#ff0\"/></svg>";
+    std::ofstream(root_ / "art" / "pickup.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\">"
+           "<rect width=\"100\" height=\"100\" fill=\"#0f0\"/></svg>";
+  }
+  static constexpr std::size_t kBackdropBytes = 300 * 300 * 4, kSparkBytes = 300 * 300 * 4,
+                               kPickupBytes = 100 * 100 * 4;
+};
+
+// The pixels kept for an effect are its texture's own, not a copy beside it.
+TEST_F(PicturesInFrame, AnEffectsKeptPixelsAreItsTexturesOwn) {
+  std::ostringstream diagnostics;
+  PictureCache cache(renderer_, diagnostics);
+  const engine::Assets assets({root_});
+  const engine::sdl::Picture spark = cache.get(assets, "art/spark.svg", {300, 300});
+  ASSERT_NE(spark.pixels, nullptr);
+  void* texturePixels = nullptr;
+  int pitch = 0;
+  ASSERT_EQ(SDL_LockTexture(spark.texture, nullptr, &texturePixels, &pitch), 0) << SDL_GetError();
+  SDL_UnlockTexture(spark.texture);
+  EXPECT_EQ(spark.pixels->pixels, texturePixels);
+  const auto centre = static_cast<const Uint32*>(spark.pixels->pixels)[150 * pitch / 4 + 150];
+  EXPECT_EQ(centre, 0xFFFFFF00u);
+  EXPECT_EQ(cache.bytes(), kSparkBytes);
+  EXPECT_EQ(diagnostics.str(), "");
+}
+
+// Over its budget the cache lets go of large pictures not drawn for half a second, least lately
+// drawn first, and keeps what is drawn (and small pictures) whatever they hold; within budget it
+// keeps everything.
+TEST_F(PicturesInFrame, OverItsBudgetTheCacheFreesLargePicturesNotDrawn) {
+  struct Case {
+    const char* name;
+    std::size_t budget;
+    std::size_t bytesAfter;
+  };
+  const std::size_t all = kBackdropBytes + kSparkBytes + kPickupBytes;
+  const std::vector<Case> cases = {
+      {"no budget", SIZE_MAX, all},
+      {"room for all", all, all},
+      {"room for less", kBackdropBytes + kPickupBytes, kBackdropBytes + kPickupBytes},
+      {"room for nothing", 0, kBackdropBytes + kPickupBytes},
+  };
+  const engine::Assets assets({root_});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ostringstream diagnostics;
+    PictureCache cache(renderer_, diagnostics);
+    cache.setBudget(c.budget);
+    cache.get(assets, "art/spark.svg", {300, 300});  // one frame, then no more
+    cache.get(assets, "art/pickup.svg", {100, 100});
+    for (int frame = 0; frame < 60; ++frame) {
+      ASSERT_NE(cache.get(assets, "art/backdrop.svg", {300, 300}).texture, nullptr);
+      cache.endFrame();
+    }
+    EXPECT_EQ(cache.bytes(), c.bytesAfter);
+    EXPECT_EQ(cache.rasterisations(), 3) << "the backdrop stays, drawn every frame";
+  }
+}
+
+// Of a picture wider than the screen only the part on it is kept, pixel for pixel as that part of
+// the whole picture; the whole and each part are rasters of their own.
+TEST_F(PicturesInFrame, APartOfAPictureIsThoseColumnsOfTheWhole) {
+  std::ofstream(root_ / "art" / "bands.svg")
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"100\">"
+         "<rect width=\"100\" height=\"100\" fill=\"#f00\"/>"
+         "<rect x=\"100\" width=\"100\" height=\"100\" fill=\"#0f0\"/>"
+         "<rect x=\"200\" width=\"100\" height=\"100\" fill=\"#00f\"/>"
+         "<circle cx=\"300\" cy=\"50\" r=\"50\" fill=\"#ff0\"/></svg>";
+  std::ostringstream diagnostics;
+  PictureCache cache(renderer_, diagnostics);
+  const engine::Assets assets({root_});
+  // Rendered into a texture of the test's own, which can be read back whatever the cache made.
+  const auto read = [&](SDL_Texture* texture, int w) {
+    std::vector<Uint32> out(static_cast<std::size_t>(w) * 100);
+    SDL_Texture* target =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, 100);
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, texture, nullptr, nullptr);
+    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), w * 4);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_DestroyTexture(target);
+    return out;
+  };
+  const engine::sdl::Picture whole = cache.get(assets, "art/bands.svg", {400, 100});
+  const engine::sdl::Picture middle =
+      cache.get(assets, "art/bands.svg", {400, 100}, false, {0.25f, 0.875f});
+  ASSERT_TRUE(whole.texture && middle.texture);
+  int w = 0;
+  SDL_QueryTexture(middle.texture, nullptr, nullptr, &w, nullptr);
+  ASSERT_EQ(w, 250);
+  const std::vector<Uint32> all = read(whole.texture, 400), part = read(middle.texture, 250);
+  int differing = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 250; ++x) differing += part[y * 250 + x] != all[y * 400 + 100 + x];
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(cache.rasterisations(), 2);
+  EXPECT_EQ(cache.bytes(), (400 + 250) * 100 * 4u);
+  EXPECT_EQ(diagnostics.str(), "");
+}
+
 }  // namespace

@@ -5,7 +5,8 @@
 //    laid out now, so that a test can touch them.
 // 2. Module.ironwakeStatsWanted ('read' or 'restart', with ?frame-stats=1): Module.ironwakeStats
 //    (text) gets the frame phases' figures so far, {"frames": n, "phases": {"render": [p50, p99,
-//    max], ..., "frame": [...]}} in milliseconds; 'restart' also begins them anew.
+//    max], ..., "frame": [...]}} in milliseconds, and "rasterisations", the pictures rasterised
+//    since the start; 'restart' also begins the figures anew.
 #include "app/web/bridge.h"
 
 #include <SDL.h>
@@ -19,6 +20,7 @@
 #include "engine/object.h"
 #include "engine/platform.h"
 #include "engine/runtime.h"
+#include "engine/sdl/sdl_platform.h"
 #include "engine/ui.h"
 
 namespace app::web {
@@ -65,6 +67,12 @@ nlohmann::json figures(const engine::FrameStats& stats) {
   return {{"frames", stats.frames()}, {"phases", phases}};
 }
 
+// Pictures rasterised since the start: each one is main-thread work inside some frame here.
+int rasterisations(engine::Runtime& runtime) {
+  const auto* sdl = dynamic_cast<const engine::SdlPlatform*>(&runtime.platform());
+  return sdl ? sdl->frameRenderer().pictures().rasterisations() : 0;
+}
+
 void answerStatsRequest(engine::Runtime& runtime) {
   // 0: none; 1: read; 2: read, then restart.
   const int wanted = EM_ASM_INT({
@@ -74,7 +82,12 @@ void answerStatsRequest(engine::Runtime& runtime) {
   });
   if (!wanted) return;
   engine::FrameStats* stats = runtime.frameStats();
-  const std::string text = stats ? figures(*stats).dump() : "null";
+  nlohmann::json answer = nullptr;
+  if (stats) {
+    answer = figures(*stats);
+    answer["rasterisations"] = rasterisations(runtime);
+  }
+  const std::string text = answer.dump();
   if (stats && wanted == 2) *stats = engine::FrameStats();
   EM_ASM({ Module['ironwakeStats'](UTF8ToString($0)); }, text.c_str());
 }

@@ -44,9 +44,11 @@ std::unique_ptr<MixerAudio> MixerAudio::open(std::ostream& diagnostics) {
     return nullptr;
   }
   // 22.05 kHz mono, as the sounds are made (tools/synth): loading one copies its samples where
-  // another layout would resample every sound at start-up and keep it four times the size. 512
+  // another layout would resample every sound at start-up and keep it four times the size. With
+  // no change allowed, a device that plays another rate or more channels (48 kHz stereo on most
+  // phones) gets the mix converted by SDL as it plays, and the clips stay as they are made. 512
   // frames keep a shot within about 23 ms.
-  if (Mix_OpenAudio(22050, MIX_DEFAULT_FORMAT, 1, 512) != 0) {
+  if (Mix_OpenAudioDevice(22050, MIX_DEFAULT_FORMAT, 1, 512, nullptr, /*allowed_changes=*/0) != 0) {
     diagnostics << "cannot open the sound device (" << Mix_GetError() << "); playing silently\n";
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return nullptr;
@@ -59,9 +61,11 @@ MixerAudio::MixerAudio(std::ostream& diagnostics)
     : diagnostics_(diagnostics), generations_(kChannels, 0), levels_(kChannels) {}
 
 MixerAudio::~MixerAudio() {
-  // Chunks may only go once no channel plays them.
+  // Chunks may only go once no channel plays them. Halted, under the mixer's lock, no channel
+  // reads a clip again: a device left open mixes silence until the process ends.
   Mix_HaltChannel(-1);
   chunks_.clear();
+  if (leftToProcessEnd_) return;
   Mix_CloseAudio();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }

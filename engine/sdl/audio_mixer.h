@@ -37,8 +37,15 @@ class MixerAudio : public AudioOutput {
   /// writes one line to `diagnostics` and returns nullptr: the game then plays silently.
   /// `diagnostics` must outlive the device, which reports unplayable clips there later.
   static std::unique_ptr<MixerAudio> open(std::ostream& diagnostics);
-  /// Stops every sound and closes the device. Must happen before SDL_Quit.
+  /// Stops every sound and closes the device (unless leftToProcessEnd). Must happen before
+  /// SDL_Quit.
   ~MixerAudio() override;
+  /// For a process that ends right after the device: the destructor then stops every sound and
+  /// frees the clips but leaves the device for the system to close with the process. SDL's close
+  /// waits for its audio thread, which first sleeps two buffer lengths to let the last sound play
+  /// out (some 50 ms here, more on devices with longer buffers): time a quit should not take for
+  /// a sound nobody hears. Not where the process outlives the game (Android, a browser page).
+  void leaveToProcessEnd() { leftToProcessEnd_ = true; }
   MixerAudio(const MixerAudio&) = delete;
   MixerAudio& operator=(const MixerAudio&) = delete;
 
@@ -78,6 +85,7 @@ class MixerAudio : public AudioOutput {
   /// The loudest sample still to come of the channel's sound, at full volume.
   float loudestToCome(const ChannelLevel& level, std::uint64_t nowMs) const;
   std::vector<ChannelLevel> levels_;  // per channel
+  bool leftToProcessEnd_ = false;
 };
 
 }  // namespace engine

@@ -6,6 +6,8 @@
 namespace engine::sdl {
 
 namespace {
+constexpr int kUnusedFrames = 30;  // half a second at 60 frames a second
+
 Uint8 byte(float channel) {
   return static_cast<Uint8>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f));
 }
@@ -58,6 +60,7 @@ void BlurPass::boxFilter(SDL_Texture* from, SDL_Texture* to, int width, int heig
 }
 
 void BlurPass::draw(SDL_Texture* frame, int width, int height, float radiusPixels, Color tint) {
+  framesUnused_ = 0;
   const SDL_Rect whole{0, 0, width, height};
   if (radiusPixels >= 1) {
     // One low-resolution pixel per half radius or so (at most 1/16), and there two rounds of
@@ -99,6 +102,12 @@ void BlurPass::draw(SDL_Texture* frame, int width, int height, float radiusPixel
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, byte(tint.r), byte(tint.g), byte(tint.b), byte(tint.a));
   SDL_RenderFillRect(renderer_, &whole);
+}
+
+void BlurPass::endFrame() {
+  if (++framesUnused_ <= kUnusedFrames) return;
+  scratch_.clear();
+  snapshot_.reset();
 }
 
 }  // namespace engine::sdl

@@ -23,6 +23,9 @@ class BlurPass {
   /// blurred by about `radiusPixels` and tinted by `tint`; the target is `frame` again after.
   /// A null `frame` is the renderer's own target (a software window's surface), read back first.
   void draw(SDL_Texture* frame, int width, int height, float radiusPixels, Color tint);
+  /// Frame end: once no blur has been drawn for half a second (its panel closed), frees what it
+  /// drew with; the copy of a software window's frame alone is a screenful of pixels.
+  void endFrame();
 
  private:
   SDL_Texture* scratch(std::size_t index, int width, int height);
@@ -35,6 +38,7 @@ class BlurPass {
   SDL_Renderer* renderer_;
   std::vector<TexturePtr> scratch_;
   TexturePtr snapshot_;
+  int framesUnused_ = 0;
 };
 
 }  // namespace engine::sdl

@@ -16,6 +16,17 @@ namespace {
 // Pictures rasterised a frame under a cover, when they are rasterised in the frame: a few
 // milliseconds each at a phone's size. (Rasterised aside, they are all asked for at once.)
 constexpr int kWarmRastersPerFrame = 2;
+// A sprite wider than the screen (a backdrop, wide enough for the widest phone) has only the part
+// of its picture on the screen rasterised, its edges rounded out to this part of its width so
+// that a small move does not ask for another.
+constexpr float kSpanStep = 1.0f / 32;
+// Cut only where less than this part of the picture's width is kept: one a little wider than the
+// screen (an effect growing past its edges) would otherwise be rasterised anew at each step.
+constexpr float kMostSpanKept = 0.8f;
+// The picture cache's budget in screens' worth of pixels: what a level draws at once (the
+// backdrops are wider than the screen) and a little more. Over it, large pictures not drawn in the
+// last half second go.
+constexpr double kIdlePictureScreens = 2.5;
 
 Uint8 byte(float v) {
   return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
@@ -45,6 +56,8 @@ void FrameRenderer::draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen
   const Camera* camera = findCamera(runtime.scene());
   const Color background = camera ? camera->background : Color{0, 0, 0, 1};
   spritesDrawn_ = 0;
+  pictures_.setBudget(static_cast<std::size_t>(kIdlePictureScreens * 4 * screen.width *
+                                               static_cast<double>(screen.height)));
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, byte(background.r), byte(background.g), byte(background.b),
                          255);
@@ -100,14 +113,15 @@ void FrameRenderer::warmSprites(Runtime& runtime, const Camera& camera, ScreenSi
   const Affine2 toPixels = camera.worldToPixels(screen.width, screen.height);
   for (const Queued& q : queue_) {
     if (pictures_.rasterisations() >= stopAt) return;
-    const SpriteQuad s = spriteQuad(*q.sprite, toPixels);
+    const SpriteQuad s = spriteQuad(*q.sprite, toPixels, screen);
     if (s.quad.tint.a > 0)
-      pictures_.prepare(runtime.assets(), q.sprite->picture, s.pixels, s.mirrored);
+      pictures_.prepare(runtime.assets(), q.sprite->picture, s.pixels, s.mirrored, s.span);
   }
 }
 
 FrameRenderer::SpriteQuad FrameRenderer::spriteQuad(const SpriteRenderer& sprite,
-                                                    const Affine2& worldToPixels) const {
+                                                    const Affine2& worldToPixels,
+                                                    ScreenSize screen) const {
   SpriteQuad s;
   TexturedQuad& quad = s.quad;
   quad.toPixels = worldToPixels * nodeToWorld(sprite.object());
@@ -127,18 +141,31 @@ FrameRenderer::SpriteQuad FrameRenderer::spriteQuad(const SpriteRenderer& sprite
   const QuadPlacement placed = placeQuad(quad);
   s.mirrored = software_ && placed.degrees == 0 && placed.flipX && !placed.flipY;
   if (s.mirrored) quad.flipX = !quad.flipX;
+  const float width = placed.size.x, screenWidth = static_cast<float>(screen.width);
+  if (placed.degrees == 0 && !placed.flipX && !placed.flipY && width > screenWidth) {
+    // Upright and unmirrored, the quad's x runs left to right on the screen.
+    const float left = placed.centre.x - width / 2;
+    s.span.from = std::floor(std::clamp(-left / width, 0.0f, 1.0f) / kSpanStep) * kSpanStep;
+    s.span.to =
+        std::ceil(std::clamp((screenWidth - left) / width, 0.0f, 1.0f) / kSpanStep) * kSpanStep;
+    if (s.span.to <= s.span.from || s.span.to - s.span.from > kMostSpanKept) s.span = {};
+    const float x0 = quad.min.x, x1 = quad.max.x;
+    quad.min.x = x0 + (x1 - x0) * s.span.from;
+    quad.max.x = x0 + (x1 - x0) * s.span.to;
+  }
   return s;
 }
 
 void FrameRenderer::drawSprite(Runtime& runtime, const SpriteRenderer& sprite,
                                const Affine2& worldToPixels, ScreenSize screen) {
-  SpriteQuad s = spriteQuad(sprite, worldToPixels);
+  SpriteQuad s = spriteQuad(sprite, worldToPixels, screen);
   if (s.quad.tint.a == 0) {
     // Invisible (a blast not yet lit): not worth rasterising a picture for.
     ++spritesDrawn_;
     return;
   }
-  const Picture picture = pictures_.get(runtime.assets(), sprite.picture, s.pixels, s.mirrored);
+  const Picture picture =
+      pictures_.get(runtime.assets(), sprite.picture, s.pixels, s.mirrored, s.span);
   if (!picture.texture) return;
   s.quad.opaque = picture.opaque;
   s.quad.opaqueTop = picture.opaqueTop;

@@ -42,19 +42,22 @@ class FrameRenderer {
     const SpriteRenderer* sprite;
     float depth;
   };
-  // A sprite's quad on the screen, the pixel size its picture is wanted at, and whether it is
-  // drawn from the mirrored picture.
+  // A sprite's quad on the screen, the pixel size its picture is wanted at, whether it is drawn
+  // from the mirrored picture, and the part of the picture's width it draws (the quad is cut to
+  // it).
   struct SpriteQuad {
     TexturedQuad quad;
     Vec2 pixels;
     bool mirrored = false;
+    PictureSpan span;
   };
   /// Fills the queue with the live sprites the camera sees, in scene order.
   void collectInView(Runtime& runtime, const Camera& camera, ScreenSize screen);
   void drawSprites(Runtime& runtime, const Camera& camera, ScreenSize screen);
   /// Readies the pictures of the sprites in view until the cache's count reaches `stopAt`.
   void warmSprites(Runtime& runtime, const Camera& camera, ScreenSize screen, int stopAt);
-  SpriteQuad spriteQuad(const SpriteRenderer& sprite, const Affine2& worldToPixels) const;
+  SpriteQuad spriteQuad(const SpriteRenderer& sprite, const Affine2& worldToPixels,
+                        ScreenSize screen) const;
   void drawSprite(Runtime& runtime, const SpriteRenderer& sprite, const Affine2& worldToPixels,
                   ScreenSize screen);
 

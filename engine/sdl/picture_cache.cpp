@@ -22,6 +22,10 @@ namespace {
 
 constexpr float kRescaleRatio = 1.15f;        // re-rasterise beyond this change of size
 constexpr std::uint64_t kUnusedFrames = 600;  // about ten seconds at 60 frames a second
+// Over budget: large rasters not drawn for this long go, least lately drawn first (a blast's
+// sizes once it has grown past them, a panel closed). Small ones cost little to keep and are the
+// likeliest to come back at once (pickups, a submarine turning).
+constexpr std::uint64_t kUnusedFramesOverBudget = 30;
 constexpr std::size_t kRastersPerPicture = 3;
 // A growing effect (several explosions at once, each at its own size) needs a raster per step
 // of kRescaleRatio; with only three it would rasterise again nearly every frame. Small rasters
@@ -72,6 +76,26 @@ void returnFreedMemory() {
 
 double pixelsOf(const SDL_Surface* s) {
   return s ? static_cast<double>(s->w) * static_cast<double>(s->h) : 0;
+}
+
+std::size_t bytesOf(SDL_Texture* texture) {
+  int w = 0, h = 0;
+  if (texture) SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+  return static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
+}
+
+// A texture of the software renderer is a surface of its own, and a streaming one hands out that
+// surface's memory to a lock (where it stays for the texture's life): a surface over that memory
+// reads the picture's pixels without a second copy of them. Must go before the texture.
+SurfacePtr pixelsLentBy(SDL_Texture* texture) {
+  int w = 0, h = 0, pitch = 0;
+  void* pixels = nullptr;
+  if (SDL_QueryTexture(texture, nullptr, nullptr, &w, &h) != 0 ||
+      SDL_LockTexture(texture, nullptr, &pixels, &pitch) != 0)
+    return nullptr;
+  SDL_UnlockTexture(texture);
+  return SurfacePtr(
+      SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, SDL_PIXELFORMAT_ARGB8888));
 }
 
 float ratioBetween(float a, float b) {
@@ -171,8 +195,16 @@ PictureCache::Entry PictureCache::load(const Assets& assets, const std::string& 
   return entry;
 }
 
-TexturePtr PictureCache::textureOf(SDL_Surface& pixels) {
-  TexturePtr texture(SDL_CreateTextureFromSurface(renderer_, &pixels));
+TexturePtr PictureCache::textureOf(SDL_Surface& pixels, bool lendsPixels) {
+  TexturePtr texture;
+  if (lendsPixels) {
+    texture.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STREAMING, pixels.w, pixels.h));
+    if (texture && SDL_UpdateTexture(texture.get(), nullptr, pixels.pixels, pixels.pitch) != 0)
+      texture.reset();
+  } else {
+    texture.reset(SDL_CreateTextureFromSurface(renderer_, &pixels));
+  }
   if (texture) {
     SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
@@ -182,25 +214,22 @@ TexturePtr PictureCache::textureOf(SDL_Surface& pixels) {
 
 bool PictureCache::upload(Raster& raster, SvgRaster pixels, bool mirroredToo, bool standIn) {
   if (!pixels.argb) return false;
-  TexturePtr texture = textureOf(*pixels.argb);
-  if (!texture) return false;
   SDL_Surface& argb = *pixels.argb;
   const bool keep =
       keepPixels_ && (standIn || (!pixels.opaque && argb.w * argb.h >= kKeptMinPixels &&
                                   static_cast<float>(pixels.opaqueBottom - pixels.opaqueTop) <
                                       kKeptOpaqueRows * static_cast<float>(argb.h)));
-  SurfacePtr kept;
+  TexturePtr texture = textureOf(argb, keep);
+  if (!texture) return false;
+  SurfacePtr kept = keep ? pixelsLentBy(texture.get()) : nullptr;
   TexturePtr mirrored;
   if (mirroredToo) {
-    if (keep) kept.reset(SDL_DuplicateSurface(&argb));
     mirrorSurface(argb);
     mirrored = textureOf(argb);
-  } else if (keep) {
-    kept = std::move(pixels.argb);
   }
+  raster.pixels = std::move(kept);  // before the texture it may have read
   raster.texture = std::move(texture);
   raster.mirrored = std::move(mirrored);
-  raster.pixels = std::move(kept);
   raster.opaque = pixels.opaque;
   raster.opaqueTop = pixels.opaqueTop;
   raster.opaqueBottom = pixels.opaqueBottom;
@@ -211,7 +240,8 @@ std::uint64_t PictureCache::submit(const std::string& picture, const Entry& entr
                                    const Raster& raster, bool mirrored) {
   const std::uint64_t job = ++lastJob_;
   jobPictures_.emplace(job, picture);
-  worker_->submit({job, entry.svg, entry.natural * raster.scale, raster.stretch, mirrored});
+  worker_->submit(
+      {job, entry.svg, entry.natural * raster.scale, raster.stretch, mirrored, raster.span});
   return job;
 }
 
@@ -221,8 +251,8 @@ PictureCache::Entry* PictureCache::entryOf(const Assets& assets, const std::stri
   return it->second.missing ? nullptr : &it->second;
 }
 
-PictureCache::Raster* PictureCache::rasterFor(const std::string& picture, Entry& entry,
-                                              Vec2 pixels) {
+PictureCache::Raster* PictureCache::rasterFor(const std::string& picture, Entry& entry, Vec2 pixels,
+                                              PictureSpan span) {
   // Rasterise at the larger of the two scales the drawing needs, so neither side is soft.
   const float limit =
       static_cast<float>(maxTextureSize_) / std::max(entry.natural.x, entry.natural.y);
@@ -237,7 +267,7 @@ PictureCache::Raster* PictureCache::rasterFor(const std::string& picture, Entry&
   for (Raster& r : entry.rasters) {
     const float ratio = r.scale > wanted ? r.scale / wanted : wanted / r.scale;
     if (ratio <= kRescaleRatio && ratioBetween(r.stretch, stretch) <= kStretchRatio &&
-        (!best || std::fabs(r.scale - wanted) < std::fabs(best->scale - wanted)))
+        r.span == span && (!best || std::fabs(r.scale - wanted) < std::fabs(best->scale - wanted)))
       best = &r;
   }
   if (best) return best;
@@ -245,11 +275,12 @@ PictureCache::Raster* PictureCache::rasterFor(const std::string& picture, Entry&
   Raster raster;
   raster.scale = wanted;
   raster.stretch = stretch;
+  raster.span = span;
   const Vec2 size = entry.natural * wanted;
   if (worker_) {
     raster.job = submit(picture, entry, raster, false);
   } else {
-    SvgRaster made = rasteriseSvg(entry.svg, size, stretch, false);
+    SvgRaster made = rasteriseSvg(entry.svg, size, stretch, false, span);
     ++rasterisations_;
     if (!made.argb) diagnostics_ << "picture unreadable: " << picture << ": " << made.error << "\n";
     const bool rasterised = made.argb != nullptr;
@@ -260,9 +291,10 @@ PictureCache::Raster* PictureCache::rasterFor(const std::string& picture, Entry&
       return nullptr;
     }
   }
-  const std::size_t keep = size.x * size.y <= static_cast<float>(kSmallRasterPixels)
-                               ? kSmallRastersPerPicture
-                               : kRastersPerPicture;
+  const std::size_t keep =
+      size.x * (span.to - span.from) * size.y <= static_cast<float>(kSmallRasterPixels)
+          ? kSmallRastersPerPicture
+          : kRastersPerPicture;
   while (entry.rasters.size() >= keep) {
     auto oldest =
         std::min_element(entry.rasters.begin(), entry.rasters.end(),
@@ -275,16 +307,17 @@ PictureCache::Raster* PictureCache::rasterFor(const std::string& picture, Entry&
 }
 
 Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2 pixels,
-                          bool mirrored) {
+                          bool mirrored, PictureSpan span) {
   Entry* entry = entryOf(assets, picture);
-  Raster* raster = entry ? rasterFor(picture, *entry, pixels) : nullptr;
+  Raster* raster = entry ? rasterFor(picture, *entry, pixels, span) : nullptr;
   if (!raster) return {};
   raster->lastUsed = frame_;
   const Vec2 size = entry->natural * raster->scale;
   if (!raster->texture) {
     // Wanted now, still with the worker: a small stand-in, drawn stretched until it comes.
-    upload(*raster, rasteriseSvg(entry->svg, size * kStandInScale, raster->stretch, false), false,
-           true);
+    upload(*raster,
+           rasteriseSvg(entry->svg, size * kStandInScale, raster->stretch, false, raster->span),
+           false, true);
     if (!raster->texture) return {};
   }
   if (mirrored && !raster->mirrored) {
@@ -293,8 +326,8 @@ Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2
     raster->mirrorWanted = true;
     const bool standIn = worker_ != nullptr;
     if (standIn && !raster->job) raster->mirrorJob = submit(picture, *entry, *raster, true);
-    const SvgRaster flipped =
-        rasteriseSvg(entry->svg, size * (standIn ? kStandInScale : 1.0f), raster->stretch, true);
+    const SvgRaster flipped = rasteriseSvg(entry->svg, size * (standIn ? kStandInScale : 1.0f),
+                                           raster->stretch, true, raster->span);
     if (!standIn) ++rasterisations_;
     if (flipped.argb) raster->mirrored = textureOf(*flipped.argb);
   }
@@ -303,16 +336,16 @@ Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2
 }
 
 void PictureCache::prepare(const Assets& assets, const std::string& picture, Vec2 pixels,
-                           bool mirrored) {
+                           bool mirrored, PictureSpan span) {
   Entry* entry = entryOf(assets, picture);
-  Raster* raster = entry ? rasterFor(picture, *entry, pixels) : nullptr;
+  Raster* raster = entry ? rasterFor(picture, *entry, pixels, span) : nullptr;
   if (!raster) return;
   raster->lastUsed = frame_;
   if (!mirrored) return;
   if (raster->job)
     raster->mirrorWanted = true;  // made from the worker's pixels when they come
   else
-    get(assets, picture, pixels, true);
+    get(assets, picture, pixels, true, span);
 }
 
 void PictureCache::collectFinished() {
@@ -357,10 +390,49 @@ void PictureCache::endFrame() {
     });
   }
   collectFinished();
+  keepToBudget();
   if (churnPixels_ > kReturnMemoryAfterPixels) {
     returnFreedMemory();
     churnPixels_ = 0;
   }
+}
+
+std::size_t PictureCache::bytes() const {
+  std::size_t total = 0;
+  for (const auto& named : entries_)
+    for (const Raster& r : named.second.rasters)
+      total += bytesOf(r.texture.get()) + bytesOf(r.mirrored.get());
+  return total;
+}
+
+void PictureCache::keepToBudget() {
+  std::size_t total = bytes();
+  if (total <= budgetBytes_) return;
+  struct Idle {
+    std::uint64_t lastUsed;
+    Entry* entry;
+    const Raster* raster;
+  };
+  std::vector<Idle> idle;
+  for (auto& named : entries_)
+    for (const Raster& r : named.second.rasters)
+      if (frame_ - r.lastUsed > kUnusedFramesOverBudget && !r.job && !r.mirrorJob &&
+          bytesOf(r.texture.get()) > kSmallRasterPixels * 4)
+        idle.push_back({r.lastUsed, &named.second, &r});
+  std::sort(idle.begin(), idle.end(),
+            [](const Idle& a, const Idle& b) { return a.lastUsed < b.lastUsed; });
+  std::vector<const Raster*> freed;
+  for (const Idle& i : idle) {
+    if (total <= budgetBytes_) break;
+    const std::size_t bytes = bytesOf(i.raster->texture.get()) + bytesOf(i.raster->mirrored.get());
+    total -= bytes;
+    churnPixels_ += static_cast<double>(bytes) / 4;
+    freed.push_back(i.raster);
+  }
+  for (auto& named : entries_)
+    std::erase_if(named.second.rasters, [&](const Raster& r) {
+      return std::find(freed.begin(), freed.end(), &r) != freed.end();
+    });
 }
 
 }  // namespace engine::sdl

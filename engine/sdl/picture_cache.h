@@ -2,6 +2,7 @@
 // SVG pictures rasterised at the size the screen shows them, kept as textures.
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
@@ -35,7 +36,8 @@ struct Picture {
   int opaqueTop = 0, opaqueBottom = 0;
   /// The picture's own pixels, never mirrored, kept on the software renderer for stand-ins and
   /// pictures with much transparency (effects, which are drawn scaled and tinted: see
-  /// ResampledCopies); else null. Valid until the cache's next endFrame.
+  /// ResampledCopies); else null. They are the texture's own memory, not a copy. Valid until the
+  /// cache's next endFrame.
   const SDL_Surface* pixels = nullptr;
 };
 
@@ -45,20 +47,32 @@ struct Picture {
 /// `aside`, rasterisation runs on a thread of its own: a picture asked for before its pixels
 /// are ready is drawn from a quarter-size stand-in for the frame or two until they come (at a
 /// frame end). Without, every picture is ready when asked for, the same every run (screenshots,
-/// tests). Belongs to one renderer; used from the renderer's thread only.
+/// tests). Over its budget, the cache frees the large textures drawn least lately among those not
+/// drawn for half a second, until it is within it again. Belongs to one renderer; used from the
+/// renderer's thread only.
 class PictureCache {
  public:
   PictureCache(SDL_Renderer* renderer, std::ostream& diagnostics, bool aside = false);
 
   /// `picture` ("art/world/ship0.svg") rasterised for drawing at `pixels` (width, height), or
   /// its mirror image left to right; no texture when the picture is missing or unreadable (said
-  /// once on the diagnostics stream).
-  Picture get(const Assets& assets, const std::string& picture, Vec2 pixels, bool mirrored = false);
+  /// once on the diagnostics stream). The texture holds only the `span` of the picture's width
+  /// (`pixels` is still the whole picture's size).
+  Picture get(const Assets& assets, const std::string& picture, Vec2 pixels, bool mirrored = false,
+              PictureSpan span = {});
   /// Readies what `get` would return, to be drawn later (a picture hidden for now): rasterised
   /// at once, or asked of the thread.
-  void prepare(const Assets& assets, const std::string& picture, Vec2 pixels, bool mirrored);
-  /// Frame end: frees textures not drawn for the last few seconds, takes in finished pictures.
+  void prepare(const Assets& assets, const std::string& picture, Vec2 pixels, bool mirrored,
+               PictureSpan span = {});
+  /// Frame end: frees textures not drawn for the last few seconds (over the budget, for the last
+  /// half second), takes in finished pictures.
   void endFrame();
+  /// The bytes of texture the cache aims to hold: over them, large textures not drawn in the last
+  /// half second go, least lately drawn first (those drawn lately, and small ones, stay whatever
+  /// they hold). Unset: no bound.
+  void setBudget(std::size_t bytes) { budgetBytes_ = bytes; }
+  /// The bytes of pixels its textures hold now (stand-ins and mirror images included).
+  std::size_t bytes() const;
   /// How many full-size rasterisations have finished so far (for tests and benchmarks).
   int rasterisations() const { return rasterisations_; }
 
@@ -72,6 +86,7 @@ class PictureCache {
     int opaqueTop = 0, opaqueBottom = 0;  ///< as in Picture
     float scale = 0;                      ///< pixels per SVG user unit, the larger of the two sides
     float stretch = 1;  ///< vertical over horizontal scale: 1 for a picture kept at its own aspect
+    PictureSpan span;   ///< the part of the picture's width it holds
     std::uint64_t lastUsed = 0;
     std::uint64_t job = 0;        ///< while the thread rasterises it at full size, the job's number
     std::uint64_t mirrorJob = 0;  ///< the same for its mirror image, asked for later
@@ -85,9 +100,12 @@ class PictureCache {
   Entry load(const Assets& assets, const std::string& picture);
   Entry* entryOf(const Assets& assets, const std::string& picture);
   /// The raster kept for drawing at `pixels`, made (or asked for) when there is none.
-  Raster* rasterFor(const std::string& picture, Entry& entry, Vec2 pixels);
-  /// A texture of `pixels` that blends and filters as every picture does.
-  TexturePtr textureOf(SDL_Surface& pixels);
+  Raster* rasterFor(const std::string& picture, Entry& entry, Vec2 pixels, PictureSpan span);
+  /// A texture of `pixels` that blends and filters as every picture does; with `lendsPixels`,
+  /// one whose memory lends itself to the kept pixels (the software renderer's).
+  TexturePtr textureOf(SDL_Surface& pixels, bool lendsPixels = false);
+  /// Frees rasters not drawn lately, least lately drawn first, until the cache is in budget.
+  void keepToBudget();
   std::uint64_t submit(const std::string& picture, const Entry& entry, const Raster& raster,
                        bool mirrored);
   /// Makes `raster`'s textures from `pixels`; false when there are none. A `standIn`'s pixels
@@ -104,6 +122,7 @@ class PictureCache {
   int maxTextureSize_ = 8192;
   bool keepPixels_ = false;  // on the software renderer
   double churnPixels_ = 0;   // pixels of rasters made or freed since memory last went back
+  std::size_t budgetBytes_ = SIZE_MAX;
   std::unique_ptr<RasterWorker> worker_;
   std::uint64_t lastJob_ = 0;
   std::unordered_map<std::uint64_t, std::string> jobPictures_;  // job number → picture

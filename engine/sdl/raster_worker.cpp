@@ -14,7 +14,8 @@ RasterWorker::RasterWorker(bool ownThread) : queue_(std::make_shared<Queue>()) {
         const std::unique_ptr<std::shared_ptr<Queue>> queue(
             static_cast<std::shared_ptr<Queue>*>(held));
         // A frame is due every few milliseconds, a picture only soon: on a core that the main
-        // thread also runs on, the rasterising gives way to the frame.
+        // thread also runs on, the rasterising gives way to the frame (and a quit does not wait
+        // for the picture in hand to leave the core).
         SDL_SetThreadPriority(SDL_THREAD_PRIORITY_LOW);
         run(*queue);
         return 0;
@@ -48,7 +49,7 @@ void RasterWorker::collect(std::vector<Done>& out) {
     Job job = std::move(queue_->jobs.front());
     queue_->jobs.pop_front();
     queue_->done.push_back(
-        {job.id, rasteriseSvg(job.svg, job.pixelSize, job.stretch, job.mirrored)});
+        {job.id, rasteriseSvg(job.svg, job.pixelSize, job.stretch, job.mirrored, job.span)});
   }
   for (Done& d : queue_->done) out.push_back(std::move(d));
   queue_->done.clear();
@@ -62,7 +63,7 @@ void RasterWorker::run(const std::shared_ptr<Queue>& queue) {
     Job job = std::move(queue->jobs.front());
     queue->jobs.pop_front();
     lock.unlock();
-    Done done{job.id, rasteriseSvg(job.svg, job.pixelSize, job.stretch, job.mirrored)};
+    Done done{job.id, rasteriseSvg(job.svg, job.pixelSize, job.stretch, job.mirrored, job.span)};
     lock.lock();
     if (queue->stopping) return;  // nobody left to collect it
     queue->done.push_back(std::move(done));

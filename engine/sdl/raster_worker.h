@@ -28,6 +28,7 @@ class RasterWorker {
     Vec2 pixelSize;
     float stretch = 1;
     bool mirrored = false;
+    PictureSpan span = {};
   };
   struct Done {
     std::uint64_t id = 0;

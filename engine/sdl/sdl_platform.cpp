@@ -6,10 +6,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 #include "engine/language.h"
@@ -34,6 +36,28 @@ bool drawOnTheCpu() {
   return false;
 #endif
 }
+
+// The game reads no typed text, so libX11's input method needs no compose table; parsing the
+// locale's (thousands of lines) is the largest part of opening an X display, some 8 ms before the
+// first frame. An empty one stands in while SDL opens the display; a player's own is kept, and
+// the setting is taken back at once, so that a browser opened later has the player's.
+class WithoutComposeTable {
+ public:
+  WithoutComposeTable() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    set_ = !std::getenv(kVariable) && ::setenv(kVariable, "/dev/null", 0) == 0;
+#endif
+  }
+  ~WithoutComposeTable() {
+    if (set_) ::unsetenv(kVariable);
+  }
+  WithoutComposeTable(const WithoutComposeTable&) = delete;
+  WithoutComposeTable& operator=(const WithoutComposeTable&) = delete;
+
+ private:
+  static constexpr const char* kVariable = "XCOMPOSEFILE";
+  bool set_ = false;
+};
 
 }  // namespace
 
@@ -60,7 +84,7 @@ bool SdlPlatform::open() {
   // Android's back button comes as a key instead of ending the activity.
   SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
   const Uint32 wanted = options_.offscreen ? SDL_INIT_EVENTS : SDL_INIT_VIDEO | SDL_INIT_EVENTS;
-  if (SDL_InitSubSystem(wanted) != 0) {
+  if (const WithoutComposeTable quickerDisplay; SDL_InitSubSystem(wanted) != 0) {
     diagnostics_ << "no display: " << SDL_GetError() << "\n";
     return false;
   }
@@ -102,11 +126,6 @@ bool SdlPlatform::open() {
                                              (options_.vsync ? SDL_RENDERER_PRESENTVSYNC : 0)));
     }
     if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-    // Controllers only matter to a player at a window; opening them costs a device scan.
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
-      subsystems_ |= SDL_INIT_GAMECONTROLLER;
-    else
-      diagnostics_ << "no game controllers: " << SDL_GetError() << "\n";
   }
   if (!renderer_) {
     diagnostics_ << "no renderer: " << SDL_GetError() << "\n";
@@ -151,6 +170,32 @@ SdlPlatform::~SdlPlatform() {
 void SdlPlatform::pollInput(Runtime& runtime) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle(runtime, event);
+}
+
+void SdlPlatform::waitUntil(std::chrono::steady_clock::time_point until) {
+  using std::chrono::steady_clock;
+  const auto quitAsked = [] {
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_QUIT, SDL_APP_TERMINATING) > 0;
+  };
+  const auto anyQueued = [] {
+    return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+  };
+  while (!quitAsked()) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - steady_clock::now()).count();
+    if (left <= 0) {
+      std::this_thread::sleep_until(until);  // what is left of the last millisecond
+      return;
+    }
+    // SDL sleeps on the display's connection until an event comes; with one already queued (a
+    // key, a tap) it would not sleep at all, so a millisecond's nap stands in between looks.
+    if (anyQueued()) {
+      SDL_Delay(1);
+      SDL_PumpEvents();
+    } else {
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(left));
+    }
+  }
 }
 
 Vec2 SdlPlatform::windowPointToPixels(float x, float y) const {
@@ -289,6 +334,7 @@ bool SdlPlatform::ensureFrameTexture() {
 }
 
 void SdlPlatform::render(Runtime& runtime) {
+  if (shouldClose_ || runtime.quitRequested()) return;
 #ifdef __EMSCRIPTEN__
   // WebGL answers whether a texture made the target is complete only once the GPU process has
   // done everything sent before (on a CPU rasteriser, most of a frame), so the frame is drawn on
@@ -301,6 +347,9 @@ void SdlPlatform::render(Runtime& runtime) {
   if (onWindow) {
     SDL_SetRenderTarget(renderer_.get(), nullptr);
     frameRenderer_->draw(runtime, nullptr, screenSize());
+    // SDL queues the copies until a flush: drawn here, they count as drawing in the frame
+    // stats, and the present is only the hand-over to the display.
+    SDL_RenderFlush(renderer_.get());
     rendered_ = true;
     return;
   }
@@ -326,13 +375,26 @@ void SdlPlatform::toggleFrameGraph(Runtime& runtime) {
 }
 
 void SdlPlatform::present(Runtime& runtime) {
-  if (!window_ || !rendered_) return;
+  if (!window_ || !rendered_ || shouldClose_ || runtime.quitRequested()) return;
   // After the frame: a software window draws on its own surface, so a screenshot taken while
   // the graph shows has it too.
   if (graphShown_ && runtime.frameStats())
     graph_.draw(renderer_.get(), *runtime.frameStats(), screenSize().height);
   SDL_RenderPresent(renderer_.get());
-  if (!firstPresent_) firstPresent_ = std::chrono::steady_clock::now();
+  if (!firstPresent_) {
+    firstPresent_ = std::chrono::steady_clock::now();
+    openControllers();
+  }
+}
+
+void SdlPlatform::openControllers() {
+  // Controllers only matter to a player at a window, and not before there is something to
+  // steer: opening them costs a scan of the input devices. Those already plugged in come as
+  // device-added events at the next poll.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+    subsystems_ |= SDL_INIT_GAMECONTROLLER;
+  else
+    diagnostics_ << "no game controllers: " << SDL_GetError() << "\n";
 }
 
 bool SdlPlatform::saveScreenshot(const std::filesystem::path& png) {

@@ -47,7 +47,8 @@ struct SdlPlatformOptions {
 /// The backend of a real run. Frame pacing is the caller's: each Runtime::frame polls input
 /// and draws once. In developer builds F3 shows and hides the frame graph over the window (it
 /// then times the runtime's frames, with a recorder of its own if none is attached). Owns SDL's
-/// video, events and game-controller subsystems while it lives. One at a time; main thread only.
+/// video, events and (from a window's first present on) game-controller subsystems while it
+/// lives. One at a time; main thread only.
 class SdlPlatform final : public Platform {
  public:
   /// Opens the backend, or returns nullptr after one clear line on `diagnostics` (no display,
@@ -76,8 +77,13 @@ class SdlPlatform final : public Platform {
   void setAudio(AudioOutput* audio) { audio_ = audio; }
   /// Writes the last rendered frame as a PNG; false (and a line on diagnostics) on failure.
   bool saveScreenshot(const std::filesystem::path& png);
-  /// The user closed the window (or the system asked the app to end).
+  /// The user closed the window (or the system asked the app to end). From then on no frame is
+  /// drawn: nobody would see it, and the quit should not wait for it.
   bool shouldClose() const { return shouldClose_; }
+  /// Waits until `until`, or returns as soon as the player or the system asks the app to end
+  /// (the request stays queued for the next pollInput): a frame timer's wait that a quit cuts
+  /// short. Main thread.
+  void waitUntil(std::chrono::steady_clock::time_point until);
   /// Whether the app is paused now (focus lost or in the background).
   bool paused() const { return input_.away(); }
   /// When the window first showed a frame, if it has.
@@ -100,6 +106,7 @@ class SdlPlatform final : public Platform {
   void toggleFrameGraph(Runtime& runtime);
   Vec2 windowPointToPixels(float x, float y) const;
   bool ensureFrameTexture();
+  void openControllers();
 
   sdl::SdlLogSink
       logSink_;  // first in, last out: every message of the backend's life goes to SDL_Log

@@ -38,7 +38,8 @@ void mirrorSurface(SDL_Surface& argb) {
   }
 }
 
-SvgRaster rasteriseSvg(std::string_view svg, Vec2 pixelSize, float stretch, bool mirrored) {
+SvgRaster rasteriseSvg(std::string_view svg, Vec2 pixelSize, float stretch, bool mirrored,
+                       PictureSpan span) {
   SvgRaster raster;
   if (!(pixelSize.x >= 1 && pixelSize.y >= 1 && pixelSize.x <= kMostRasterSide &&
         pixelSize.y <= kMostRasterSide)) {
@@ -77,6 +78,21 @@ SvgRaster rasteriseSvg(std::string_view svg, Vec2 pixelSize, float stretch, bool
       return raster;
     }
     argb = std::move(stretched);
+  }
+  if (!span.whole()) {
+    const int left = std::clamp(
+        static_cast<int>(std::lround(span.from * static_cast<float>(argb->w))), 0, argb->w - 1);
+    const int right = std::clamp(
+        static_cast<int>(std::lround(span.to * static_cast<float>(argb->w))), left + 1, argb->w);
+    SurfacePtr part(
+        SDL_CreateRGBSurfaceWithFormat(0, right - left, argb->h, 32, SDL_PIXELFORMAT_ARGB8888));
+    SDL_Rect columns{left, 0, right - left, argb->h};
+    SDL_SetSurfaceBlendMode(argb.get(), SDL_BLENDMODE_NONE);
+    if (!part || SDL_BlitSurface(argb.get(), &columns, part.get(), nullptr) != 0) {
+      raster.error = SDL_GetError();
+      return raster;
+    }
+    argb = std::move(part);
   }
   if (mirrored) mirrorSurface(*argb);
   std::tie(raster.opaqueTop, raster.opaqueBottom) = opaqueRows(*argb);

@@ -22,11 +22,21 @@ struct SvgRaster {
 /// The largest side, in pixels, that a picture is rasterised at (beyond any texture).
 inline constexpr float kMostRasterSide = 16384;
 
+/// A part of a picture's width, as fractions of it from its left edge: what of a picture wider
+/// than the screen lands on it (a backdrop).
+struct PictureSpan {
+  float from = 0, to = 1;
+  bool whole() const { return from <= 0 && to >= 1; }
+  bool operator==(const PictureSpan&) const = default;
+};
+
 /// Rasterises `svg` to `pixelSize` (which keeps the document's aspect); a `stretch` other than 1
 /// (vertical over horizontal scale) then squeezes the side with the smaller scale, so that a
-/// stretched picture is copied one-to-one. `mirrored` flips it left to right. An empty or
-/// unreadable document, or a size below 1 or beyond kMostRasterSide, gives no pixels and an error.
-SvgRaster rasteriseSvg(std::string_view svg, Vec2 pixelSize, float stretch, bool mirrored);
+/// stretched picture is copied one-to-one. Only the columns of `span` are kept (the pixels of the
+/// rest go at once), and `mirrored` then flips them left to right. An empty or unreadable
+/// document, or a size below 1 or beyond kMostRasterSide, gives no pixels and an error.
+SvgRaster rasteriseSvg(std::string_view svg, Vec2 pixelSize, float stretch, bool mirrored,
+                       PictureSpan span = {});
 
 /// Flips `argb` (32 bits a pixel) left to right in place.
 void mirrorSurface(SDL_Surface& argb);

@@ -13,6 +13,11 @@ namespace engine::sdl {
 namespace {
 
 constexpr std::uint64_t kAtlasUnusedFrames = 120;  // two seconds at 60 frames a second
+// A caption whose size is animated makes an atlas for every pixel size it passes through, a
+// third of a megabyte each at a phone's size: beyond this many, an atlas unused for a few frames
+// goes at once.
+constexpr std::size_t kAtlasesKept = 6;
+constexpr std::uint64_t kAtlasUnusedFramesBeyondKept = 10;
 constexpr int kMaxGlyphPixels = 512;
 
 SDL_Color toSdl(Color c) {
@@ -269,8 +274,11 @@ void UiPainter::paintText(const Assets& assets, const TextLabel& label, const Ui
 
 void UiPainter::endFrame() {
   ++frame_;
+  blur_.endFrame();
+  const std::uint64_t unused =
+      atlases_.size() > kAtlasesKept ? kAtlasUnusedFramesBeyondKept : kAtlasUnusedFrames;
   for (auto it = atlases_.begin(); it != atlases_.end();) {
-    if (frame_ - it->second.lastUsed > kAtlasUnusedFrames) {
+    if (frame_ - it->second.lastUsed > unused) {
       const int size = it->first;
       it = atlases_.erase(it);
       fonts_->release(size);

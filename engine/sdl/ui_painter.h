@@ -44,7 +44,8 @@ class UiPainter {
   /// Rasterises the pictures of the images before `endNode` (hidden under a cover) at their
   /// drawn sizes, until the picture cache's count of rasterisations reaches `stopAt`.
   void warm(const Assets& assets, const UiLayout& layout, std::size_t endNode, int stopAt);
-  /// Frame end: drops glyph atlases of sizes no label used for a while.
+  /// Frame end: drops glyph atlases of sizes no label used for a while (beyond a few, those
+  /// not used in the last few frames: an animated caption passes through a size a frame).
   void endFrame();
 
  private:

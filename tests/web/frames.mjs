@@ -5,14 +5,15 @@
 //
 // Several page folders (two builds, say) each play every game case, in turn within a round.
 // Cases (all of them by default):
-//   bare                 a page that only asks for animation frames (the browser's own floor)
+//   bare@R               a page that only asks for animation frames (the browser's own floor)
 //   webgl@R              a full-screen WebGL canvas cleared each frame, at pixel ratio R
 //   game@R[:QUERY]       level 30 at pixel ratio R, with the address's QUERY added
 //                        (pixel-ratio=full)
 //   nodraw@R[:QUERY]     the same with WebGL's draws and clears made to do nothing: the game's
 //                        own work and its WebGL calls stay, the pixels are not drawn
 // Each prints the interval between animation frames (median, p99, max), the page's frame
-// callback ("work"), and for the game its frame phases from the game's own recorder.
+// callback ("work"), and for the game its frame phases from the game's own recorder and the
+// pictures it rasterised meanwhile.
 import puppeteer from 'puppeteer-core';
 import {serve} from './serve.mjs';
 
@@ -80,7 +81,7 @@ async function measure(browser, url, name) {
       await page.waitForFunction(() => window.ironwake && ironwake.timing.frames.length > 0,
                                  {timeout: 30000});
       await sleep(warmSeconds * 1000);
-      await page.evaluate(() => ironwake.frameStats && ironwake.frameStats(true));
+      stats = await page.evaluate(() => ironwake.frameStats && ironwake.frameStats(true));
     }
     const frames = await page.evaluate(seconds => {
       const start = ironwake.timing.frames.length;
@@ -88,12 +89,14 @@ async function measure(browser, url, name) {
         work: ironwake.timing.frames.slice(start), starts: ironwake.timing.starts.slice(start)}),
         seconds * 1000));
     }, measureSeconds);
+    const before = stats;
     if (kind === 'game' || kind === 'nodraw')  // a build before the page could read them has none
       stats = await page.evaluate(() => ironwake.frameStats ? ironwake.frameStats() : null);
     const intervals = frames.starts.slice(1).map((t, i) => t - frames.starts[i]);
     const result = {case: name, fps: +(frames.work.length / measureSeconds).toFixed(1),
                     intervalMs: summary(intervals), workMs: summary(frames.work)};
     if (stats) {
+      result.rasterised = stats.rasterisations - before.rasterisations;  // pictures, while measured
       result.phasesMs = {};
       for (const [phase, [p50, p99, max]] of Object.entries(stats.phases))
         if (max >= 0.05) result.phasesMs[phase] = [p50, p99, max].map(v => +v.toFixed(2));

@@ -267,7 +267,7 @@ async function main() {
       state = await until(page, 'level 30', s => objects(s.scene).some(o => o.components.some(
         c => c.type === 'InstantiateEnemys' && c.fields.Level === 30)), 30);
       await sleep(8000);  // the wave under way
-      await page.evaluate(() => ironwake.frameStats(true));
+      const first = await page.evaluate(() => ironwake.frameStats(true));
       const frames = await page.evaluate(() => {
         const start = ironwake.timing.frames.length, t0 = performance.now();
         return new Promise(resolve => setTimeout(() => resolve({
@@ -290,6 +290,7 @@ async function main() {
         intervalMs: ms(frames.starts.slice(1).map((t, i) => t - frames.starts[i])),
         callbackMs: ms(frames.work),
         gamePhasesMs: phases,  // [p50, p99, max] from the game's own recorder
+        picturesRasterised: stats.rasterisations - first.rasterisations,
       };
       console.log(`level 30, ${name}: ${JSON.stringify(report.level30[name])}`);
     }
