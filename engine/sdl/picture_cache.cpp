@@ -49,6 +49,32 @@ constexpr int kKeptMinPixels = 64 * 64;
 // takes an eighth of a second to rasterise at full screen (render_bench).
 constexpr std::size_t kMostPictureBytes = 256 << 10;
 constexpr std::size_t kMostPictureNumbers = 20000;
+// The game's art keeps within a few thousand units; a path reaching far beyond its picture (say
+// to 1e61) keeps SDL_image's rasteriser dashing along it for minutes.
+constexpr double kLargestPictureNumber = 100000;
+
+// Whether a number in `svg` lies beyond kLargestPictureNumber. A colour's hex digits are no number.
+bool holdsAFarNumber(std::string_view svg) {
+  const auto digit = [&](std::size_t at) {
+    return std::isdigit(static_cast<unsigned char>(svg[at])) != 0;
+  };
+  for (std::size_t at = 0; at < svg.size(); ++at) {
+    if (svg[at] == '#') {
+      while (at + 1 < svg.size() && std::isxdigit(static_cast<unsigned char>(svg[at + 1]))) ++at;
+      continue;
+    }
+    const bool starts =
+        (digit(at) || svg[at] == '.') && (at == 0 || (!digit(at - 1) && svg[at - 1] != '.'));
+    if (!starts) continue;
+    double value = 0;
+    const auto [end, error] = std::from_chars(svg.data() + at, svg.data() + svg.size(), value);
+    if (error == std::errc::result_out_of_range ||
+        (error == std::errc() && std::fabs(value) > kLargestPictureNumber))
+      return true;
+    if (end > svg.data() + at) at = static_cast<std::size_t>(end - svg.data()) - 1;
+  }
+  return false;
+}
 
 // Why `svg` is no picture this game draws, or empty.
 std::string pictureProblem(std::string_view svg) {
@@ -60,6 +86,7 @@ std::string pictureProblem(std::string_view svg) {
     if (digit && (at == 0 || !std::isdigit(static_cast<unsigned char>(svg[at - 1])))) ++numbers;
   }
   if (numbers > kMostPictureNumbers) return "more than 20,000 numbers, too complex to draw";
+  if (holdsAFarNumber(svg)) return "a number beyond 100,000, too far out to draw";
   return {};
 }
 
