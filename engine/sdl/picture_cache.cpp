@@ -67,7 +67,7 @@ bool holdsAFarNumber(std::string_view svg) {
         (digit(at) || svg[at] == '.') && (at == 0 || (!digit(at - 1) && svg[at - 1] != '.'));
     if (!starts) continue;
     double value = 0;
-    const auto [end, error] = std::from_chars(svg.data() + at, svg.data() + svg.size(), value);
+    const auto [end, error] = readNumber(svg.data() + at, svg.data() + svg.size(), value);
     if (error == std::errc::result_out_of_range ||
         (error == std::errc() && std::fabs(value) > kLargestPictureNumber))
       return true;
