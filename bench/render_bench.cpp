@@ -4,7 +4,10 @@
 // The bare-SDL case copies the same textures to the same places with no engine around it:
 // the floor for this renderer.
 //
-// Also the rasterising of the most complex picture the game takes, beside its own most complex.
+// Also a nuclear blast, the largest picture the game blends, drawn the three ways the software
+// renderer can: SDL's own scaled, alpha-tinted copy, resampled into a texture first, and blended
+// straight into the frame; and the rasterising of the most complex picture the game takes, beside
+// its own most complex.
 //
 //   build/bench/render_bench --benchmark_time_unit=ms
 #include <SDL.h>
@@ -23,6 +26,7 @@
 #include "engine/random.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "engine/sdl/resampled_copies.h"
 #include "engine/sdl/sdl_platform.h"
 #include "engine/sdl/svg_raster.h"
 #include "engine/ui.h"
@@ -186,6 +190,58 @@ void BareSdlCopies(benchmark::State& state) {
   SDL_FreeSurface(surface);
 }
 BENCHMARK(BareSdlCopies)->Unit(benchmark::kMillisecond);
+
+// A nuclear blast 1,100 pixels across, from a picture rasterised at 900, fading (alpha 160) over
+// a 2400 × 1080 frame and partly off its top: the frame is cleared and the blast drawn, as
+// `how` says; the floor is an opaque one-to-one copy of as many pixels. The counter is the cost
+// of each pixel the blast covers, the clear included.
+enum class BlastWay { OpaqueCopy, SdlCopy, ThroughTexture, IntoFrame };
+void BlastOverFrame(benchmark::State& state, BlastWay how) {
+  SDL_Init(SDL_INIT_EVENTS);
+  constexpr int kW = 2400, kH = 1080, kSide = 1100;
+  engine::sdl::SurfacePtr frame(
+      SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888));
+  engine::sdl::RendererPtr renderer(SDL_CreateSoftwareRenderer(frame.get()));
+  const auto svg = engine::Assets({IRONWAKE_SOURCE_ASSETS}).read("art/world/nuke_blast.svg");
+  engine::sdl::SvgRaster blast =
+      svg ? engine::sdl::rasteriseSvg(*svg, {900, 900}, 1, false) : engine::sdl::SvgRaster{};
+  if (!blast.argb) {
+    state.SkipWithError("no art/world/nuke_blast.svg");
+    return;
+  }
+  engine::sdl::TexturePtr texture(SDL_CreateTextureFromSurface(renderer.get(), blast.argb.get()));
+  engine::sdl::TexturePtr opaque(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                                   SDL_TEXTUREACCESS_STATIC, kSide, kSide - 100));
+  const SDL_Rect opaqueAt{1300 - kSide / 2, 0, kSide, kSide - 100};
+  engine::sdl::TexturedQuad quad;
+  quad.min = {-kSide / 2.0f, -kSide / 2.0f};
+  quad.max = {kSide / 2.0f, kSide / 2.0f};
+  quad.toPixels = engine::Affine2{1, 0, 0, -1, 1300, 450};
+  quad.tint = {255, 255, 255, 160};
+  engine::sdl::ResampledCopies copies(renderer.get());
+  for (auto _ : state) {
+    SDL_RenderClear(renderer.get());
+    if (how == BlastWay::IntoFrame) copies.setTarget(frame.get());
+    if (how == BlastWay::OpaqueCopy)
+      SDL_RenderCopy(renderer.get(), opaque.get(), nullptr, &opaqueAt);
+    else if (how == BlastWay::SdlCopy)
+      engine::sdl::drawTexturedQuad(renderer.get(), texture.get(), nullptr, quad, true);
+    else
+      copies.draw(*blast.argb, quad, {kW, kH});
+    SDL_RenderFlush(renderer.get());
+    copies.endFrame();
+    // Each frame a new size, as a growing blast is: no texture is drawn twice unchanged.
+    quad.max.x += 1e-3f;
+  }
+  state.counters["ns_per_pixel"] = benchmark::Counter(
+      static_cast<double>(kSide) * (kSide - 100),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_CAPTURE(BlastOverFrame, opaque_copy, BlastWay::OpaqueCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BlastOverFrame, sdl_copy, BlastWay::SdlCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BlastOverFrame, through_texture, BlastWay::ThroughTexture)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BlastOverFrame, into_frame, BlastWay::IntoFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -395,3 +395,131 @@ TEST(ResampledCopies, MatchTheRenderersOwnScaledTintedCopy) {
   SDL_DestroyRenderer(renderer);
   SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
+
+namespace {
+
+struct BlendCase {
+  const char* name;
+  SDL_Color tint;
+  bool flipX, flipY;
+  engine::Vec2 centre, size;  // on the screen, pixels
+};
+std::ostream& operator<<(std::ostream& out, const BlendCase& c) {
+  return out << c.name;
+}
+
+// A picture of every alpha from clear to opaque (with clear and opaque bands) in changing
+// colours, and a frame under it of changing colours and alphas.
+class BlendIntoFrame : public ::testing::TestWithParam<BlendCase> {
+ protected:
+  static constexpr int kW = 300, kH = 200;
+  using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+
+  void SetUp() override {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    auto* p = static_cast<Uint32*>(picture_->pixels);
+    for (int y = 0; y < 150; ++y)
+      for (int x = 0; x < 170; ++x) {
+        const Uint32 alpha = x < 10 ? 0 : x >= 160 ? 255 : static_cast<Uint32>(x + y) % 256;
+        p[y * picture_->pitch / 4 + x] = alpha << 24 | static_cast<Uint32>(x * 3 % 256) << 16 |
+                                         static_cast<Uint32>(y * 5 % 256) << 8 |
+                                         static_cast<Uint32>((x ^ y) % 256);
+      }
+  }
+  void TearDown() override { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
+
+  // The frame with the case's picture drawn between two rectangles, blended into the frame's
+  // pixels or copied from a resampled texture.
+  std::vector<Uint32> draw(bool intoFrame) {
+    SurfacePtr frame(SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888),
+                     &SDL_FreeSurface);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(frame.get());
+    EXPECT_NE(renderer, nullptr) << SDL_GetError();
+    if (!renderer) return {};
+    SDL_SetRenderDrawColor(renderer, 20, 40, 200, 255);
+    SDL_RenderClear(renderer);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 250, 180, 10, 90);  // under the picture, half clear
+    const SDL_Rect under{0, 0, kW / 2, kH};
+    SDL_RenderFillRect(renderer, &under);
+    const BlendCase& c = GetParam();
+    engine::sdl::TexturedQuad quad;
+    quad.min = {-c.size.x / 2, -c.size.y / 2};
+    quad.max = {c.size.x / 2, c.size.y / 2};
+    quad.toPixels = engine::Affine2{1, 0, 0, -1, c.centre.x, c.centre.y};
+    quad.flipX = c.flipX;
+    quad.flipY = c.flipY;
+    quad.tint = c.tint;
+    engine::sdl::ResampledCopies copies(renderer);
+    if (intoFrame) copies.setTarget(frame.get());
+    EXPECT_TRUE(copies.draw(*picture_, quad, {kW, kH}));
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);  // over it: must stay on top
+    const SDL_Rect over{kW / 2 - 10, kH / 2 - 10, 20, 20};
+    SDL_RenderFillRect(renderer, &over);
+    SDL_RenderFlush(renderer);
+    copies.endFrame();
+    const auto* p = static_cast<const Uint32*>(frame->pixels);
+    std::vector<Uint32> pixels;
+    for (int y = 0; y < kH; ++y) pixels.insert(pixels.end(), p + y * kW, p + (y + 1) * kW);
+    SDL_DestroyRenderer(renderer);
+    return pixels;
+  }
+
+  SurfacePtr picture_{SDL_CreateRGBSurfaceWithFormat(0, 170, 150, 32, SDL_PIXELFORMAT_ARGB8888),
+                      &SDL_FreeSurface};
+};
+
+// SDL blends with the same sums as the game on x86-64; elsewhere its own blenders round their own
+// way.
+#if defined(__x86_64__)
+constexpr int kBlendTolerance = 0;
+#else
+constexpr int kBlendTolerance = 2;
+#endif
+
+int largestDifference(Uint32 a, Uint32 b) {
+  int most = 0;
+  for (int shift = 0; shift < 32; shift += 8)
+    most = std::max(most, std::abs(static_cast<int>((a >> shift) & 255) -
+                                   static_cast<int>((b >> shift) & 255)));
+  return most;
+}
+
+}  // namespace
+
+// Blended straight into the frame, a picture looks as the renderer's own blend of its resampled,
+// tinted copy does (to the bit where SDL blends as on x86-64, within 2 of 255 on other CPUs),
+// on top of what came before and under what comes after.
+TEST_P(BlendIntoFrame, LooksAsTheRenderersOwnBlendedCopy) {
+  const std::vector<Uint32> expected = draw(false), drawn = draw(true);
+  ASSERT_EQ(drawn.size(), expected.size());
+  int differing = 0, most = 0, firstAt = -1;
+  for (std::size_t i = 0; i < drawn.size(); ++i)
+    if (drawn[i] != expected[i]) {
+      if (firstAt < 0) firstAt = static_cast<int>(i);
+      ++differing;
+      most = std::max(most, largestDifference(drawn[i], expected[i]));
+    }
+  EXPECT_LE(most, kBlendTolerance)
+      << differing << " pixels differ, the first at " << firstAt % kW << ", " << firstAt / kW
+      << ": " << std::hex << drawn[firstAt] << " instead of " << expected[firstAt];
+  EXPECT_EQ(drawn[(kH / 2) * kW + kW / 2], 0xff000000u) << "what is drawn after lands on top";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlendIntoFrame,
+    ::testing::Values(
+        BlendCase{"FadingWhite", {255, 255, 255, 160}, false, false, {150, 100}, {220, 190}},
+        BlendCase{"Untinted", {255, 255, 255, 255}, false, false, {150, 100}, {250, 180}},
+        BlendCase{"ColourAndAlpha", {255, 200, 100, 160}, false, false, {150, 100}, {200, 170}},
+        BlendCase{"AlmostClear", {255, 255, 255, 1}, false, false, {150, 100}, {220, 190}},
+        BlendCase{"AlmostOpaque", {90, 255, 30, 254}, false, false, {150, 100}, {220, 190}},
+        BlendCase{"MirroredAcross", {255, 255, 255, 200}, true, false, {150, 100}, {231, 177}},
+        BlendCase{"UpsideDown", {200, 255, 255, 120}, false, true, {150, 100}, {201, 163}},
+        BlendCase{"BothMirrors", {255, 255, 255, 90}, true, true, {150, 100}, {190, 181}},
+        BlendCase{"ShrunkOnto", {255, 255, 255, 160}, false, false, {150, 100}, {167, 163}},
+        BlendCase{"OffTheLeftAndTop", {255, 255, 255, 160}, false, false, {40, 30}, {300, 230}},
+        BlendCase{
+            "OffTheRightAndBottom", {255, 230, 255, 160}, true, false, {230, 140}, {260, 220}},
+        BlendCase{"WiderThanTheFrame", {255, 255, 255, 160}, false, false, {150, 100}, {700, 500}}),
+    [](const auto& c) { return std::string(c.param.name); });

@@ -52,8 +52,10 @@ FrameRenderer::FrameRenderer(SDL_Renderer* renderer, std::ostream& diagnostics, 
       resampled_(renderer),
       ui_(renderer, pictures_, resampled_, diagnostics) {}
 
-void FrameRenderer::draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen) {
+void FrameRenderer::draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen,
+                         SDL_Surface* ownPixels) {
   const Camera* camera = findCamera(runtime.scene());
+  resampled_.setTarget(frame ? nullptr : ownPixels);
   const Color background = camera ? camera->background : Color{0, 0, 0, 1};
   spritesDrawn_ = 0;
   pictures_.setBudget(static_cast<std::size_t>(kIdlePictureScreens * 4 * screen.width *

@@ -28,8 +28,10 @@ class FrameRenderer {
   FrameRenderer(SDL_Renderer* renderer, std::ostream& diagnostics, bool rasteriseAside = false);
 
   /// Draws the frame into `frame`, which is `screen` pixels and the current render target (or
-  /// nullptr when the target is the renderer's own, a software window's surface).
-  void draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen);
+  /// nullptr when the target is the renderer's own, a software window's surface). `ownPixels`:
+  /// that surface, when the software renderer draws on it and it may be written directly.
+  void draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen,
+            SDL_Surface* ownPixels = nullptr);
   /// Whether the frame drawn now would read back what it has drawn (a background blur), and so
   /// needs a `frame` texture to draw on.
   static bool readsBack(Runtime& runtime, ScreenSize screen);

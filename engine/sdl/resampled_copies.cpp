@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "engine/sdl/tinted_blend.h"
+
 namespace engine::sdl {
 
 namespace {
@@ -23,6 +25,19 @@ std::array<Uint8, 256> scaled(Uint8 tint) {
   std::array<Uint8, 256> table{};
   for (int v = 0; v < 256; ++v) table[v] = static_cast<Uint8>((v * tint + 127) / 255);
   return table;
+}
+
+// The source pixel (column or row) under the centre of target pixel `target`.
+int sourceIndex(int target, float origin, float extent, int count, bool flip) {
+  const float u = (static_cast<float>(target) + 0.5f - origin) / extent;
+  const int i = std::clamp(static_cast<int>(u * static_cast<float>(count)), 0, count - 1);
+  return flip ? count - 1 - i : i;
+}
+
+bool writable(const SDL_Surface& pixels, ScreenSize screen) {
+  const Uint32 format = pixels.format->format;
+  return (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) &&
+         pixels.w == screen.width && pixels.h == screen.height;
 }
 
 }  // namespace
@@ -45,6 +60,10 @@ bool ResampledCopies::draw(const SDL_Surface& pixels, const TexturedQuad& quad, 
   if (right <= left || bottom <= top) return true;  // off the screen: nothing to draw
   if ((right - left) * (bottom - top) < kMinVisiblePixels) return false;
   const SDL_Rect visible{left, top, right - left, bottom - top};
+  if (target_ && writable(*target_, screen)) {
+    blendIntoTarget(pixels, visible, placed, quad.tint, p.flipX, p.flipY);
+    return true;
+  }
 
   // The copy this picture had last frame, if any: unchanged, it is drawn again as it is.
   Copy* copy = nullptr;
@@ -98,12 +117,6 @@ void ResampledCopies::resample(Copy& copy) {
     return;
   }
   const SDL_Surface& from = *copy.from;
-  // The source pixel under each target pixel's centre.
-  auto sourceIndex = [](int target, float origin, float extent, int count, bool flip) {
-    const float u = (static_cast<float>(target) + 0.5f - origin) / extent;
-    const int i = std::clamp(static_cast<int>(u * static_cast<float>(count)), 0, count - 1);
-    return flip ? count - 1 - i : i;
-  };
   columns_.resize(static_cast<std::size_t>(v.w));
   for (int x = 0; x < v.w; ++x)
     columns_[static_cast<std::size_t>(x)] =
@@ -135,7 +148,30 @@ void ResampledCopies::resample(Copy& copy) {
   SDL_UnlockTexture(copy.texture.get());
 }
 
+void ResampledCopies::blendIntoTarget(const SDL_Surface& from, const SDL_Rect& v,
+                                      const SDL_FRect& placed, SDL_Color tint, bool flipX,
+                                      bool flipY) {
+  // What was drawn before lands first, so that this picture goes on top of it and below what
+  // comes after.
+  SDL_RenderFlush(renderer_);
+  if (SDL_MUSTLOCK(target_) && SDL_LockSurface(target_) != 0) return;
+  columns_.resize(static_cast<std::size_t>(v.w));
+  for (int x = 0; x < v.w; ++x)
+    columns_[static_cast<std::size_t>(x)] = sourceIndex(v.x + x, placed.x, placed.w, from.w, flipX);
+  for (int y = v.y; y < v.y + v.h; ++y) {
+    const int sy = sourceIndex(y, placed.y, placed.h, from.h, flipY);
+    const auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from.pixels) +
+                                                     static_cast<std::ptrdiff_t>(sy) * from.pitch);
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) +
+                                          static_cast<std::ptrdiff_t>(y) * target_->pitch) +
+                v.x;
+    blendTintedRow(row, in, columns_.data(), v.w, tint);
+  }
+  if (SDL_MUSTLOCK(target_)) SDL_UnlockSurface(target_);
+}
+
 void ResampledCopies::endFrame() {
+  target_ = nullptr;
   std::erase_if(copies_, [](const Copy& c) { return !c.usedThisFrame; });
   for (Copy& c : copies_) c.usedThisFrame = false;
 }

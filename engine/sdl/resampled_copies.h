@@ -17,7 +17,10 @@ namespace engine::sdl {
 /// such a picture that lands on the screen is resampled (nearest pixel) into a texture of exactly
 /// that size with the tint baked into its pixels, and that texture is copied one-to-one without
 /// modulation. A texture is kept per picture drawn this way and remade only when the picture, its
-/// place, size or tint changes. Belongs to one software renderer; main thread only.
+/// place, size or tint changes. When the frame's own pixels are at hand (a software window's
+/// surface), the picture is resampled, tinted and blended straight into them in one pass instead,
+/// at a fraction of the cost of the copy alone. Belongs to one software renderer; main thread
+/// only.
 class ResampledCopies {
  public:
   explicit ResampledCopies(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -26,6 +29,10 @@ class ResampledCopies {
   /// from) onto a `screen`-sized target when this way is the cheaper one, and says whether it
   /// did; false leaves the drawing to drawTexturedQuad.
   bool draw(const SDL_Surface& pixels, const TexturedQuad& quad, ScreenSize screen);
+  /// The pixels the renderer draws on this frame, when they may be written directly (32 bits a
+  /// pixel, alpha or nothing in the top byte, then red, green, blue); null draws through
+  /// textures. Set before the frame's first draw; valid until endFrame.
+  void setTarget(SDL_Surface* pixels) { target_ = pixels; }
   /// Frame end: frees the textures no draw used this frame.
   void endFrame();
 
@@ -42,8 +49,12 @@ class ResampledCopies {
     bool usedThisFrame = false;
   };
   void resample(Copy& copy);
+  /// Draws `visible` of `from`, placed at `placed`, straight into the target's pixels.
+  void blendIntoTarget(const SDL_Surface& from, const SDL_Rect& visible, const SDL_FRect& placed,
+                       SDL_Color tint, bool flipX, bool flipY);
 
   SDL_Renderer* renderer_;
+  SDL_Surface* target_ = nullptr;
   std::vector<Copy> copies_;
   std::vector<int> columns_;  // scratch: the source column of each target column
 };

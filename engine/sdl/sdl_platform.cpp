@@ -131,7 +131,7 @@ bool SdlPlatform::open() {
     diagnostics_ << "no renderer: " << SDL_GetError() << "\n";
     return false;
   }
-  drawsOnWindow_ = window_ && sdl::isSoftware(renderer_.get());
+  drawsOnOwnSurface_ = sdl::isSoftware(renderer_.get());
   SDL_RendererInfo info;
   vsync_ = window_ && SDL_GetRendererInfo(renderer_.get(), &info) == 0 &&
            (info.flags & SDL_RENDERER_PRESENTVSYNC);
@@ -342,11 +342,14 @@ void SdlPlatform::render(Runtime& runtime) {
   const bool onWindow = !sdl::FrameRenderer::readsBack(runtime, screenSize());
   if (onWindow) frame_.reset();  // a whole screen of pixels, wanted again only by a blur
 #else
-  const bool onWindow = drawsOnWindow_;
+  const bool onWindow = drawsOnOwnSurface_;
 #endif
   if (onWindow) {
     SDL_SetRenderTarget(renderer_.get(), nullptr);
-    frameRenderer_->draw(runtime, nullptr, screenSize());
+    SDL_Surface* pixels = !drawsOnOwnSurface_ ? nullptr
+                          : window_           ? SDL_GetWindowSurface(window_.get())
+                                              : surface_.get();
+    frameRenderer_->draw(runtime, nullptr, screenSize(), pixels);
     // SDL queues the copies until a flush: drawn here, they count as drawing in the frame
     // stats, and the present is only the hand-over to the display.
     SDL_RenderFlush(renderer_.get());
@@ -398,7 +401,7 @@ void SdlPlatform::openControllers() {
 }
 
 bool SdlPlatform::saveScreenshot(const std::filesystem::path& png) {
-  if (!rendered_ || (!frame_ && !drawsOnWindow_)) {
+  if (!rendered_ || (!frame_ && !drawsOnOwnSurface_)) {
     diagnostics_ << "no frame drawn yet: no screenshot\n";
     return false;
   }

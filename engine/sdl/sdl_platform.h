@@ -118,10 +118,10 @@ class SdlPlatform final : public Platform {
   sdl::SurfacePtr surface_;  // offscreen: what the software renderer draws into
   sdl::RendererPtr renderer_;
   // Every frame is drawn here first, screenshots and blurs read it; except on the software
-  // renderer in a window, which draws straight onto the window's surface (a copy of the whole
-  // frame less each frame, and its memory).
+  // renderer, which draws straight onto its own surface, the window's or `surface_` (a copy of
+  // the whole frame less each frame, and its memory), and blends large pictures into it directly.
   sdl::TexturePtr frame_;
-  bool drawsOnWindow_ = false;
+  bool drawsOnOwnSurface_ = false;
   std::unique_ptr<sdl::FrameRenderer> frameRenderer_;
   std::map<SDL_JoystickID, sdl::ControllerPtr> controllers_;
   InputRouter input_;
