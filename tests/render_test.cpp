@@ -403,6 +403,7 @@ struct BlendCase {
   SDL_Color tint;
   bool flipX, flipY;
   engine::Vec2 centre, size;  // on the screen, pixels
+  int tolerance = 0;          // SDL's own tinted copy rounds its own way, up to 2 off
 };
 std::ostream& operator<<(std::ostream& out, const BlendCase& c) {
   return out << c.name;
@@ -412,7 +413,7 @@ std::ostream& operator<<(std::ostream& out, const BlendCase& c) {
 // colours, and a frame under it of changing colours and alphas.
 class BlendIntoFrame : public ::testing::TestWithParam<BlendCase> {
  protected:
-  static constexpr int kW = 300, kH = 200;
+  static constexpr int kW = 300, kH = 200, kOpaqueTop = 60, kOpaqueBottom = 90;
   using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
 
   void SetUp() override {
@@ -420,7 +421,9 @@ class BlendIntoFrame : public ::testing::TestWithParam<BlendCase> {
     auto* p = static_cast<Uint32*>(picture_->pixels);
     for (int y = 0; y < 150; ++y)
       for (int x = 0; x < 170; ++x) {
-        const Uint32 alpha = x < 10 ? 0 : x >= 160 ? 255 : static_cast<Uint32>(x + y) % 256;
+        const Uint32 alpha = (y >= kOpaqueTop && y < kOpaqueBottom) || x >= 160 ? 255
+                             : x < 10                                           ? 0
+                                      : static_cast<Uint32>(x + y) % 256;
         p[y * picture_->pitch / 4 + x] = alpha << 24 | static_cast<Uint32>(x * 3 % 256) << 16 |
                                          static_cast<Uint32>(y * 5 % 256) << 8 |
                                          static_cast<Uint32>((x ^ y) % 256);
@@ -429,7 +432,8 @@ class BlendIntoFrame : public ::testing::TestWithParam<BlendCase> {
   void TearDown() override { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
 
   // The frame with the case's picture drawn between two rectangles, blended into the frame's
-  // pixels or copied from a resampled texture.
+  // pixels or as before: copied from a resampled texture, or with SDL's own copy where that is
+  // the cheaper way (one-to-one and untinted).
   std::vector<Uint32> draw(bool intoFrame) {
     SurfacePtr frame(SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888),
                      &SDL_FreeSurface);
@@ -450,9 +454,15 @@ class BlendIntoFrame : public ::testing::TestWithParam<BlendCase> {
     quad.flipX = c.flipX;
     quad.flipY = c.flipY;
     quad.tint = c.tint;
+    quad.opaqueTop = kOpaqueTop;
+    quad.opaqueBottom = kOpaqueBottom;
     engine::sdl::ResampledCopies copies(renderer);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, picture_.get());
     if (intoFrame) copies.setTarget(frame.get());
-    EXPECT_TRUE(copies.draw(*picture_, quad, {kW, kH}));
+    if (!copies.draw(*picture_, quad, {kW, kH})) {
+      EXPECT_FALSE(intoFrame) << "large enough to go straight into the frame";
+      engine::sdl::drawTexturedQuad(renderer, texture, nullptr, quad, true);
+    }
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);  // over it: must stay on top
     const SDL_Rect over{kW / 2 - 10, kH / 2 - 10, 20, 20};
     SDL_RenderFillRect(renderer, &over);
@@ -461,6 +471,7 @@ class BlendIntoFrame : public ::testing::TestWithParam<BlendCase> {
     const auto* p = static_cast<const Uint32*>(frame->pixels);
     std::vector<Uint32> pixels;
     for (int y = 0; y < kH; ++y) pixels.insert(pixels.end(), p + y * kW, p + (y + 1) * kW);
+    SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
     return pixels;
   }
@@ -488,8 +499,9 @@ int largestDifference(Uint32 a, Uint32 b) {
 }  // namespace
 
 // Blended straight into the frame, a picture looks as the renderer's own blend of its resampled,
-// tinted copy does (to the bit where SDL blends as on x86-64, within 2 of 255 on other CPUs),
-// on top of what came before and under what comes after.
+// tinted copy, or SDL's own one-to-one copy, does: to the bit where SDL blends as on x86-64 (within
+// 2 of 255 on other CPUs, and where SDL tints a one-to-one copy itself); on top of what came
+// before and under what comes after.
 TEST_P(BlendIntoFrame, LooksAsTheRenderersOwnBlendedCopy) {
   const std::vector<Uint32> expected = draw(false), drawn = draw(true);
   ASSERT_EQ(drawn.size(), expected.size());
@@ -500,7 +512,7 @@ TEST_P(BlendIntoFrame, LooksAsTheRenderersOwnBlendedCopy) {
       ++differing;
       most = std::max(most, largestDifference(drawn[i], expected[i]));
     }
-  EXPECT_LE(most, kBlendTolerance)
+  EXPECT_LE(most, std::max(kBlendTolerance, GetParam().tolerance))
       << differing << " pixels differ, the first at " << firstAt % kW << ", " << firstAt / kW
       << ": " << std::hex << drawn[firstAt] << " instead of " << expected[firstAt];
   EXPECT_EQ(drawn[(kH / 2) * kW + kW / 2], 0xff000000u) << "what is drawn after lands on top";
@@ -521,5 +533,11 @@ INSTANTIATE_TEST_SUITE_P(
         BlendCase{"OffTheLeftAndTop", {255, 255, 255, 160}, false, false, {40, 30}, {300, 230}},
         BlendCase{
             "OffTheRightAndBottom", {255, 230, 255, 160}, true, false, {230, 140}, {260, 220}},
-        BlendCase{"WiderThanTheFrame", {255, 255, 255, 160}, false, false, {150, 100}, {700, 500}}),
+        BlendCase{"WiderThanTheFrame", {255, 255, 255, 160}, false, false, {150, 100}, {700, 500}},
+        BlendCase{"OneToOne", {255, 255, 255, 255}, false, false, {150.3f, 100.6f}, {170, 150}},
+        BlendCase{"OneToOneFading", {255, 255, 255, 128}, false, false, {150, 100}, {170, 150}, 2},
+        BlendCase{
+            "OneToOneMirrored", {255, 255, 255, 255}, true, false, {149.5f, 99.5f}, {171, 149}},
+        BlendCase{
+            "OneToOneOffTheCorner", {255, 255, 255, 255}, false, true, {10, 190}, {170, 150}}),
     [](const auto& c) { return std::string(c.param.name); });

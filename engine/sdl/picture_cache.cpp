@@ -39,9 +39,8 @@ constexpr float kStretchRatio = 1.02f;
 // Drawn meanwhile, a picture waiting for the worker stands in rasterised at this part of its
 // size: a sixteenth of the pixels, a sixteenth of the time.
 constexpr float kStandInScale = 0.25f;
-// Pictures whose pixels are kept beside their texture on the software renderer: those with
-// fewer opaque rows than this part of their height (effects, not backdrops or panels), not tiny.
-constexpr float kKeptOpaqueRows = 0.5f;
+// Pictures whose pixels are kept beside their texture on the software renderer (as the texture's
+// own memory), to be blended straight into the frame: all but the tiny.
 constexpr int kKeptMinPixels = 64 * 64;
 
 // Pictures are read whole and rasterised on the CPU, so what one may hold is capped at load: the
@@ -242,10 +241,7 @@ TexturePtr PictureCache::textureOf(SDL_Surface& pixels, bool lendsPixels) {
 bool PictureCache::upload(Raster& raster, SvgRaster pixels, bool mirroredToo, bool standIn) {
   if (!pixels.argb) return false;
   SDL_Surface& argb = *pixels.argb;
-  const bool keep =
-      keepPixels_ && (standIn || (!pixels.opaque && argb.w * argb.h >= kKeptMinPixels &&
-                                  static_cast<float>(pixels.opaqueBottom - pixels.opaqueTop) <
-                                      kKeptOpaqueRows * static_cast<float>(argb.h)));
+  const bool keep = keepPixels_ && (standIn || argb.w * argb.h >= kKeptMinPixels);
   TexturePtr texture = textureOf(argb, keep);
   if (!texture) return false;
   SurfacePtr kept = keep ? pixelsLentBy(texture.get()) : nullptr;

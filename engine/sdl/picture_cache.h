@@ -34,10 +34,9 @@ struct Picture {
   /// The longest run of texture rows, `top` up to but not including `bottom`, with no
   /// transparent pixel: a picture with soft edges (the sky, the sea) copies those rows unblended.
   int opaqueTop = 0, opaqueBottom = 0;
-  /// The picture's own pixels, never mirrored, kept on the software renderer for stand-ins and
-  /// pictures with much transparency (effects, which are drawn scaled and tinted: see
-  /// ResampledCopies); else null. They are the texture's own memory, not a copy. Valid until the
-  /// cache's next endFrame.
+  /// The picture's own pixels, never mirrored, kept on the software renderer for all but tiny
+  /// pictures, which are then blended straight into the frame (see ResampledCopies); else null.
+  /// They are the texture's own memory, not a copy. Valid until the cache's next endFrame.
   const SDL_Surface* pixels = nullptr;
 };
 
@@ -109,7 +108,7 @@ class PictureCache {
   std::uint64_t submit(const std::string& picture, const Entry& entry, const Raster& raster,
                        bool mirrored);
   /// Makes `raster`'s textures from `pixels`; false when there are none. A `standIn`'s pixels
-  /// are kept on the software renderer whatever they hold, so that its stretched drawing costs
+  /// are kept on the software renderer whatever their size, so that its stretched drawing costs
   /// no more than the picture's own.
   bool upload(Raster& raster, SvgRaster pixels, bool mirroredToo, bool standIn = false);
   void collectFinished();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "engine/sdl/tinted_blend.h"
 
@@ -12,6 +13,9 @@ namespace {
 
 // Below this many pixels on screen a copy is cheap whichever way it goes.
 constexpr int kMinVisiblePixels = 160 * 160;
+// Blended straight into the frame, a picture costs a flush of SDL's queue more: not worth it for
+// the smallest.
+constexpr int kMinPixelsIntoTarget = 48 * 48;
 
 bool sameRect(const SDL_FRect& a, const SDL_FRect& b) {
   return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
@@ -49,19 +53,26 @@ bool ResampledCopies::draw(const SDL_Surface& pixels, const TexturedQuad& quad, 
   const bool white = quad.tint.r == 255 && quad.tint.g == 255 && quad.tint.b == 255;
   const bool oneToOne = std::fabs(static_cast<float>(pixels.w) - p.size.x) <= 1.5f &&
                         std::fabs(static_cast<float>(pixels.h) - p.size.y) <= 1.5f;
-  if (oneToOne && white && quad.tint.a == 255) return false;  // a plain copy already
+  const bool intoTarget = target_ && writable(*target_, screen);
+  // A plain copy already, unless it can go straight into the frame, cheaper still.
+  if (!intoTarget && oneToOne && white && quad.tint.a == 255) return false;
 
-  const SDL_FRect placed{p.centre.x - p.size.x * 0.5f, p.centre.y - p.size.y * 0.5f, p.size.x,
-                         p.size.y};
+  SDL_FRect placed{p.centre.x - p.size.x * 0.5f, p.centre.y - p.size.y * 0.5f, p.size.x, p.size.y};
+  if (intoTarget && oneToOne) {
+    // Snapped onto whole pixels as drawTexturedQuad snaps it, so that it stays as crisp.
+    const float w = static_cast<float>(pixels.w), h = static_cast<float>(pixels.h);
+    placed = {std::round(p.centre.x - w * 0.5f), std::round(p.centre.y - h * 0.5f), w, h};
+  }
   const int left = std::max(0, static_cast<int>(std::lround(placed.x)));
   const int top = std::max(0, static_cast<int>(std::lround(placed.y)));
   const int right = std::min(screen.width, static_cast<int>(std::lround(placed.x + placed.w)));
   const int bottom = std::min(screen.height, static_cast<int>(std::lround(placed.y + placed.h)));
   if (right <= left || bottom <= top) return true;  // off the screen: nothing to draw
-  if ((right - left) * (bottom - top) < kMinVisiblePixels) return false;
+  if ((right - left) * (bottom - top) < (intoTarget ? kMinPixelsIntoTarget : kMinVisiblePixels))
+    return false;
   const SDL_Rect visible{left, top, right - left, bottom - top};
-  if (target_ && writable(*target_, screen)) {
-    blendIntoTarget(pixels, visible, placed, quad.tint, p.flipX, p.flipY);
+  if (intoTarget) {
+    blendIntoTarget(pixels, visible, placed, quad, oneToOne && !p.flipX, p.flipX, p.flipY);
     return true;
   }
 
@@ -149,8 +160,8 @@ void ResampledCopies::resample(Copy& copy) {
 }
 
 void ResampledCopies::blendIntoTarget(const SDL_Surface& from, const SDL_Rect& v,
-                                      const SDL_FRect& placed, SDL_Color tint, bool flipX,
-                                      bool flipY) {
+                                      const SDL_FRect& placed, const TexturedQuad& quad,
+                                      bool sameColumns, bool flipX, bool flipY) {
   // What was drawn before lands first, so that this picture goes on top of it and below what
   // comes after.
   SDL_RenderFlush(renderer_);
@@ -158,6 +169,14 @@ void ResampledCopies::blendIntoTarget(const SDL_Surface& from, const SDL_Rect& v
   columns_.resize(static_cast<std::size_t>(v.w));
   for (int x = 0; x < v.w; ++x)
     columns_[static_cast<std::size_t>(x)] = sourceIndex(v.x + x, placed.x, placed.w, from.w, flipX);
+  // Untinted and one-to-one, the picture's opaque rows are copied as they are.
+  const SDL_Color tint = quad.tint;
+  const bool untinted = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+  int opaqueTop = 0, opaqueBottom = 0;
+  if (sameColumns && untinted) {
+    opaqueTop = quad.opaque ? 0 : quad.opaqueTop;
+    opaqueBottom = quad.opaque ? from.h : quad.opaqueBottom;
+  }
   for (int y = v.y; y < v.y + v.h; ++y) {
     const int sy = sourceIndex(y, placed.y, placed.h, from.h, flipY);
     const auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from.pixels) +
@@ -165,7 +184,10 @@ void ResampledCopies::blendIntoTarget(const SDL_Surface& from, const SDL_Rect& v
     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) +
                                           static_cast<std::ptrdiff_t>(y) * target_->pitch) +
                 v.x;
-    blendTintedRow(row, in, columns_.data(), v.w, tint);
+    if (sy >= opaqueTop && sy < opaqueBottom)
+      std::memcpy(row, in + columns_[0], static_cast<std::size_t>(v.w) * sizeof(Uint32));
+    else
+      blendTintedRow(row, in, columns_.data(), v.w, tint);
   }
   if (SDL_MUSTLOCK(target_)) SDL_UnlockSurface(target_);
 }

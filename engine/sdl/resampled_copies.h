@@ -49,9 +49,10 @@ class ResampledCopies {
     bool usedThisFrame = false;
   };
   void resample(Copy& copy);
-  /// Draws `visible` of `from`, placed at `placed`, straight into the target's pixels.
+  /// Draws `visible` of `from`, placed at `placed`, tinted as `quad`, straight into the target's
+  /// pixels. `sameColumns`: one-to-one and unmirrored, each row a run of the picture's own.
   void blendIntoTarget(const SDL_Surface& from, const SDL_Rect& visible, const SDL_FRect& placed,
-                       SDL_Color tint, bool flipX, bool flipY);
+                       const TexturedQuad& quad, bool sameColumns, bool flipX, bool flipY);
 
   SDL_Renderer* renderer_;
   SDL_Surface* target_ = nullptr;

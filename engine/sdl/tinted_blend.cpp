@@ -3,6 +3,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define IRONWAKE_BLEND_AVX2 1
+#endif
 
 namespace engine::sdl {
 
@@ -58,13 +62,15 @@ struct Lanes {
     return _mm_add_epi16(fromSource, fromTarget);
   }
   void blend4(Uint32* target, __m128i source) const {
+    // Clear in the picture, clear whatever the tint: the commonest case at a blast's edges.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(source, alphaMask), zero)) == 0xffff)
+      return;
     const __m128i s = _mm_packus_epi16(scaledByTint(_mm_unpacklo_epi8(source, zero)),
                                        scaledByTint(_mm_unpackhi_epi8(source, zero)));
     const __m128i alpha = _mm_and_si128(s, alphaMask);
     const __m128i clear = _mm_cmpeq_epi32(alpha, zero);
     const __m128i opaque = _mm_cmpeq_epi32(alpha, alphaMask);
-    const int clearBits = _mm_movemask_epi8(clear);
-    if (clearBits == 0xffff) return;
+    if (_mm_movemask_epi8(clear) == 0xffff) return;
     auto* at = reinterpret_cast<__m128i*>(target);
     if (_mm_movemask_epi8(opaque) == 0xffff) {
       _mm_storeu_si128(at, s);
@@ -80,11 +86,76 @@ struct Lanes {
 };
 #endif
 
+#if defined(IRONWAKE_BLEND_AVX2)
+// Eight pixels at a time where the CPU has AVX2: the same sums as Lanes, twice as wide (the
+// unpacking and packing keep to each half, so the pixels stay in order). The pixels are fetched
+// one by one: AVX2's own gather takes twice as long on an AMD EPYC. Returns how many pixels it
+// blended, a multiple of eight.
+__attribute__((target("avx2"))) int blendEightsAvx2(Uint32* target, const Uint32* source,
+                                                    const int* columns, int count, SDL_Color t) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i tint = _mm256_set_epi16(t.a, t.r, t.g, t.b, t.a, t.r, t.g, t.b, t.a, t.r, t.g, t.b,
+                                        t.a, t.r, t.g, t.b);
+  const __m256i half = _mm256_set1_epi16(127), one = _mm256_set1_epi16(1);
+  const __m256i alphaMask = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+  const __m256i alphaLanes =
+      _mm256_set_epi16(255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0);
+  const __m256i bytes = _mm256_set1_epi16(255);
+  int x = 0;
+  for (; x + 8 <= count; x += 8) {
+    const int* c = columns + x;
+    const __m256i source8 =
+        _mm256_set_epi32(static_cast<int>(source[c[7]]), static_cast<int>(source[c[6]]),
+                         static_cast<int>(source[c[5]]), static_cast<int>(source[c[4]]),
+                         static_cast<int>(source[c[3]]), static_cast<int>(source[c[2]]),
+                         static_cast<int>(source[c[1]]), static_cast<int>(source[c[0]]));
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(source8, alphaMask), zero)) == -1)
+      continue;
+    __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(source8, zero), tint);
+    __m256i hi = _mm256_mullo_epi16(_mm256_unpackhi_epi8(source8, zero), tint);
+    lo = _mm256_add_epi16(lo, half);
+    hi = _mm256_add_epi16(hi, half);
+    lo =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(lo, one), _mm256_srli_epi16(lo, 8)), 8);
+    hi =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(hi, one), _mm256_srli_epi16(hi, 8)), 8);
+    const __m256i s = _mm256_packus_epi16(lo, hi);
+    const __m256i alpha = _mm256_and_si256(s, alphaMask);
+    const __m256i clear = _mm256_cmpeq_epi32(alpha, zero);
+    const __m256i opaque = _mm256_cmpeq_epi32(alpha, alphaMask);
+    if (_mm256_movemask_epi8(clear) == -1) continue;
+    auto* at = reinterpret_cast<__m256i*>(target + x);
+    if (_mm256_movemask_epi8(opaque) == -1) {
+      _mm256_storeu_si256(at, s);
+      continue;
+    }
+    const __m256i d = _mm256_loadu_si256(at);
+    const __m256i dlo = _mm256_unpacklo_epi8(d, zero), dhi = _mm256_unpackhi_epi8(d, zero);
+    const __m256i alo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(lo, 0xff), 0xff);
+    const __m256i ahi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(hi, 0xff), 0xff);
+    const __m256i mlo = _mm256_add_epi16(
+        _mm256_srli_epi16(_mm256_mullo_epi16(lo, _mm256_or_si256(alo, alphaLanes)), 8),
+        _mm256_srli_epi16(_mm256_mullo_epi16(dlo, _mm256_xor_si256(alo, bytes)), 8));
+    const __m256i mhi = _mm256_add_epi16(
+        _mm256_srli_epi16(_mm256_mullo_epi16(hi, _mm256_or_si256(ahi, alphaLanes)), 8),
+        _mm256_srli_epi16(_mm256_mullo_epi16(dhi, _mm256_xor_si256(ahi, bytes)), 8));
+    const __m256i mixed = _mm256_packus_epi16(mlo, mhi);
+    const __m256i kept = _mm256_or_si256(_mm256_and_si256(clear, d), _mm256_and_si256(opaque, s));
+    _mm256_storeu_si256(
+        at, _mm256_or_si256(kept, _mm256_andnot_si256(_mm256_or_si256(clear, opaque), mixed)));
+  }
+  return x;
+}
+#endif
+
 }  // namespace
 
 void blendTintedRow(Uint32* target, const Uint32* source, const int* columns, int count,
                     SDL_Color tint) {
   int x = 0;
+#if defined(IRONWAKE_BLEND_AVX2)
+  if (__builtin_cpu_supports("avx2")) x = blendEightsAvx2(target, source, columns, count, tint);
+#endif
 #if defined(__SSE2__)
   const Lanes lanes(tint);
   for (; x + 4 <= count; x += 4)
