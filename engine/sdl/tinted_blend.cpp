@@ -7,6 +7,9 @@
 #include <immintrin.h>
 #define IRONWAKE_BLEND_AVX2 1
 #endif
+#if defined(__aarch64__) && defined(__ARM_NEON)
+#include <arm_neon.h>
+#endif
 
 namespace engine::sdl {
 
@@ -148,6 +151,54 @@ __attribute__((target("avx2"))) int blendEightsAvx2(Uint32* target, const Uint32
 }
 #endif
 
+#if defined(__aarch64__) && defined(__ARM_NEON)
+// Four pixels at a time on a phone's arm64 core: the same sums as blended().
+struct NeonLanes {
+  uint16x8_t tint;
+  uint16x8_t half = vdupq_n_u16(127), one = vdupq_n_u16(1), bytes = vdupq_n_u16(255);
+  uint16x8_t alphaLanes;
+  uint32x4_t alphaMask = vdupq_n_u32(0xff000000u);
+
+  explicit NeonLanes(SDL_Color t) {
+    const uint16_t lanes[8] = {t.b, t.g, t.r, t.a, t.b, t.g, t.r, t.a};
+    const uint16_t alphas[8] = {0, 0, 0, 255, 0, 0, 0, 255};
+    tint = vld1q_u16(lanes);
+    alphaLanes = vld1q_u16(alphas);
+  }
+  uint16x8_t scaledByTint(uint16x8_t v) const {
+    const uint16x8_t x = vmlaq_u16(half, v, tint);
+    return vshrq_n_u16(vaddq_u16(vaddq_u16(x, one), vshrq_n_u16(x, 8)), 8);
+  }
+  uint16x8_t mix(uint16x8_t s, uint16x8_t d) const {
+    const uint16x8_t a = vcombine_u16(vdup_laneq_u16(s, 3), vdup_laneq_u16(s, 7));
+    return vaddq_u16(vshrq_n_u16(vmulq_u16(s, vorrq_u16(a, alphaLanes)), 8),
+                     vshrq_n_u16(vmulq_u16(d, veorq_u16(a, bytes)), 8));
+  }
+  void blend4(Uint32* target, uint32x4_t source) const {
+    if (vmaxvq_u32(vandq_u32(source, alphaMask)) == 0) return;
+    const uint8x16_t bytes8 = vreinterpretq_u8_u32(source);
+    const uint16x8_t lo = scaledByTint(vmovl_u8(vget_low_u8(bytes8)));
+    const uint16x8_t hi = scaledByTint(vmovl_u8(vget_high_u8(bytes8)));
+    const uint32x4_t s = vreinterpretq_u32_u8(vcombine_u8(vmovn_u16(lo), vmovn_u16(hi)));
+    const uint32x4_t alpha = vandq_u32(s, alphaMask);
+    const uint32x4_t clear = vceqq_u32(alpha, vdupq_n_u32(0));
+    const uint32x4_t opaque = vceqq_u32(alpha, alphaMask);
+    if (vminvq_u32(clear) != 0) return;
+    if (vminvq_u32(opaque) != 0) {
+      vst1q_u32(target, s);
+      return;
+    }
+    const uint32x4_t d = vld1q_u32(target);
+    const uint8x16_t d8 = vreinterpretq_u8_u32(d);
+    const uint16x8_t mixedLo = mix(lo, vmovl_u8(vget_low_u8(d8)));
+    const uint16x8_t mixedHi = mix(hi, vmovl_u8(vget_high_u8(d8)));
+    const uint32x4_t mixed =
+        vreinterpretq_u32_u8(vcombine_u8(vmovn_u16(mixedLo), vmovn_u16(mixedHi)));
+    vst1q_u32(target, vbslq_u32(clear, d, vbslq_u32(opaque, s, mixed)));
+  }
+};
+#endif
+
 }  // namespace
 
 void blendTintedRow(Uint32* target, const Uint32* source, const int* columns, int count,
@@ -163,6 +214,14 @@ void blendTintedRow(Uint32* target, const Uint32* source, const int* columns, in
                                            static_cast<int>(source[columns[x + 2]]),
                                            static_cast<int>(source[columns[x + 1]]),
                                            static_cast<int>(source[columns[x]])));
+#endif
+#if defined(__aarch64__) && defined(__ARM_NEON)
+  const NeonLanes lanes(tint);
+  for (; x + 4 <= count; x += 4) {
+    const Uint32 four[4] = {source[columns[x]], source[columns[x + 1]], source[columns[x + 2]],
+                            source[columns[x + 3]]};
+    lanes.blend4(target + x, vld1q_u32(four));
+  }
 #endif
   for (; x < count; ++x) target[x] = blended(tinted(source[columns[x]], tint), target[x]);
 }
