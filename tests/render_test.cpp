@@ -541,3 +541,115 @@ INSTANTIATE_TEST_SUITE_P(
         BlendCase{
             "OneToOneOffTheCorner", {255, 255, 255, 255}, false, true, {10, 190}, {170, 150}}),
     [](const auto& c) { return std::string(c.param.name); });
+
+namespace {
+
+// A gauge's picture, 120 × 120 of smoothly changing colours and alphas (SDL's triangles may take
+// a neighbouring pixel of it), swept from twelve o'clock.
+class SweptIntoFrame : public ::testing::TestWithParam<float> {
+ protected:
+  static constexpr int kW = 200, kH = 160, kSide = 120;
+  using SurfacePtr = std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)>;
+
+  void SetUp() override {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    auto* p = static_cast<Uint32*>(picture_->pixels);
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x)
+        p[y * picture_->pitch / 4 + x] = static_cast<Uint32>(128 + (x + y) / 2) << 24 |
+                                         static_cast<Uint32>(x) << 16 |
+                                         static_cast<Uint32>(y) << 8 | 90u;
+  }
+  void TearDown() override { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
+
+  // The frame with the gauge drawn at its rectangle: blended into the frame's pixels, or as SDL's
+  // own triangles of the image's fill fan.
+  std::vector<Uint32> draw(bool intoFrame) {
+    SurfacePtr frame(SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888),
+                     &SDL_FreeSurface);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(frame.get());
+    EXPECT_NE(renderer, nullptr) << SDL_GetError();
+    if (!renderer) return {};
+    SDL_SetRenderDrawColor(renderer, 20, 40, 200, 255);
+    SDL_RenderClear(renderer);
+    engine::Image image;
+    image.fillMethod = engine::FillMethod::Radial;
+    image.fillAmount = GetParam();
+    const Vec2 min{-kSide / 2.0f, -kSide / 2.0f}, max{kSide / 2.0f, kSide / 2.0f};
+    const engine::Affine2 toPixels{1, 0, 0, -1, kCentreX, kCentreY};
+    const SDL_Color tint{255, 255, 255, 255};
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, picture_.get());
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    if (intoFrame) {
+      engine::sdl::TexturedQuad quad;
+      quad.min = min;
+      quad.max = max;
+      quad.toPixels = toPixels;
+      engine::sdl::ResampledCopies copies(renderer);
+      copies.setTarget(frame.get());
+      EXPECT_TRUE(copies.draw(*picture_, quad, {kW, kH}, image.fillAmount));
+      copies.endFrame();
+    } else {
+      std::vector<SDL_Vertex> vertices;
+      std::vector<int> indices;
+      const std::vector<Vec2> fan = image.fillFan(min, max);
+      for (const Vec2& p : fan) {
+        const Vec2 at = toPixels.apply(p);
+        vertices.push_back({{at.x, at.y}, tint, {(p.x - min.x) / kSide, (max.y - p.y) / kSide}});
+      }
+      for (int i = 1; i + 1 < static_cast<int>(fan.size()); ++i)
+        indices.insert(indices.end(), {0, i, i + 1});
+      SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()),
+                         indices.data(), static_cast<int>(indices.size()));
+    }
+    SDL_RenderFlush(renderer);
+    const auto* p = static_cast<const Uint32*>(frame->pixels);
+    std::vector<Uint32> pixels;
+    for (int y = 0; y < kH; ++y) pixels.insert(pixels.end(), p + y * kW, p + (y + 1) * kW);
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    return pixels;
+  }
+
+  // How far the centre of pixel (x, y) lies from the sweep's start and end rays.
+  static float offTheRays(int x, int y, float sweep) {
+    const float px = static_cast<float>(x) + 0.5f - kCentreX;
+    const float py = kCentreY - (static_cast<float>(y) + 0.5f);
+    auto fromRay = [&](float dx, float dy) {
+      const float along = std::max(0.0f, px * dx + py * dy);
+      return std::hypot(px - along * dx, py - along * dy);
+    };
+    const float end = sweep * 6.2831853f;
+    return std::min(fromRay(0, 1), fromRay(std::sin(end), std::cos(end)));
+  }
+
+  static constexpr float kCentreX = 100, kCentreY = 80;
+  SurfacePtr picture_{SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_ARGB8888),
+                      &SDL_FreeSurface};
+};
+
+}  // namespace
+
+// A radial fill blended straight into the frame covers what SDL's triangles of its fill fan
+// cover, with the same pixels: only along the sweep's two edges may a pixel fall the other way.
+TEST_P(SweptIntoFrame, CoversWhatTheFillFansTrianglesCover) {
+  const std::vector<Uint32> expected = draw(false), drawn = draw(true);
+  ASSERT_EQ(drawn.size(), expected.size());
+  int inside = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const Uint32 want = expected[y * kW + x], got = drawn[y * kW + x];
+      if (want != 0xff1428c8u) ++inside;
+      // SDL blends triangles with sums of its own: up to 2 apart, the frame's alpha (never shown)
+      // more.
+      if (largestDifference(want & 0xffffffu, got & 0xffffffu) <= 2 ||
+          offTheRays(x, y, GetParam()) < 1.5f)
+        continue;
+      ADD_FAILURE() << "at " << x << ", " << y << ": " << std::hex << got << " instead of " << want;
+      return;
+    }
+  EXPECT_NEAR(inside, GetParam() * kSide * kSide, kSide * 2) << "the sweep covers its part";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweeps, SweptIntoFrame,
+                         ::testing::Values(0.05f, 0.25f, 0.4f, 0.5f, 0.6f, 0.875f, 0.99f));

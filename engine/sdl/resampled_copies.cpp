@@ -38,6 +38,21 @@ int sourceIndex(int target, float origin, float extent, int count, bool flip) {
   return flip ? count - 1 - i : i;
 }
 
+// A clockwise sweep from twelve o'clock through `part` of a turn, as a radial fill shows it.
+struct Sweep {
+  explicit Sweep(float part)
+      : endX(std::sin(part * kTurn)), endY(std::cos(part * kTurn)), pastHalf(part > 0.5f) {}
+  /// Whether the point `x` right of and `y` above the centre is swept.
+  bool covers(float x, float y) const {
+    const bool rightHalf = x > 0 || (x == 0 && y > 0);
+    const bool beforeEnd = x * endY - y * endX < 0;  // the end lies within half a turn clockwise
+    return pastHalf ? rightHalf || beforeEnd : rightHalf && beforeEnd;
+  }
+  static constexpr float kTurn = 6.28318530717958647692f;
+  float endX, endY;
+  bool pastHalf;
+};
+
 bool writable(const SDL_Surface& pixels, ScreenSize screen) {
   const Uint32 format = pixels.format->format;
   return (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) &&
@@ -46,7 +61,9 @@ bool writable(const SDL_Surface& pixels, ScreenSize screen) {
 
 }  // namespace
 
-bool ResampledCopies::draw(const SDL_Surface& pixels, const TexturedQuad& quad, ScreenSize screen) {
+bool ResampledCopies::draw(const SDL_Surface& pixels, const TexturedQuad& quad, ScreenSize screen,
+                           float sweep) {
+  if (sweep <= 0) return true;
   if (pixels.format->format != SDL_PIXELFORMAT_ARGB8888) return false;
   const QuadPlacement p = placeQuad(quad);
   if (p.degrees != 0 || !(p.size.x > 0.5f && p.size.y > 0.5f)) return false;
@@ -54,6 +71,7 @@ bool ResampledCopies::draw(const SDL_Surface& pixels, const TexturedQuad& quad, 
   const bool oneToOne = std::fabs(static_cast<float>(pixels.w) - p.size.x) <= 1.5f &&
                         std::fabs(static_cast<float>(pixels.h) - p.size.y) <= 1.5f;
   const bool intoTarget = target_ && writable(*target_, screen);
+  if (sweep < 1 && (!intoTarget || p.flipX || p.flipY)) return false;
   // A plain copy already, unless it can go straight into the frame, cheaper still.
   if (!intoTarget && oneToOne && white && quad.tint.a == 255) return false;
 
@@ -72,7 +90,7 @@ bool ResampledCopies::draw(const SDL_Surface& pixels, const TexturedQuad& quad, 
     return false;
   const SDL_Rect visible{left, top, right - left, bottom - top};
   if (intoTarget) {
-    blendIntoTarget(pixels, visible, placed, quad, oneToOne && !p.flipX, p.flipX, p.flipY);
+    blendIntoTarget(pixels, visible, placed, quad, oneToOne && !p.flipX, p.flipX, p.flipY, sweep);
     return true;
   }
 
@@ -161,7 +179,7 @@ void ResampledCopies::resample(Copy& copy) {
 
 void ResampledCopies::blendIntoTarget(const SDL_Surface& from, const SDL_Rect& v,
                                       const SDL_FRect& placed, const TexturedQuad& quad,
-                                      bool sameColumns, bool flipX, bool flipY) {
+                                      bool sameColumns, bool flipX, bool flipY, float sweep) {
   // What was drawn before lands first, so that this picture goes on top of it and below what
   // comes after.
   SDL_RenderFlush(renderer_);
@@ -173,10 +191,12 @@ void ResampledCopies::blendIntoTarget(const SDL_Surface& from, const SDL_Rect& v
   const SDL_Color tint = quad.tint;
   const bool untinted = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
   int opaqueTop = 0, opaqueBottom = 0;
-  if (sameColumns && untinted) {
+  if (sameColumns && untinted && sweep >= 1) {
     opaqueTop = quad.opaque ? 0 : quad.opaqueTop;
     opaqueBottom = quad.opaque ? from.h : quad.opaqueBottom;
   }
+  const Sweep swept(sweep);
+  const float centreX = placed.x + placed.w * 0.5f;
   for (int y = v.y; y < v.y + v.h; ++y) {
     const int sy = sourceIndex(y, placed.y, placed.h, from.h, flipY);
     const auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from.pixels) +
@@ -184,10 +204,21 @@ void ResampledCopies::blendIntoTarget(const SDL_Surface& from, const SDL_Rect& v
     auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) +
                                           static_cast<std::ptrdiff_t>(y) * target_->pitch) +
                 v.x;
-    if (sy >= opaqueTop && sy < opaqueBottom)
+    if (sy >= opaqueTop && sy < opaqueBottom) {
       std::memcpy(row, in + columns_[0], static_cast<std::size_t>(v.w) * sizeof(Uint32));
-    else
+    } else if (sweep >= 1) {
       blendTintedRow(row, in, columns_.data(), v.w, tint);
+    } else {
+      // The swept part of the row: a run on each side of the centre at most.
+      const float rise = placed.y + placed.h * 0.5f - (static_cast<float>(y) + 0.5f);
+      int x = 0;
+      while (x < v.w) {
+        while (x < v.w && !swept.covers(static_cast<float>(v.x + x) + 0.5f - centreX, rise)) ++x;
+        const int start = x;
+        while (x < v.w && swept.covers(static_cast<float>(v.x + x) + 0.5f - centreX, rise)) ++x;
+        if (x > start) blendTintedRow(row + start, in, columns_.data() + start, x - start, tint);
+      }
+    }
   }
   if (SDL_MUSTLOCK(target_)) SDL_UnlockSurface(target_);
 }

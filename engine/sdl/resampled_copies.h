@@ -28,7 +28,10 @@ class ResampledCopies {
   /// Draws `quad` from `pixels` (the picture's own ARGB8888 pixels, which its texture was made
   /// from) onto a `screen`-sized target when this way is the cheaper one, and says whether it
   /// did; false leaves the drawing to drawTexturedQuad.
-  bool draw(const SDL_Surface& pixels, const TexturedQuad& quad, ScreenSize screen);
+  /// `sweep` below 1 draws only the part a clockwise sweep from twelve o'clock through that part
+  /// of a turn covers (a radial fill), and only straight into the target (else false).
+  bool draw(const SDL_Surface& pixels, const TexturedQuad& quad, ScreenSize screen,
+            float sweep = 1);
   /// The pixels the renderer draws on this frame, when they may be written directly (32 bits a
   /// pixel, alpha or nothing in the top byte, then red, green, blue); null draws through
   /// textures. Set before the frame's first draw; valid until endFrame.
@@ -52,7 +55,8 @@ class ResampledCopies {
   /// Draws `visible` of `from`, placed at `placed`, tinted as `quad`, straight into the target's
   /// pixels. `sameColumns`: one-to-one and unmirrored, each row a run of the picture's own.
   void blendIntoTarget(const SDL_Surface& from, const SDL_Rect& visible, const SDL_FRect& placed,
-                       const TexturedQuad& quad, bool sameColumns, bool flipX, bool flipY);
+                       const TexturedQuad& quad, bool sameColumns, bool flipX, bool flipY,
+                       float sweep);
 
   SDL_Renderer* renderer_;
   SDL_Surface* target_ = nullptr;

@@ -192,6 +192,17 @@ void UiPainter::paintImage(const Assets& assets, const Image& image, const UiNod
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     return;
   }
+  if (texture && picture.pixels && upright(node.toPixels)) {
+    // A radial fill (a reload gauge) blended straight into the frame costs a fraction of the
+    // triangles below on the software renderer.
+    TexturedQuad quad;
+    quad.min = node.min;
+    quad.max = node.max;
+    quad.toPixels = node.toPixels;
+    quad.tint = colour;
+    if (resampled_.draw(*picture.pixels, quad, screen, std::clamp(image.fillAmount, 0.0f, 1.0f)))
+      return;
+  }
   // Radial fills (small gauges) and plain colour rectangles go as triangles.
   if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   const std::vector<Vec2> fan = image.fillFan(node.min, node.max);
