@@ -53,11 +53,16 @@ constexpr std::size_t kMostPictureNumbers = 20000;
 // to 1e61) keeps SDL_image's rasteriser dashing along it for minutes.
 constexpr double kLargestPictureNumber = 100000;
 
-// Whether a number in `svg` lies beyond kLargestPictureNumber. A colour's hex digits are no number.
-bool holdsAFarNumber(std::string_view svg) {
+// Why `svg` is no picture this game draws, or empty. One pass reads its numbers, counting them
+// and checking how far out they reach; a colour's hex digits are no number.
+std::string pictureProblem(std::string_view svg) {
+  if (svg.empty()) return "an empty file";
+  if (svg.size() > kMostPictureBytes) return "larger than 256 KiB";
   const auto digit = [&](std::size_t at) {
     return std::isdigit(static_cast<unsigned char>(svg[at])) != 0;
   };
+  std::size_t numbers = 0;
+  bool far = false;
   for (std::size_t at = 0; at < svg.size(); ++at) {
     if (svg[at] == '#') {
       while (at + 1 < svg.size() && std::isxdigit(static_cast<unsigned char>(svg[at + 1]))) ++at;
@@ -66,27 +71,15 @@ bool holdsAFarNumber(std::string_view svg) {
     const bool starts =
         (digit(at) || svg[at] == '.') && (at == 0 || (!digit(at - 1) && svg[at - 1] != '.'));
     if (!starts) continue;
+    ++numbers;
     double value = 0;
     const auto [end, error] = readNumber(svg.data() + at, svg.data() + svg.size(), value);
-    if (error == std::errc::result_out_of_range ||
-        (error == std::errc() && std::fabs(value) > kLargestPictureNumber))
-      return true;
+    far = far || error == std::errc::result_out_of_range ||
+          (error == std::errc() && std::fabs(value) > kLargestPictureNumber);
     if (end > svg.data() + at) at = static_cast<std::size_t>(end - svg.data()) - 1;
   }
-  return false;
-}
-
-// Why `svg` is no picture this game draws, or empty.
-std::string pictureProblem(std::string_view svg) {
-  if (svg.empty()) return "an empty file";
-  if (svg.size() > kMostPictureBytes) return "larger than 256 KiB";
-  std::size_t numbers = 0;
-  for (std::size_t at = 0; at < svg.size(); ++at) {
-    const bool digit = std::isdigit(static_cast<unsigned char>(svg[at])) != 0;
-    if (digit && (at == 0 || !std::isdigit(static_cast<unsigned char>(svg[at - 1])))) ++numbers;
-  }
   if (numbers > kMostPictureNumbers) return "more than 20,000 numbers, too complex to draw";
-  if (holdsAFarNumber(svg)) return "a number beyond 100,000, too far out to draw";
+  if (far) return "a number beyond 100,000, too far out to draw";
   return {};
 }
 
