@@ -49,7 +49,7 @@ TEST(NodeOrder, KeptAfterRemovalsInTheMiddleAndAtTheEnds) {
     std::vector<int> left;
   };
   const std::vector<Case> cases = {
-      {{2, 3}, {0, 1, 4, 5}}, {{0}, {1, 2, 3, 4, 5}}, {{5}, {0, 1, 2, 3, 4}},
+      {{2, 3}, {0, 1, 4, 5}}, {{0}, {1, 2, 3, 4, 5}},    {{5}, {0, 1, 2, 3, 4}},
       {{5, 0, 3}, {1, 2, 4}}, {{1, 1, 4}, {0, 2, 3, 5}}, {{0, 1, 2, 3, 4, 5}, {}},
   };
   auto named = [](const char* prefix, const std::vector<int>& indices) {
@@ -67,8 +67,8 @@ TEST(NodeOrder, KeptAfterRemovalsInTheMiddleAndAtTheEnds) {
       for (const int i : c.removed) scene.destroy(nodes[static_cast<std::size_t>(i)]->ref());
       world.frames(1);
       const std::vector<std::string> left = named(parent ? "c" : "r", c.left);
-      SCOPED_TRACE(::testing::Message() << (parent ? "children" : "roots")
-                                        << ", removed first: " << c.removed.front());
+      SCOPED_TRACE(::testing::Message()
+                   << (parent ? "children" : "roots") << ", removed first: " << c.removed.front());
       if (parent) {
         EXPECT_EQ(childNames(*parent), left);
         ASSERT_EQ(parent->childCount(), static_cast<int>(left.size()));
