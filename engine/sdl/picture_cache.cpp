@@ -53,14 +53,13 @@ constexpr std::size_t kMostPictureNumbers = 20000;
 // to 1e61) keeps SDL_image's rasteriser dashing along it for minutes.
 constexpr double kLargestPictureNumber = 100000;
 // SDL_image dashes a stroke along its whole length, on the screen or not, a few microseconds a
-// dash: a dash of 1 along a path 100,000 units long takes seconds. What a picture may ask is
-// bounded by its numbers times its farthest number over its shortest dash pattern, which bounds
-// its dashes from above; the game's own art keeps under 22,000.
-constexpr double kMostDashReach = 50000;
+// dash: a dash of 1 along a path 100,000 units long takes seconds. A picture's numbers times its
+// farthest number bound its strokes' length, so that over its shortest dash bounds its dashes;
+// the game's own art keeps under 44,000.
+constexpr double kMostDashReach = 100000;
 
-// The shortest length after which a dash pattern in `svg` repeats (an odd list repeats twice),
-// or 0 when nothing is dashed.
-double shortestDashPattern(std::string_view svg) {
+// The shortest mean length of a dash or gap in `svg`'s dash patterns, or 0 when nothing is dashed.
+double shortestDash(std::string_view svg) {
   constexpr std::string_view kDashes = "stroke-dasharray";
   double shortest = 0;
   for (std::size_t at = svg.find(kDashes); at != std::string_view::npos;
@@ -80,8 +79,7 @@ double shortestDashPattern(std::string_view svg) {
         ++c;
       }
     }
-    if (count % 2 == 1) length *= 2;
-    if (length > 0 && (shortest == 0 || length < shortest)) shortest = length;
+    if (length > 0 && (shortest == 0 || length / count < shortest)) shortest = length / count;
   }
   return shortest;
 }
@@ -115,8 +113,8 @@ std::string pictureProblem(std::string_view svg) {
   }
   if (numbers > kMostPictureNumbers) return "more than 20,000 numbers, too complex to draw";
   if (far) return "a number beyond 100,000, too far out to draw";
-  if (const double pattern = shortestDashPattern(svg);
-      pattern > 0 && static_cast<double>(numbers) * farthest / pattern > kMostDashReach)
+  if (const double dash = shortestDash(svg);
+      dash > 0 && static_cast<double>(numbers) * farthest / dash > kMostDashReach)
     return "dashes too fine for how far its strokes reach, too many to draw";
   return {};
 }
