@@ -8,8 +8,9 @@
 //      Beside it, the renderer's count of pictures finished rasterising: one that finishes (a
 //      stand-in giving way to the full picture) changes what is drawn without any field changing.
 //   2. The kept picture is drawn in place of all that only while the time scale is 0 and the look
-//      and the count are the ones the picture was made with. Anything else remakes it: time running, a resize, a
-//      language change (its texts), a picture finishing, any sprite or node beneath changed.
+//      and the count are the ones the picture was made with. Anything else remakes it: time
+//      running, a resize, a language change (its texts), a picture finishing, any sprite or node
+//      beneath changed.
 //   3. Nodes drawn after the blur (the panel itself) are not part of the look: they are drawn
 //      every frame over the kept picture.
 #include <cstddef>

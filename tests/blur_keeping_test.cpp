@@ -103,27 +103,56 @@ INSTANTIATE_TEST_SUITE_P(
         KeepCase{"NothingChanged", [](Paused&) {}, true},
         KeepCase{"PanelAboveChanged", [](Paused& p) { p.title->text = "Pausiert"; }, true},
         KeepCase{"PanelMoved",
-                 [](Paused& p) { p.title->object().setLocalPosition({40, 0, 0}); }, true},
+                 [](Paused& p) {
+                   p.title->object().setLocalPosition({40, 0, 0});
+                 },
+                 true},
         KeepCase{"TimeRuns", [](Paused& p) { p.timeScale = 1; }, false},
         KeepCase{"SlowMotion", [](Paused& p) { p.timeScale = 0.2f; }, false},
-        KeepCase{"Resized", [](Paused& p) { p.screen = {2400, 1080}; }, false},
-        KeepCase{"TurnedUpright", [](Paused& p) { p.screen = {720, 1280}; }, false},
+        KeepCase{"Resized",
+                 [](Paused& p) {
+                   p.screen = {2400, 1080};
+                 },
+                 false},
+        KeepCase{"TurnedUpright",
+                 [](Paused& p) {
+                   p.screen = {720, 1280};
+                 },
+                 false},
         KeepCase{"LanguageChanged", [](Paused& p) { p.caption->text = "第1关"; }, false},
-        KeepCase{"CaptionRecoloured", [](Paused& p) { p.caption->color = {1, 0, 0, 1}; }, false},
-        KeepCase{"MeshEffectChanged", [](Paused& p) { p.effect->tint = {0, 1, 0, 1}; }, false},
+        KeepCase{"CaptionRecoloured",
+                 [](Paused& p) {
+                   p.caption->color = {1, 0, 0, 1};
+                 },
+                 false},
+        KeepCase{"MeshEffectChanged",
+                 [](Paused& p) {
+                   p.effect->tint = {0, 1, 0, 1};
+                 },
+                 false},
         KeepCase{"GaugeFilled", [](Paused& p) { p.gauge->fillAmount = 0.5f; }, false},
         KeepCase{"BarValue", [](Paused& p) { p.bar->value = 0.3f; }, false},
         KeepCase{"HudHidden", [](Paused& p) { p.gauge->object().setActive(false); }, false},
-        KeepCase{"ShipMoved", [](Paused& p) { p.ship->setLocalPosition({0.01f, 0, 0}); }, false},
-        KeepCase{"ShipTurned", [](Paused& p) { p.ship->setEulerAngles({0, 0, 5}); }, false},
+        KeepCase{"ShipMoved",
+                 [](Paused& p) {
+                   p.ship->setLocalPosition({0.01f, 0, 0});
+                 },
+                 false},
+        KeepCase{"ShipTurned",
+                 [](Paused& p) {
+                   p.ship->setEulerAngles({0, 0, 5});
+                 },
+                 false},
         KeepCase{"ShipTinted", [](Paused& p) { p.shipSprite->color.a = 0.5f; }, false},
         KeepCase{"ShipFlipped", [](Paused& p) { p.shipSprite->flipX = true; }, false},
-        KeepCase{"ShipRepainted",
-                 [](Paused& p) { p.shipSprite->picture = "art/world/ship1.svg"; }, false},
+        KeepCase{"ShipRepainted", [](Paused& p) { p.shipSprite->picture = "art/world/ship1.svg"; },
+                 false},
         KeepCase{"ShipSunk", [](Paused& p) { p.ship->setActive(false); }, false},
         KeepCase{"TorpedoSpawned",
                  [](Paused& p) {
-                   p.world.scene().createObject("Torpedo").addComponent<engine::SpriteRenderer>()
+                   p.world.scene()
+                       .createObject("Torpedo")
+                       .addComponent<engine::SpriteRenderer>()
                        .picture = "art/world/torpedo0.svg";
                  },
                  false},
