@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/assets.h"
+#include "engine/input_router.h"
 #include "engine/scene_data.h"
 #include "engine/ui.h"
 #include "game/Battleship.h"
@@ -367,6 +368,27 @@ TEST_F(Feedback, APortraitScreenHoldsTheLevelUntilThePlayerResumesInLandscape) {
   play(0.5);
   EXPECT_EQ(world.runtime.clock().timeScale(), 1.0f);
 }
+
+// While the phone is upright the cover holds play: no key of the pause panel beneath may resume
+// the level, not even for the frame before the upright screen pauses it again.
+class UprightKeys : public Feedback, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UprightKeys, ResumeNothingWhileTheCoverShows) {
+  world.platform.screen = {720, 1280};
+  startGame();
+  frames(3);
+  ASSERT_TRUE(hud->pauseUIG->activeSelf());
+  const double pausedAt = world.runtime.clock().timeExact();
+  world.platform.push(engine::KeyEvent{GetParam(), true});
+  world.platform.push(engine::KeyEvent{GetParam(), false});
+  frames(3);
+  EXPECT_EQ(world.runtime.clock().timeExact(), pausedAt) << "the level ran on";
+  EXPECT_TRUE(hud->pauseUIG->activeSelf());
+  EXPECT_FALSE(hud->HomeUiTClone) << "nor does the home menu open behind the cover";
+}
+
+INSTANTIATE_TEST_SUITE_P(PauseKeys, UprightKeys,
+                         ::testing::Values("Escape", "P", "Return", "Space", "H"));
 
 class BossStart : public Feedback, public ::testing::WithParamInterface<std::uint64_t> {};
 
