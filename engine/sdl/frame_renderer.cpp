@@ -95,6 +95,7 @@ bool FrameRenderer::drawKeptBlur(Runtime& runtime, const UiLayout& layout, SDL_T
     return false;
   // Nothing beneath was drawn: what it is drawn with must not age out meanwhile.
   pictures_.endStillFrame();
+  resampled_.endFrame();
   ui_.endFrame();
   return true;
 }
