@@ -18,6 +18,7 @@
 #include "engine/input_router.h"
 #include "engine/scene_data.h"
 #include "engine/ui.h"
+#include "engine/ui_panel.h"
 #include "game/Battleship.h"
 #include "game/BossSpacing.h"
 #include "game/CanvaScr.h"
@@ -368,6 +369,35 @@ TEST_F(Feedback, APortraitScreenHoldsTheLevelUntilThePlayerResumesInLandscape) {
   play(0.5);
   EXPECT_EQ(world.runtime.clock().timeScale(), 1.0f);
 }
+
+// The home menu's focus ring frames a ship card over its picture but beneath what lies on it, so
+// that a "NEW" badge on the card's corner reads over the ring.
+class FocusRing : public Feedback, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FocusRing, IsDrawnBeneathTheNewBadgeOfTheFocusedShip) {
+  startGame();
+  play(0.1);
+  hud->OpenAndCloseHomeUI(true);
+  frames(2);
+  auto& panel = *object("Hud/HomeMenu").getComponent<engine::UiPanel>();
+  panel.focus(static_cast<std::size_t>(GetParam()));
+  frames(1);
+  const std::string card = "Hud/HomeMenu/Panel/Ships/Ship" + std::to_string(GetParam());
+  ASSERT_TRUE(object((card + "/New").c_str()).activeSelf()) << "an empty store shows the badge";
+  const engine::UiLayout layout(world.scene(), world.platform.screen);
+  auto drawnAt = [&](const std::string& path) {
+    const engine::UiNode* node = layout.find(object(path.c_str()));
+    EXPECT_NE(node, nullptr) << path;
+    return node ? node - layout.nodes().data() : -1;
+  };
+  const auto ring = drawnAt(card + "/Focus");
+  EXPECT_GT(ring, drawnAt(card)) << "over the card's own picture";
+  EXPECT_LT(ring, drawnAt(card + "/Picture"));
+  EXPECT_LT(ring, drawnAt(card + "/New"));
+  EXPECT_LT(ring, drawnAt(card + "/New/Label"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BadgedShips, FocusRing, ::testing::Values(1, 2));
 
 // While the phone is upright the cover holds play: no key of the pause panel beneath may resume
 // the level, not even for the frame before the upright screen pauses it again.
