@@ -312,6 +312,46 @@ TEST_F(Feedback, AVictoryWithTheHomeMenuOpenTimesTheLevelUpToItsOpening) {
   EXPECT_EQ(text("Hud/Victory/Time/Count"), "0'39");
 }
 
+// The menu open at that victory is closed later, over the victory panel: the next level's time
+// loses only what the visit lasted after the victory (as a visit over the panel would), never the
+// game clock's whole time.
+struct AfterMenuCase {
+  const char* name;
+  double menuAfterVictory;  // seconds the menu stays open once the level is won
+  double nextLevel;         // seconds of play in the next level
+  const char* shown;
+};
+
+class VictoryInMenu : public Feedback, public ::testing::WithParamInterface<AfterMenuCase> {};
+
+TEST_P(VictoryInMenu, TheNextLevelCountsItsOwnTime) {
+  const AfterMenuCase c = GetParam();
+  startGame();
+  play(3.0);
+  hud->OnVictory(5);
+  play(3.0);
+  hud->StartLevel();  // a later level: the clock is well past 0
+  play(40.0);
+  hud->OpenAndCloseHomeUI(true);
+  play(1.0);
+  hud->OnVictory(5);
+  play(c.menuAfterVictory);
+  hud->OpenAndCloseHomeUI(false);
+  play(1.0);
+  hud->StartLevel();
+  play(c.nextLevel);
+  hud->OnVictory(5);
+  play(0.05);
+  EXPECT_EQ(text("Hud/Victory/Time/Count"), c.shown);
+  EXPECT_GE(hud->Timing, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VictoryInMenu,
+                         ::testing::Values(AfterMenuCase{"ClosedAtOnce", 0.05, 30.5, "0'30"},
+                                           AfterMenuCase{"ClosedAfter5s", 5.0, 30.5, "0'25"},
+                                           AfterMenuCase{"LongLevel", 2.0, 125.5, "2'3"}),
+                         [](const auto& c) { return std::string(c.param.name); });
+
 TEST_F(Feedback, TheStartCoverShowsTheLevelAboutToBegin) {
   world.prefs.setInt(game::keys::Level, 7);
   startGame();
