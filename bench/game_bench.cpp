@@ -15,7 +15,7 @@
 //                           the same level played for 10 s, then paused for 600 frames: what a
 //                           paused frame costs with the pause panel's background blur (a tree whose
 //                           panel has no blur of its own is given one over the guide's material, so
-//                           that trees compare).
+//                           that trees compare), and the first second of play after it.
 //
 // Prints the mean, 99th percentile and worst frame in microseconds of this thread's CPU time. The
 // autopilot's own planning (it plays by looking at the whole sea each frame) is measured apart
@@ -219,6 +219,13 @@ int renderLevel(int width, int height, const std::string& renderer, bool paused)
       "resident_mb=%.1f\n",
       (micros(CLOCK_PROCESS_CPUTIME_ID) - threadMicros() - others) / 1e3, timed.renders.size(),
       residentMegabytes());
+  if (paused) {
+    // Back to play: the first second after a long pause, the sea drawn whole again.
+    controller->OnPauseAndPlay(false);
+    timed.renders.clear();
+    g.play(60);
+    report((name + " resumed").c_str(), timed.renders, g.runtime.scene().objectCount());
+  }
   SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
   return 0;
 }

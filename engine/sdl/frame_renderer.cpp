@@ -93,10 +93,10 @@ bool FrameRenderer::drawKeptBlur(Runtime& runtime, const UiLayout& layout, SDL_T
   if (!ui_.paintOverKept(runtime.assets(), layout, frame, screen, *blur,
                          runtime.clock().timeScale(), look))
     return false;
-  // Nothing beneath was drawn: what it is drawn with must not age out meanwhile.
+  // Nothing beneath was drawn: what it is drawn with (pictures, glyph atlases) must not age out
+  // meanwhile, or the first frame after a long pause would make it all again.
   pictures_.endStillFrame();
   resampled_.endFrame();
-  ui_.endFrame();
   return true;
 }
 
