@@ -82,6 +82,37 @@ TEST(NodeOrder, KeptAfterRemovalsInTheMiddleAndAtTheEnds) {
   }
 }
 
+// One node put before its siblings, with a removal's gap still open before it, and removals
+// after: the others keep their order, at the top level and under a parent alike.
+TEST(NodeOrder, ANodePutBeforeItsSiblingsLeavesTheOthersInOrder) {
+  for (const bool underAParent : {false, true}) {
+    SCOPED_TRACE(underAParent ? "children" : "roots");
+    TestWorld world;
+    engine::Scene& scene = world.scene();
+    GameObject* parent = underAParent ? &scene.createObject("parent") : nullptr;
+    const std::vector<GameObject*> nodes =
+        parent ? makeChildren(scene, *parent, 5) : makeRoots(scene, 5);
+    auto names = [&] { return parent ? childNames(*parent) : rootNames(scene); };
+    auto named = [&](std::vector<int> indices) {
+      std::vector<std::string> out;
+      for (const int i : indices) out.push_back((parent ? "c" : "r") + std::to_string(i));
+      return out;
+    };
+    scene.destroy(nodes[1]->ref());
+    world.frames(1);
+    nodes[3]->setAsFirstSibling();
+    EXPECT_EQ(names(), named({3, 0, 2, 4}));
+    nodes[3]->setAsFirstSibling();
+    EXPECT_EQ(names(), named({3, 0, 2, 4})) << "the first stays first";
+    scene.destroy(nodes[0]->ref());
+    scene.destroy(nodes[3]->ref());
+    world.frames(1);
+    EXPECT_EQ(names(), named({2, 4}));
+    nodes[4]->setAsFirstSibling();
+    EXPECT_EQ(names(), named({4, 2}));
+  }
+}
+
 // In its update, removes two other top-level objects and spawns one, in the same frame.
 class Culler : public engine::Component {
  public:

@@ -457,6 +457,10 @@ void PictureCache::endFrame() {
   }
 }
 
+void PictureCache::endStillFrame() {
+  collectFinished();
+}
+
 std::size_t PictureCache::bytes() const {
   std::size_t total = 0;
   for (const auto& named : entries_)
