@@ -76,16 +76,27 @@ bool PhysicsWorld::ShouldCollide(b2Fixture* a, b2Fixture* b) {
 }
 
 void PhysicsWorld::forgetContactsOf(ColliderRecord& record, bool rebuild) {
-  if (record.kinematicProxy >= 0) {
-    dropped_.clear();
-    kinematic_.untrack(record.kinematicProxy, dropped_);
-    record.kinematicProxy = -1;
+  auto drop = [&] {
     for (const ContactPair& pair : dropped_) {
       if (rebuild)
         interrupted_.push_back(pair);
       else if (pair.trigger)
         events_.push_back(endOf(pair));
     }
+  };
+  if (record.kinematicProxy >= 0) {
+    dropped_.clear();
+    kinematic_.untrack(record.kinematicProxy, dropped_);
+    record.kinematicProxy = -1;
+    drop();
+  }
+  // A trigger riding on a dynamic body, or anything one touches.
+  dropped_.clear();
+  triggers_.end(*record.collider, dropped_);
+  drop();
+  if (record.triggerMember >= 0) {
+    triggers_.untrack(record.triggerMember);
+    record.triggerMember = -1;
   }
   if (rebuild) return;
   const Collider2D& collider = *record.collider;
@@ -135,7 +146,7 @@ void PhysicsWorld::deliver() {
 }
 
 void PhysicsWorld::trackKinematic(ColliderRecord& record) {
-  if (record.kinematicProxy >= 0 || !record.fixture) return;
+  if (record.kinematicProxy >= 0 || record.triggerMember >= 0 || !record.fixture) return;
   if (record.fixture->GetBody()->GetType() == b2_dynamicBody) return;
   record.kinematicProxy = kinematic_.track(*record.fixture, record.layer);
 }
@@ -179,6 +190,26 @@ void PhysicsWorld::findKinematicContacts() {
     else if (change.pair.trigger)
       events_.push_back(endOf(change.pair));  // solid contacts have no end to tell
   }
+}
+
+void PhysicsWorld::findTriggerContacts() {
+  triggerChanges_.clear();
+  if (triggers_.idle()) return;
+  // Everything on a layer the triggers meet, on any body: Box2D's own, and those kept out of
+  // its broad phase.
+  const std::uint32_t layers = triggers_.partnerLayers();
+  triggerPartners_.clear();
+  for (const BodyRecord& record : bodies_)
+    if (record.body)
+      for (b2Fixture* f = record.body->GetFixtureList(); f; f = f->GetNext())
+        if ((layers >> layerOf(*f)) & 1u) triggerPartners_.push_back(f);
+  triggers_.find(triggerPartners_, triggerChanges_);
+}
+
+void PhysicsWorld::queueTriggerContacts() {
+  for (const DynamicTriggers::Change& change : triggerChanges_)
+    events_.push_back(change.begin ? eventFor(*change.a, *change.b, true) : endOf(change.pair));
+  triggerChanges_.clear();
 }
 
 }  // namespace engine

@@ -1,0 +1,173 @@
+// Contacts of the triggers that ride on dynamic bodies.
+//
+// A submarine's sight is a tall trigger on the submarine's dynamic body. In Box2D's broad phase
+// such a box overlaps a crowd's every hull and every other sight, on layers that never meet, and
+// its large boxes in the tree slow every other query there: the step a crowd arrives in spent
+// most of its pair finding on the sights, all to learn which charges are inside them. So these
+// triggers are not fixtures of their carrier's body: each rides on a disabled body of its own
+// that Box2D never pairs (see the world's trigger bodies), its shape in its carrier's frame.
+// Before each step, this pass does what Box2D's contact update would have done for them: every
+// member against every fixture on a layer its own meets, of any other body, and against the
+// other members, tested with b2TestOverlap at the placements the step starts from, as Box2D
+// tests its triggers. Candidates come from one sweep along x over the shapes' bounds, made
+// anew each step: members are few outside a crowd, and nothing has to be kept in step with
+// bodies that move. A change from the last find is a begin or an end, like Box2D's.
+#include "engine/physics/dynamic_triggers.h"
+
+#include <algorithm>
+
+#include "engine/check.h"
+
+namespace engine {
+
+namespace {
+
+// Bounds grown past b2TestOverlap's own tolerance (10 b2_epsilon), so that no pair it calls
+// touching is missed by the sweep.
+constexpr float kMargin = b2_linearSlop;
+
+std::uint64_t swapped(std::uint64_t key) {
+  return (key << 32) | (key >> 32);
+}
+
+}  // namespace
+
+int DynamicTriggers::track(b2Fixture& fixture, const b2Body& carrier) {
+  IRONWAKE_CHECK_MSG(fixture.IsSensor() && carrier.GetType() == b2_dynamicBody,
+                     "only triggers of dynamic bodies ride outside the broad phase");
+  if (free_.empty()) {
+    free_.push_back(static_cast<int>(members_.size()));
+    members_.emplace_back();
+  }
+  const int number = free_.back();
+  free_.pop_back();
+  members_[static_cast<std::size_t>(number)] = {&fixture, &carrier};
+  ++live_;
+  return number;
+}
+
+void DynamicTriggers::untrack(int number) {
+  members_[static_cast<std::size_t>(number)] = {};
+  free_.push_back(number);
+  --live_;
+}
+
+void DynamicTriggers::end(const Collider2D& collider, std::vector<ContactPair>& touching) {
+  const auto first = static_cast<std::ptrdiff_t>(touching.size());
+  const std::uint64_t serial = collider.serial();
+  auto drop = [&](Touch& t) {
+    if (t.gone) return;
+    t.gone = true;
+    touching.push_back(t.pair);
+  };
+  // As the pair's a, the keys that begin with its serial; as its b, those in bySecond_.
+  auto at = std::lower_bound(touching_.begin(), touching_.end(), serial << 32,
+                             [](const Touch& t, std::uint64_t k) { return t.pair.key < k; });
+  for (; at != touching_.end() && at->pair.key >> 32 == serial; ++at) drop(*at);
+  auto second = std::lower_bound(bySecond_.begin(), bySecond_.end(), serial << 32,
+                                 [&](std::size_t i, std::uint64_t k) {
+                                   return swapped(touching_[i].pair.key) < k;
+                                 });
+  for (; second != bySecond_.end() && (touching_[*second].pair.key & 0xffffffffu) == serial;
+       ++second)
+    drop(touching_[*second]);
+  std::sort(touching.begin() + first, touching.end(),
+            [](const ContactPair& x, const ContactPair& y) { return x.key < y.key; });
+}
+
+std::uint32_t DynamicTriggers::partnerLayers() const {
+  std::uint32_t layers = 0;
+  for (const Member& m : members_)
+    if (m.fixture) layers |= matrix_.partnersOf(layerOf(*m.fixture));
+  return layers;
+}
+
+void DynamicTriggers::overlapping(const b2AABB& box, std::vector<int>& out) const {
+  for (std::size_t i = 0; i < members_.size(); ++i) {
+    const Member& m = members_[i];
+    if (!m.fixture) continue;
+    b2AABB bounds;
+    m.fixture->GetShape()->ComputeAABB(&bounds, m.carrier->GetTransform(), 0);
+    if (b2TestOverlap(bounds, box)) out.push_back(static_cast<int>(i));
+  }
+}
+
+void DynamicTriggers::add(b2Fixture& fixture, const b2Body& body, bool member) {
+  Entry e;
+  fixture.GetShape()->ComputeAABB(&e.box, body.GetTransform(), 0);
+  e.box.lowerBound -= b2Vec2(kMargin, kMargin);
+  e.box.upperBound += b2Vec2(kMargin, kMargin);
+  e.fixture = &fixture;
+  e.body = &body;
+  e.transform = &body.GetTransform();
+  e.member = member;
+  entries_.push_back(e);
+}
+
+void DynamicTriggers::test(const Entry& x, const Entry& y) {
+  // Box2D pairs no two fixtures of one body, and sees layers as the matrix says.
+  if (x.body == y.body || !b2TestOverlap(x.box, y.box) ||
+      !matrix_.collides(layerOf(*x.fixture), layerOf(*y.fixture)))
+    return;
+  const Entry& member = x.member ? x : y;
+  const Entry& other = x.member ? y : x;
+  if (!b2TestOverlap(member.fixture->GetShape(), 0, other.fixture->GetShape(), 0,
+                     *member.transform, *other.transform))
+    return;
+  const ContactPair pair = pairOf(*member.fixture, *other.fixture);
+  const bool memberFirst = pair.a == &colliderOf(*member.fixture);
+  found_.push_back({pair, false});
+  foundFixtures_.push_back(memberFirst ? std::pair{member.fixture, other.fixture}
+                                       : std::pair{other.fixture, member.fixture});
+}
+
+void DynamicTriggers::find(const std::vector<b2Fixture*>& partners, std::vector<Change>& changes) {
+  entries_.clear();
+  found_.clear();
+  foundFixtures_.clear();
+  if (live_ > 0) {
+    for (const Member& m : members_)
+      if (m.fixture) add(*m.fixture, *m.carrier, true);
+    for (b2Fixture* f : partners) add(*f, *f->GetBody(), false);
+    std::sort(entries_.begin(), entries_.end(), [](const Entry& x, const Entry& y) {
+      return x.box.lowerBound.x < y.box.lowerBound.x;
+    });
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+      for (std::size_t j = i + 1;
+           j < entries_.size() && entries_[j].box.lowerBound.x <= entries_[i].box.upperBound.x;
+           ++j)
+        if (entries_[i].member || entries_[j].member) test(entries_[i], entries_[j]);
+  }
+  // Each pair is found once, from the entry that comes first along x.
+  order_.resize(found_.size());
+  for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
+  std::sort(order_.begin(), order_.end(),
+            [&](std::size_t x, std::size_t y) { return found_[x].pair.key < found_[y].pair.key; });
+  next_.clear();
+  std::size_t old = 0;
+  for (std::size_t n : order_) {
+    const Touch& now = found_[n];
+    for (; old < touching_.size() && touching_[old].pair.key < now.pair.key; ++old)
+      if (!touching_[old].gone) changes.push_back({touching_[old].pair, nullptr, nullptr, false});
+    const bool held = old < touching_.size() && touching_[old].pair.key == now.pair.key &&
+                      !touching_[old].gone;
+    if (old < touching_.size() && touching_[old].pair.key == now.pair.key) ++old;
+    if (!held)
+      changes.push_back({now.pair, foundFixtures_[n].first, foundFixtures_[n].second, true});
+    next_.push_back(now);
+  }
+  for (; old < touching_.size(); ++old)
+    if (!touching_[old].gone) changes.push_back({touching_[old].pair, nullptr, nullptr, false});
+  touching_.swap(next_);
+  indexBySecond();
+}
+
+void DynamicTriggers::indexBySecond() {
+  bySecond_.resize(touching_.size());
+  for (std::size_t i = 0; i < bySecond_.size(); ++i) bySecond_[i] = i;
+  std::sort(bySecond_.begin(), bySecond_.end(), [&](std::size_t x, std::size_t y) {
+    return swapped(touching_[x].pair.key) < swapped(touching_[y].pair.key);
+  });
+}
+
+}  // namespace engine
