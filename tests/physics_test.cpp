@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -690,6 +691,48 @@ TEST(ContactEnds, TheKinematicPassAgreesWithEveryPairTestedByHand) {
       }
     }
   }
+}
+
+// A trigger riding on a dynamic body, turned a quarter turn, meets exactly the shapes that reach
+// into it (Box2D's polygons carry a skin of 0.01), whether their centres are inside it or not.
+TEST(ContactStart, ATurnedTriggerOfADynamicBodyMeetsExactlyTheShapesThatReachIntoIt) {
+  TestWorld world;
+  GameObject& sub = place(world, "sub", {0, 0});
+  sub.setLocalEulerAngles({0, 0, 90});
+  addResting(sub);
+  addBox(sub, {2, 1}, true);  // turned: x from -0.5 to 0.5, y from -1 to 1
+  struct Case {
+    const char* name;
+    Vec2 at;
+    bool circle;  // of radius 0.2, else a 0.2 × 0.2 box turned 45°
+    bool touches;
+  };
+  const Case cases[] = {
+      {"circleInside", {0.3f, 0.8f}, true, true},
+      {"circleRimInTheSkin", {0.706f, 0}, true, true},
+      {"circleJustApart", {0.73f, 0}, true, false},
+      {"circleByACorner", {0.6f, 1.1f}, true, true},
+      {"boxInside", {-0.4f, -0.9f}, false, true},
+      {"boxAcrossTheEdge", {-0.6f, 0.5f}, false, true},
+      {"boxApart", {-0.68f, 0.5f}, false, false},
+  };
+  Lines expected;
+  for (const Case& c : cases) {
+    GameObject& o = place(world, c.name, c.at);
+    if (c.circle) {
+      o.addComponent<engine::CircleCollider2D>().radius = 0.2f;
+    } else {
+      o.setLocalEulerAngles({0, 0, 45});
+      addBox(o, {0.2f, 0.2f});
+    }
+    addResting(o);
+    if (c.touches) expected.push_back(std::string("enter ") + c.name);
+  }
+  auto& log = sub.addComponent<ContactLog>();
+  world.frames(3);
+  std::sort(log.lines.begin(), log.lines.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(log.lines, expected);
 }
 
 // Triggers on a grid, riding on dynamic bodies (held in place, as a submarine holds its sight)

@@ -30,6 +30,38 @@ std::uint64_t swapped(std::uint64_t key) {
   return (key << 32) | (key >> 32);
 }
 
+// How far inside a shape a point must be for the shapes to overlap beyond doubt.
+constexpr float kInside = b2_linearSlop;
+
+// True when `point` (in the polygon's frame) lies inside the polygon's core by kInside.
+bool deepInside(const b2PolygonShape& polygon, b2Vec2 point) {
+  for (int i = 0; i < polygon.m_count; ++i)
+    if (b2Dot(polygon.m_normals[i], point - polygon.m_vertices[i]) > -kInside) return false;
+  return true;
+}
+
+// True when the shapes overlap beyond doubt, where b2TestOverlap could only say so too: a
+// circle's centre, or a polygon's centroid, deep inside the other shape. Most pairs in a crowd
+// touch that way and need no distance test.
+bool surelyOverlap(const b2Shape& a, const b2Transform& xfA, const b2Shape& b,
+                   const b2Transform& xfB) {
+  auto centre = [](const b2Shape& shape) {
+    return shape.GetType() == b2Shape::e_circle
+               ? static_cast<const b2CircleShape&>(shape).m_p
+               : static_cast<const b2PolygonShape&>(shape).m_centroid;
+  };
+  auto inside = [&](const b2Shape& shape, const b2Transform& xf, b2Vec2 worldPoint) {
+    const b2Vec2 local = b2MulT(xf, worldPoint);
+    if (shape.GetType() == b2Shape::e_polygon)
+      return deepInside(static_cast<const b2PolygonShape&>(shape), local);
+    if (shape.GetType() != b2Shape::e_circle) return false;
+    const auto& circle = static_cast<const b2CircleShape&>(shape);
+    const float reach = circle.m_radius - kInside;
+    return reach > 0 && b2DistanceSquared(local, circle.m_p) < reach * reach;
+  };
+  return inside(a, xfA, b2Mul(xfB, centre(b))) || inside(b, xfB, b2Mul(xfA, centre(a)));
+}
+
 }  // namespace
 
 int DynamicTriggers::track(b2Fixture& fixture, const b2Body& carrier) {
@@ -64,13 +96,11 @@ void DynamicTriggers::end(const Collider2D& collider, std::vector<ContactPair>& 
   auto at = std::lower_bound(touching_.begin(), touching_.end(), serial << 32,
                              [](const Touch& t, std::uint64_t k) { return t.pair.key < k; });
   for (; at != touching_.end() && at->pair.key >> 32 == serial; ++at) drop(*at);
-  auto second = std::lower_bound(bySecond_.begin(), bySecond_.end(), serial << 32,
-                                 [&](std::size_t i, std::uint64_t k) {
-                                   return swapped(touching_[i].pair.key) < k;
-                                 });
-  for (; second != bySecond_.end() && (touching_[*second].pair.key & 0xffffffffu) == serial;
-       ++second)
-    drop(touching_[*second]);
+  if (!indexed_) indexBySecond();
+  auto second = std::lower_bound(bySecond_.begin(), bySecond_.end(),
+                                 std::pair<std::uint64_t, std::uint32_t>{serial << 32, 0});
+  for (; second != bySecond_.end() && second->first >> 32 == serial; ++second)
+    drop(touching_[second->second]);
   std::sort(touching.begin() + first, touching.end(),
             [](const ContactPair& x, const ContactPair& y) { return x.key < y.key; });
 }
@@ -111,20 +141,20 @@ void DynamicTriggers::test(const Entry& x, const Entry& y) {
     return;
   const Entry& member = x.member ? x : y;
   const Entry& other = x.member ? y : x;
-  if (!b2TestOverlap(member.fixture->GetShape(), 0, other.fixture->GetShape(), 0,
-                     *member.transform, *other.transform))
+  const b2Shape& shape = *member.fixture->GetShape();
+  const b2Shape& otherShape = *other.fixture->GetShape();
+  if (!surelyOverlap(shape, *member.transform, otherShape, *other.transform) &&
+      !b2TestOverlap(&shape, 0, &otherShape, 0, *member.transform, *other.transform))
     return;
   const ContactPair pair = pairOf(*member.fixture, *other.fixture);
   const bool memberFirst = pair.a == &colliderOf(*member.fixture);
-  found_.push_back({pair, false});
-  foundFixtures_.push_back(memberFirst ? std::pair{member.fixture, other.fixture}
-                                       : std::pair{other.fixture, member.fixture});
+  found_.push_back({pair, memberFirst ? member.fixture : other.fixture,
+                    memberFirst ? other.fixture : member.fixture});
 }
 
 void DynamicTriggers::find(const std::vector<b2Fixture*>& partners, std::vector<Change>& changes) {
   entries_.clear();
   found_.clear();
-  foundFixtures_.clear();
   if (live_ > 0) {
     for (const Member& m : members_)
       if (m.fixture) add(*m.fixture, *m.carrier, true);
@@ -134,40 +164,34 @@ void DynamicTriggers::find(const std::vector<b2Fixture*>& partners, std::vector<
     });
     for (std::size_t i = 0; i < entries_.size(); ++i)
       for (std::size_t j = i + 1;
-           j < entries_.size() && entries_[j].box.lowerBound.x <= entries_[i].box.upperBound.x;
-           ++j)
+           j < entries_.size() && entries_[j].box.lowerBound.x <= entries_[i].box.upperBound.x; ++j)
         if (entries_[i].member || entries_[j].member) test(entries_[i], entries_[j]);
   }
   // Each pair is found once, from the entry that comes first along x.
-  order_.resize(found_.size());
-  for (std::size_t i = 0; i < order_.size(); ++i) order_[i] = i;
-  std::sort(order_.begin(), order_.end(),
-            [&](std::size_t x, std::size_t y) { return found_[x].pair.key < found_[y].pair.key; });
-  next_.clear();
+  std::sort(found_.begin(), found_.end(),
+            [](const Touch& x, const Touch& y) { return x.pair.key < y.pair.key; });
+  auto ended = [&](const Touch& t) {
+    if (!t.gone) changes.push_back({t.pair, t.a, t.b, false});
+  };
   std::size_t old = 0;
-  for (std::size_t n : order_) {
-    const Touch& now = found_[n];
+  for (const Touch& now : found_) {
     for (; old < touching_.size() && touching_[old].pair.key < now.pair.key; ++old)
-      if (!touching_[old].gone) changes.push_back({touching_[old].pair, nullptr, nullptr, false});
-    const bool held = old < touching_.size() && touching_[old].pair.key == now.pair.key &&
-                      !touching_[old].gone;
-    if (old < touching_.size() && touching_[old].pair.key == now.pair.key) ++old;
-    if (!held)
-      changes.push_back({now.pair, foundFixtures_[n].first, foundFixtures_[n].second, true});
-    next_.push_back(now);
+      ended(touching_[old]);
+    const bool same = old < touching_.size() && touching_[old].pair.key == now.pair.key;
+    if (!same || touching_[old].gone) changes.push_back({now.pair, now.a, now.b, true});
+    if (same) ++old;
   }
-  for (; old < touching_.size(); ++old)
-    if (!touching_[old].gone) changes.push_back({touching_[old].pair, nullptr, nullptr, false});
-  touching_.swap(next_);
-  indexBySecond();
+  for (; old < touching_.size(); ++old) ended(touching_[old]);
+  touching_.swap(found_);
+  indexed_ = false;
 }
 
 void DynamicTriggers::indexBySecond() {
+  indexed_ = true;
   bySecond_.resize(touching_.size());
-  for (std::size_t i = 0; i < bySecond_.size(); ++i) bySecond_[i] = i;
-  std::sort(bySecond_.begin(), bySecond_.end(), [&](std::size_t x, std::size_t y) {
-    return swapped(touching_[x].pair.key) < swapped(touching_[y].pair.key);
-  });
+  for (std::size_t i = 0; i < bySecond_.size(); ++i)
+    bySecond_[i] = {swapped(touching_[i].pair.key), static_cast<std::uint32_t>(i)};
+  std::sort(bySecond_.begin(), bySecond_.end());
 }
 
 }  // namespace engine

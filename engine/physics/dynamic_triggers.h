@@ -52,7 +52,9 @@ class DynamicTriggers {
   }
   /// Adds every member whose shape's bounds overlap `box` to `out`, by member number.
   void overlapping(const b2AABB& box, std::vector<int>& out) const;
-  b2Fixture& fixtureOf(int member) const { return *members_[static_cast<std::size_t>(member)].fixture; }
+  b2Fixture& fixtureOf(int member) const {
+    return *members_[static_cast<std::size_t>(member)].fixture;
+  }
 
   /// Tests every member against the fixtures in `partners` (of bodies in the world, placed
   /// where their bodies are) and against the other members, as Box2D tests its triggers at the
@@ -73,30 +75,34 @@ class DynamicTriggers {
     const b2Transform* transform = nullptr;
     bool member = false;
   };
-  // A touching pair; `gone` once end() dropped it (it leaves the list at the next find).
+  // A touching pair and its fixtures (pair.a's first); `gone` once end() dropped it (it leaves
+  // the list at the next find).
   struct Touch {
     ContactPair pair;
+    b2Fixture* a = nullptr;
+    b2Fixture* b = nullptr;
     bool gone = false;
   };
 
   void add(b2Fixture& fixture, const b2Body& body, bool member);
   void test(const Entry& x, const Entry& y);
-  /// Lists touching_ by the pairs' b, then a, in bySecond_.
+  /// Lists touching_ by the pairs' b, then a, in bySecond_: made when end() first needs it
+  /// after a find.
   void indexBySecond();
 
   const CollisionMatrix& matrix_;
   std::vector<Member> members_;  // by member number; the free ones too
   std::vector<int> free_;
   int live_ = 0;
-  std::vector<Touch> touching_;     // by key
-  std::vector<std::size_t> bySecond_;  // indices into touching_, by b's serial then a's
-  // Scratch of find: the sweep's entries, the touching pairs it found with their fixtures (a's
-  // first), those in the order of their keys, and the list that takes touching_'s place.
+  std::vector<Touch> touching_;  // by key
+  // touching_'s pairs by b's serial, then a's (the key with its halves swapped), with their
+  // index there; up to date while indexed_.
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> bySecond_;
+  bool indexed_ = false;
+  // Scratch of find: the sweep's entries, and the touching pairs it found, which take
+  // touching_'s place.
   std::vector<Entry> entries_;
   std::vector<Touch> found_;
-  std::vector<std::pair<b2Fixture*, b2Fixture*>> foundFixtures_;
-  std::vector<std::size_t> order_;
-  std::vector<Touch> next_;
 };
 
 }  // namespace engine
