@@ -735,6 +735,41 @@ TEST(ContactStart, ATurnedTriggerOfADynamicBodyMeetsExactlyTheShapesThatReachInt
   EXPECT_EQ(log.lines, expected);
 }
 
+// Triggers on dynamic bodies made far apart in a scene's life (a boss's sight from the level's
+// start and a new submarine's) hear the exits of the shapes that go from both of them.
+TEST(ContactEnds, TriggersOfDynamicBodiesMadeFarApartHearTheirPartnersGo) {
+  TestWorld world;
+  std::vector<GameObject*> partners;
+  auto sightAt = [&](float x) {
+    GameObject& sight = place(world, "sight", {x, 0});
+    addBox(sight, {1, 1}, true);
+    addResting(sight);
+    sight.addComponent<ContactLog>();
+    return &sight;
+  };
+  auto partnerAt = [&](float x) {
+    GameObject& partner = place(world, "partner", {x, 0});
+    addBox(partner, {0.5f, 0.5f});
+    addResting(partner);
+    partners.push_back(&partner);
+  };
+  auto fill = [&] {
+    for (int i = 0; i < 3000; ++i) place(world, "filler", {100, 0}).addComponent<Drifter>();
+  };
+  // The old sight's partner comes last: the pairs' second colliders run the other way round.
+  GameObject* old = sightAt(0);
+  fill();
+  GameObject* young = sightAt(5);
+  partnerAt(5);
+  fill();
+  partnerAt(0);
+  world.frames(2);
+  for (GameObject* partner : partners) world.scene().destroy(partner->ref());
+  world.frames(1);
+  for (GameObject* sight : {old, young})
+    EXPECT_EQ(sight->getComponent<ContactLog>()->lines, (Lines{"enter partner", "exit partner"}));
+}
+
 // Triggers on a grid, riding on dynamic bodies (held in place, as a submarine holds its sight)
 // and on kinematic ones, move, change layer and size, turn from one kind of body to the other,
 // go and come, in random turns; after every step the contacts their objects heard of are exactly

@@ -15,6 +15,7 @@
 #include "engine/physics/dynamic_triggers.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/check.h"
 
@@ -25,10 +26,6 @@ namespace {
 // Bounds grown past b2TestOverlap's own tolerance (10 b2_epsilon), so that no pair it calls
 // touching is missed by the sweep.
 constexpr float kMargin = b2_linearSlop;
-
-std::uint64_t swapped(std::uint64_t key) {
-  return (key << 32) | (key >> 32);
-}
 
 // How far inside a shape a point must be for the shapes to overlap beyond doubt.
 constexpr float kInside = b2_linearSlop;
@@ -97,10 +94,10 @@ void DynamicTriggers::end(const Collider2D& collider, std::vector<ContactPair>& 
                              [](const Touch& t, std::uint64_t k) { return t.pair.key < k; });
   for (; at != touching_.end() && at->pair.key >> 32 == serial; ++at) drop(*at);
   if (!indexed_) indexBySecond();
-  auto second = std::lower_bound(bySecond_.begin(), bySecond_.end(),
-                                 std::pair<std::uint64_t, std::uint32_t>{serial << 32, 0});
-  for (; second != bySecond_.end() && second->first >> 32 == serial; ++second)
-    drop(touching_[second->second]);
+  auto second = std::lower_bound(bySecond_.begin(), bySecond_.end(), serial,
+                                 [&](std::uint32_t i, std::uint64_t s) { return secondOf(i) < s; });
+  for (; second != bySecond_.end() && secondOf(*second) == serial; ++second)
+    drop(touching_[*second]);
   std::sort(touching.begin() + first, touching.end(),
             [](const ContactPair& x, const ContactPair& y) { return x.key < y.key; });
 }
@@ -186,12 +183,30 @@ void DynamicTriggers::find(const std::vector<b2Fixture*>& partners, std::vector<
   indexed_ = false;
 }
 
+// Made in a frame that removes much of a crowd, whose serials lie close together: then by a
+// counting sort, else by a comparison sort.
 void DynamicTriggers::indexBySecond() {
   indexed_ = true;
-  bySecond_.resize(touching_.size());
-  for (std::size_t i = 0; i < bySecond_.size(); ++i)
-    bySecond_[i] = {swapped(touching_[i].pair.key), static_cast<std::uint32_t>(i)};
-  std::sort(bySecond_.begin(), bySecond_.end());
+  const std::size_t n = touching_.size();
+  bySecond_.resize(n);
+  if (n == 0) return;
+  std::uint32_t low = secondOf(0), high = low;
+  for (std::size_t i = 0; i < n; ++i) {
+    low = std::min(low, secondOf(i));
+    high = std::max(high, secondOf(i));
+  }
+  if (std::size_t{high - low} > 4 * n + 1024) {
+    for (std::size_t i = 0; i < n; ++i) bySecond_[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(bySecond_.begin(), bySecond_.end(),
+                     [&](std::uint32_t x, std::uint32_t y) { return secondOf(x) < secondOf(y); });
+    return;
+  }
+  starts_.assign(std::size_t{high - low} + 1, 0);
+  for (std::size_t i = 0; i < n; ++i) ++starts_[secondOf(i) - low];
+  std::uint32_t sum = 0;
+  for (std::uint32_t& start : starts_) sum += std::exchange(start, sum);
+  for (std::size_t i = 0; i < n; ++i)
+    bySecond_[starts_[secondOf(i) - low]++] = static_cast<std::uint32_t>(i);
 }
 
 }  // namespace engine

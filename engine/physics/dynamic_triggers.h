@@ -89,15 +89,18 @@ class DynamicTriggers {
   /// Lists touching_ by the pairs' b, then a, in bySecond_: made when end() first needs it
   /// after a find.
   void indexBySecond();
+  std::uint32_t secondOf(std::size_t touch) const {
+    return static_cast<std::uint32_t>(touching_[touch].pair.key);
+  }
 
   const CollisionMatrix& matrix_;
   std::vector<Member> members_;  // by member number; the free ones too
   std::vector<int> free_;
   int live_ = 0;
   std::vector<Touch> touching_;  // by key
-  // touching_'s pairs by b's serial, then a's (the key with its halves swapped), with their
-  // index there; up to date while indexed_.
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> bySecond_;
+  // touching_'s pairs by their b's serial, as indices into touching_; up to date while indexed_.
+  std::vector<std::uint32_t> bySecond_;
+  std::vector<std::uint32_t> starts_;  // scratch of indexBySecond
   bool indexed_ = false;
   // Scratch of find: the sweep's entries, and the touching pairs it found, which take
   // touching_'s place.
