@@ -7,6 +7,7 @@
 #include "engine/object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/world.h"
+#include "engine/registry.h"
 
 namespace engine {
 
@@ -16,12 +17,14 @@ bool involves(const ContactPair& pair, const Collider2D& collider) {
   return pair.a == &collider || pair.b == &collider;
 }
 
-// Every component of `object`, also those added by the callbacks, until the object is
-// switched off.
+// Every component of `object` whose class hears such contacts (`hears`), also those added by
+// the callbacks, until the object is switched off.
 template <class Tell>
-void tellComponents(GameObject& object, Tell tell) {
-  for (std::size_t i = 0; i < object.components().size() && object.activeInHierarchy(); ++i)
-    tell(*object.components()[i]);
+void tellComponents(GameObject& object, bool ClassInfo::*hears, Tell tell) {
+  for (std::size_t i = 0; i < object.components().size() && object.activeInHierarchy(); ++i) {
+    Component& c = *object.components()[i];
+    if (c.classInfo().*hears) tell(c);
+  }
 }
 
 void tell(const ContactEvent& e) {
@@ -29,18 +32,20 @@ void tell(const ContactEvent& e) {
   Collider2D& b = *e.pair.b;
   if (e.pair.trigger) {
     // Both sides hear of a trigger contact, the trigger and what entered it.
+    constexpr auto hears = &ClassInfo::hearsTriggers;
     if (e.begin) {
-      tellComponents(a.object(), [&](Component& c) { c.onTriggerEnter(b); });
-      tellComponents(b.object(), [&](Component& c) { c.onTriggerEnter(a); });
+      tellComponents(a.object(), hears, [&](Component& c) { c.onTriggerEnter(b); });
+      tellComponents(b.object(), hears, [&](Component& c) { c.onTriggerEnter(a); });
     } else {
-      tellComponents(a.object(), [&](Component& c) { c.onTriggerExit(b); });
-      tellComponents(b.object(), [&](Component& c) { c.onTriggerExit(a); });
+      tellComponents(a.object(), hears, [&](Component& c) { c.onTriggerExit(b); });
+      tellComponents(b.object(), hears, [&](Component& c) { c.onTriggerExit(a); });
     }
   } else if (e.begin) {
     const Collision2D withB{e.partyB, ComponentRef(&b)};
     const Collision2D withA{e.partyA, ComponentRef(&a)};
-    tellComponents(a.object(), [&](Component& c) { c.onCollisionEnter(withB); });
-    tellComponents(b.object(), [&](Component& c) { c.onCollisionEnter(withA); });
+    constexpr auto hears = &ClassInfo::hearsCollisions;
+    tellComponents(a.object(), hears, [&](Component& c) { c.onCollisionEnter(withB); });
+    tellComponents(b.object(), hears, [&](Component& c) { c.onCollisionEnter(withA); });
   }
 }
 
@@ -48,6 +53,8 @@ void tell(const ContactEvent& e) {
 
 ContactEvent PhysicsWorld::eventFor(b2Fixture& fa, b2Fixture& fb, bool begin) {
   const ContactPair pair = pairOf(fa, fb);
+  // A trigger contact names no parties (see tell).
+  if (pair.trigger) return {pair, {}, {}, begin};
   auto partyOf = [&](b2Fixture& f) {
     const BodyRecord& owner = ownerOf(f);
     return owner.rigidbody ? owner.rigidbody->object().ref() : colliderOf(f).object().ref();

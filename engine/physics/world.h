@@ -129,7 +129,8 @@ struct ColliderRecord {
 };
 
 /// A contact that began or ended, waiting to be told. `partyA` and `partyB` are the objects
-/// carrying the bodies (or the colliders' own objects when the colliders have no rigid body).
+/// carrying the bodies (or the colliders' own objects when the colliders have no rigid body),
+/// which a collision names; a trigger contact leaves them empty.
 struct ContactEvent {
   ContactPair pair;
   ObjectRef partyA, partyB;
