@@ -17,10 +17,16 @@ bool involves(const ContactPair& pair, const Collider2D& collider) {
   return pair.a == &collider || pair.b == &collider;
 }
 
-// Every component of `object` whose class hears such contacts (`hears`), also those added by
-// the callbacks, until the object is switched off.
-template <class Tell>
-void tellComponents(GameObject& object, bool ClassInfo::*hears, Tell tell) {
+enum class Heard { Collisions, Triggers };
+
+// Every component of `object` whose class hears such contacts, also those added by the
+// callbacks, until the object is switched off. Most objects in a crowd hear one kind only, and
+// their components are not looked at for the other.
+template <Heard kind, class Tell>
+void tellComponents(GameObject& object, Tell tell) {
+  constexpr bool triggers = kind == Heard::Triggers;
+  if (!(triggers ? object.hearsTriggers() : object.hearsCollisions())) return;
+  constexpr auto hears = triggers ? &ClassInfo::hearsTriggers : &ClassInfo::hearsCollisions;
   for (std::size_t i = 0; i < object.components().size() && object.activeInHierarchy(); ++i) {
     Component& c = *object.components()[i];
     if (c.classInfo().*hears) tell(c);
@@ -32,20 +38,20 @@ void tell(const ContactEvent& e) {
   Collider2D& b = *e.pair.b;
   if (e.pair.trigger) {
     // Both sides hear of a trigger contact, the trigger and what entered it.
-    constexpr auto hears = &ClassInfo::hearsTriggers;
+    constexpr Heard kind = Heard::Triggers;
     if (e.begin) {
-      tellComponents(a.object(), hears, [&](Component& c) { c.onTriggerEnter(b); });
-      tellComponents(b.object(), hears, [&](Component& c) { c.onTriggerEnter(a); });
+      tellComponents<kind>(a.object(), [&](Component& c) { c.onTriggerEnter(b); });
+      tellComponents<kind>(b.object(), [&](Component& c) { c.onTriggerEnter(a); });
     } else {
-      tellComponents(a.object(), hears, [&](Component& c) { c.onTriggerExit(b); });
-      tellComponents(b.object(), hears, [&](Component& c) { c.onTriggerExit(a); });
+      tellComponents<kind>(a.object(), [&](Component& c) { c.onTriggerExit(b); });
+      tellComponents<kind>(b.object(), [&](Component& c) { c.onTriggerExit(a); });
     }
   } else if (e.begin) {
     const Collision2D withB{e.partyB, ComponentRef(&b)};
     const Collision2D withA{e.partyA, ComponentRef(&a)};
-    constexpr auto hears = &ClassInfo::hearsCollisions;
-    tellComponents(a.object(), hears, [&](Component& c) { c.onCollisionEnter(withB); });
-    tellComponents(b.object(), hears, [&](Component& c) { c.onCollisionEnter(withA); });
+    constexpr Heard kind = Heard::Collisions;
+    tellComponents<kind>(a.object(), [&](Component& c) { c.onCollisionEnter(withB); });
+    tellComponents<kind>(b.object(), [&](Component& c) { c.onCollisionEnter(withA); });
   }
 }
 
