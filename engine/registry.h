@@ -55,6 +55,11 @@ class CloneMap {
   /// The copy of `from` when it lies inside the copied tree, else `from` itself.
   ObjectRef map(ObjectRef from) const;
   ComponentRef map(ComponentRef from) const;
+  /// Empty again, keeping its room for the next copy.
+  void clear() {
+    objects_.clear();
+    components_.clear();
+  }
 
  private:
   std::vector<std::pair<const GameObject*, GameObject*>> objects_;
