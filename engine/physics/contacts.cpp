@@ -77,7 +77,7 @@ void PhysicsWorld::BeginContact(b2Contact* contact) {
 void PhysicsWorld::EndContact(b2Contact* contact) {
   const ContactEvent e = eventFor(*contact->GetFixtureA(), *contact->GetFixtureB(), false);
   if (rebuilding_)
-    interrupted_.push_back(e.pair);
+    interrupt(e.pair);
   else if (e.pair.trigger)
     events_.push_back(e);  // solid contacts have no end to tell
 }
@@ -92,7 +92,7 @@ void PhysicsWorld::forgetContactsOf(ColliderRecord& record, bool rebuild) {
   auto drop = [&] {
     for (const ContactPair& pair : dropped_) {
       if (rebuild)
-        interrupted_.push_back(pair);
+        interrupt(pair);
       else if (pair.trigger)
         events_.push_back(endOf(pair));
     }
@@ -111,13 +111,33 @@ void PhysicsWorld::forgetContactsOf(ColliderRecord& record, bool rebuild) {
     triggers_.untrack(record.triggerMember);
     record.triggerMember = -1;
   }
-  if (rebuild) return;
+  if (rebuild || record.interrupted == 0) return;
+  // Its interrupted contacts are most often the latest: a collider going with its object follows
+  // its body, which interrupted them just before. Looked for from the back, told in order.
   const Collider2D& collider = *record.collider;
-  std::erase_if(interrupted_, [&](const ContactPair& pair) {
-    if (!involves(pair, collider)) return false;
-    if (pair.trigger) events_.push_back(endOf(pair));
-    return true;
-  });
+  auto from = interrupted_.end();
+  for (int left = record.interrupted; left > 0;) {
+    IRONWAKE_CHECK_MSG(from != interrupted_.begin(), "interrupted contacts are counted right");
+    if (involves(*--from, collider)) --left;
+  }
+  interrupted_.erase(std::remove_if(from, interrupted_.end(),
+                                    [&](const ContactPair& pair) {
+                                      if (!involves(pair, collider)) return false;
+                                      countInterrupted(pair, -1);
+                                      if (pair.trigger) events_.push_back(endOf(pair));
+                                      return true;
+                                    }),
+                     interrupted_.end());
+}
+
+void PhysicsWorld::interrupt(const ContactPair& pair) {
+  interrupted_.push_back(pair);
+  countInterrupted(pair, +1);
+}
+
+void PhysicsWorld::countInterrupted(const ContactPair& pair, int change) {
+  for (const Collider2D* c : {pair.a, pair.b})
+    if (c->physicsIndex_ >= 0) recordOf(*c).interrupted += change;
 }
 
 void PhysicsWorld::wakeInterrupted() {
@@ -137,12 +157,15 @@ void PhysicsWorld::settleInterrupted() {
     auto it = std::find_if(interrupted_.begin(), interrupted_.end(),
                            [&](const ContactPair& p) { return p.key == e.pair.key; });
     if (it == interrupted_.end()) return false;
+    countInterrupted(*it, -1);
     *it = interrupted_.back();
     interrupted_.pop_back();
     return true;
   });
-  for (const ContactPair& pair : interrupted_)
+  for (const ContactPair& pair : interrupted_) {
+    countInterrupted(pair, -1);
     if (pair.trigger) events_.push_back(endOf(pair));
+  }
   interrupted_.clear();
 }
 

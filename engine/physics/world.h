@@ -125,6 +125,7 @@ struct ColliderRecord {
   int layer = 0;
   int kinematicProxy = -1;  // in the kinematic pass while on a kinematic or static body
   int triggerMember = -1;   // in the dynamic triggers' pass while a trigger of a dynamic body
+  int interrupted = 0;      // how many of the interrupted contacts name it
   std::uint32_t built = 0;  // when its fixture was made, counted in fixtures: Box2D's order
 };
 
@@ -228,6 +229,9 @@ class PhysicsWorld final : b2ContactListener, b2ContactFilter {
   /// pass's contacts are interrupted, not ended.
   void forgetContactsOf(ColliderRecord& record, bool rebuild);
   void wakeInterrupted();
+  /// Adds `pair` to the interrupted contacts, and counts it for both its colliders.
+  void interrupt(const ContactPair& pair);
+  void countInterrupted(const ContactPair& pair, int change);
   /// Tells every waiting contact to the components, in order; contacts added meanwhile too.
   void deliver();
 
