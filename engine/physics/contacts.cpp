@@ -244,7 +244,7 @@ void PhysicsWorld::findTriggerContacts() {
 
 void PhysicsWorld::queueTriggerContacts() {
   for (const DynamicTriggers::Change& change : triggerChanges_)
-    events_.push_back(change.begin ? eventFor(*change.a, *change.b, true) : endOf(change.pair));
+    events_.push_back({change.pair, {}, {}, change.begin});  // a trigger contact names no parties
   triggerChanges_.clear();
 }
 

@@ -143,10 +143,7 @@ void DynamicTriggers::test(const Entry& x, const Entry& y) {
   if (!surelyOverlap(shape, *member.transform, otherShape, *other.transform) &&
       !b2TestOverlap(&shape, 0, &otherShape, 0, *member.transform, *other.transform))
     return;
-  const ContactPair pair = pairOf(*member.fixture, *other.fixture);
-  const bool memberFirst = pair.a == &colliderOf(*member.fixture);
-  found_.push_back({pair, memberFirst ? member.fixture : other.fixture,
-                    memberFirst ? other.fixture : member.fixture});
+  found_.push_back({pairOf(*member.fixture, *other.fixture)});
 }
 
 void DynamicTriggers::find(const std::vector<b2Fixture*>& partners, std::vector<Change>& changes) {
@@ -168,14 +165,14 @@ void DynamicTriggers::find(const std::vector<b2Fixture*>& partners, std::vector<
   std::sort(found_.begin(), found_.end(),
             [](const Touch& x, const Touch& y) { return x.pair.key < y.pair.key; });
   auto ended = [&](const Touch& t) {
-    if (!t.gone) changes.push_back({t.pair, t.a, t.b, false});
+    if (!t.gone) changes.push_back({t.pair, false});
   };
   std::size_t old = 0;
   for (const Touch& now : found_) {
     for (; old < touching_.size() && touching_[old].pair.key < now.pair.key; ++old)
       ended(touching_[old]);
     const bool same = old < touching_.size() && touching_[old].pair.key == now.pair.key;
-    if (!same || touching_[old].gone) changes.push_back({now.pair, now.a, now.b, true});
+    if (!same || touching_[old].gone) changes.push_back({now.pair, true});
     if (same) ++old;
   }
   for (; old < touching_.size(); ++old) ended(touching_[old]);

@@ -21,11 +21,9 @@ namespace engine {
 /// A trigger is known by its member number, good from track() until untrack().
 class DynamicTriggers {
  public:
-  /// A contact that began or ended at the last find(); `a` is the fixture of `pair.a`.
+  /// A contact that began or ended at the last find().
   struct Change {
     ContactPair pair;
-    b2Fixture* a = nullptr;
-    b2Fixture* b = nullptr;
     bool begin = false;
   };
 
@@ -74,12 +72,9 @@ class DynamicTriggers {
     const b2Transform* transform = nullptr;
     bool member = false;
   };
-  // A touching pair and its fixtures (pair.a's first); `gone` once end() dropped it (it leaves
-  // the list at the next find).
+  // A touching pair; `gone` once end() dropped it (it leaves the list at the next find).
   struct Touch {
     ContactPair pair;
-    b2Fixture* a = nullptr;
-    b2Fixture* b = nullptr;
     bool gone = false;
   };
 
