@@ -210,6 +210,50 @@ TEST_F(Feedback, TheLevelLabelKeepsClearOfTheHullFrameAndTheBombStock) {
   }
 }
 
+// The line of subs left, at its longest, keeps an eighth of a bomb icon of clear sky between it
+// and the bomb stock and the hull frame, also on the narrow 4:3 screen. (English is the widest
+// of the three languages here; the extent is taken with the fixed-advance metrics, as above.)
+TEST_F(Feedback, TheSubsLeftLineKeepsClearOfTheBombStockAndTheHullFrame) {
+  startGame();
+  auto& label = *object("FeedbackCanvas/ToSink").getComponent<engine::TextLabel>();
+  for (const char* longest : {"Subs to sink: 99", "Subs still at sea: 99"})
+    for (const engine::ScreenSize screen :
+         {engine::ScreenSize{1280, 720}, engine::ScreenSize{2400, 1080},
+          engine::ScreenSize{1024, 768}}) {
+      SCOPED_TRACE(std::string(longest) + " at " + std::to_string(screen.width) + "x" +
+                   std::to_string(screen.height));
+      label.text = longest;
+      const engine::UiLayout layout(world.scene(), screen);
+      const auto box = [&](const char* path) {
+        const engine::UiNode* node = layout.find(object(path));
+        EXPECT_NE(node, nullptr) << path;
+        const engine::Vec2 a = node->toPixels.apply(node->min), b = node->toPixels.apply(node->max);
+        return std::pair{engine::Vec2{std::min(a.x, b.x), std::min(a.y, b.y)},
+                         engine::Vec2{std::max(a.x, b.x), std::max(a.y, b.y)}};
+      };
+      const engine::UiNode* line = layout.find(object("FeedbackCanvas/ToSink"));
+      ASSERT_NE(line, nullptr);
+      engine::Vec2 l0{1e9f, 1e9f}, l1{-1e9f, -1e9f};
+      for (const engine::UiVertex& v : label.buildMesh()) {
+        const engine::Vec2 p =
+            line->toPixels.apply(line->min + engine::Vec2{v.position.x, v.position.y});
+        l0 = {std::min(l0.x, p.x), std::min(l0.y, p.y)};
+        l1 = {std::max(l1.x, p.x), std::max(l1.y, p.y)};
+      }
+      const float margin = box("Hud/BombIcon").second.x - box("Hud/BombIcon").first.x;
+      for (const char* hudItem : {"Hud/BombIcon", "Hud/BombIcon/Count", "Hud/HpFrame"}) {
+        auto [b0, b1] = box(hudItem);
+        b0 = b0 - engine::Vec2{margin, margin} * 0.125f;
+        b1 = b1 + engine::Vec2{margin, margin} * 0.125f;
+        const bool overlap = l0.x < b1.x && b0.x < l1.x && l0.y < b1.y && b0.y < l1.y;
+        EXPECT_FALSE(overlap) << "the line (x " << l0.x << " to " << l1.x << ", y " << l0.y
+                              << " to " << l1.y << ") comes within an eighth of an icon of "
+                              << hudItem << " (x " << b0.x << " to " << b1.x << ", y " << b0.y
+                              << " to " << b1.y << ")";
+      }
+    }
+}
+
 // The red "BOSS" beside the boss's hull bar stays readable on the palest sky it can lie on, a
 // sunset cloud: whatever solid fills are drawn under its letters give the two colours a contrast
 // ratio of at least 4.5 (the usual bar for small text).
