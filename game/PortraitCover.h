@@ -14,7 +14,7 @@ class PortraitCover : public engine::Component {
   void awake() override { update(); }
   void update() override;
 
-  /// The cover, hidden in the scene data; it takes every press while it shows.
+  /// The cover, hidden in the scene data; it takes every press and every key while it shows.
   engine::ObjectRef cover;
 };
 
