@@ -2,7 +2,9 @@
 //   1. its command line, from the address (?autopilot=1&seed=7 is --autopilot --seed 7);
 //   2. its saves, in IndexedDB: read before the game starts, written through at every flush;
 //   3. the phone's screen: the first touch goes fullscreen, locks landscape and starts the sound;
-//   4. a look at the game for tests (window.ironwake), and offline starts (sw.js).
+//   4. a look at the game for tests (window.ironwake), and offline starts (sw.js);
+//   5. the game's end (the home menu's quit): a page cannot close itself, so it offers a button
+//      that starts the game again.
 (function () {
   'use strict';
   const saveFolder = '/save';
@@ -97,6 +99,7 @@
     ironwakeDumped: text => dumpWaiters.splice(0).forEach(resolve => resolve(JSON.parse(text))),
     ironwakeStatsWanted: null,
     ironwakeStats: text => statsWaiters.splice(0).forEach(resolve => resolve(JSON.parse(text))),
+    ironwakeEnded: showEnded,
     preMainLoop: () => { frameStart = performance.now(); },
     postMainLoop: () => {
       const now = performance.now();
@@ -130,6 +133,14 @@
       return gl ? gl.getParameter(gl.VERSION) : null;
     },
   };
+
+  // --- 5. The game's end ------------------------------------------------------------------------
+  function showEnded() {
+    if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(() => {});
+    document.body.classList.add('ended');
+    document.getElementById('again').focus();
+  }
+  document.getElementById('again').addEventListener('click', () => location.reload());
 
   if ('serviceWorker' in navigator && location.protocol !== 'file:')
     addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
