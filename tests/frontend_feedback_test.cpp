@@ -210,6 +210,26 @@ TEST_F(Feedback, TheLevelLabelKeepsClearOfTheHullFrameAndTheBombStock) {
   }
 }
 
+// A lost level leaves the line blank while the defeat panel shows (it would lie on the panel's
+// top edge), and the next attempt counts afresh.
+TEST_F(Feedback, TheSubsLeftLineIsBlankWhileTheDefeatPanelShows) {
+  startGame();
+  play(1.0);
+  sink(2);
+  play(0.1);
+  const std::string counting = text("FeedbackCanvas/ToSink");
+  ASSERT_NE(counting, "");
+  hud->OnGameOver();
+  play(0.1);
+  ASSERT_TRUE(hud->gameOverUIG->activeInHierarchy());
+  EXPECT_EQ(text("FeedbackCanvas/ToSink"), "");
+  play(3.0);
+  hud->StartLevel();
+  play(0.5);
+  EXPECT_EQ(text("FeedbackCanvas/ToSink"),
+            "Subs to sink: " + std::to_string(group().TargetKill + 1));
+}
+
 // The line of subs left, at its longest, keeps an eighth of a bomb icon of clear sky between it
 // and the bomb stock and the hull frame, also on the narrow 4:3 screen. (English is the widest
 // of the three languages here; the extent is taken with the fixed-advance metrics, as above.)
