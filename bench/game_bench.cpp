@@ -11,6 +11,11 @@
 //                           renderer), or "all" for the three in turn; a window needs a display.
 //                           Each also prints the wall-clock time of a frame's drawing (a GPU
 //                           driver works on threads of its own) and the resident memory at the end.
+//   game_bench paused W H [RENDERER...]
+//                           the same level played for 10 s, then paused for 600 frames: what a
+//                           paused frame costs with the pause panel's background blur (a tree whose
+//                           panel has no blur of its own is given one over the guide's material, so
+//                           that trees compare), and the first second of play after it.
 //
 // Prints the mean, 99th percentile and worst frame in microseconds of this thread's CPU time. The
 // autopilot's own planning (it plays by looking at the whole sea each frame) is measured apart
@@ -30,8 +35,10 @@
 #include "engine/platform.h"
 #include "engine/prefs.h"
 #include "engine/runtime.h"
+#include "engine/scene.h"
 #include "engine/scene_data.h"
 #include "engine/sdl/sdl_platform.h"
+#include "engine/ui.h"
 #include "game/Autopilot.h"
 #include "game/CanvaScr.h"
 
@@ -149,9 +156,21 @@ void crowd(Game& g) {
   spread("OilDrum0", 300, -6.5f, -0.2f, nullptr);
 }
 
+// The pause panel's blur: the panel's own, or one made like it.
+void blurBehindPause(engine::Scene& scene) {
+  engine::GameObject* panel = scene.findByPath("Hud/PauseMenu");
+  if (!panel || panel->findChild("Blur")) return;
+  auto& layer = scene.createObject("Blur");
+  layer.setParent(panel, false);
+  auto& blur = layer.addComponent<engine::BackgroundBlur>();
+  blur.material = scene.findByPath("FrontCanvas/BackBlurMat")->getComponent<engine::Material>();
+  blur.color = {0.55f, 0.6f, 0.7f, 0.92f};
+}
+
 // Level 30 drawn by `renderer` for 1200 frames after 600 of warming up, with a nuclear bomb
-// launched every 5 s (its blast is the largest picture the game draws).
-int renderLevel(int width, int height, const std::string& renderer) {
+// launched every 5 s (its blast is the largest picture the game draws). `paused`: 600 frames of
+// play, then the pause panel for 600.
+int renderLevel(int width, int height, const std::string& renderer, bool paused) {
   if (renderer != "software" && renderer != "window" && renderer != "opengles2") {
     std::fprintf(stderr, "game_bench: unknown renderer %s\n", renderer.c_str());
     return 1;
@@ -165,8 +184,9 @@ int renderLevel(int width, int height, const std::string& renderer) {
   o.vsync = false;
   auto sdl = engine::SdlPlatform::create(o, std::cerr);
   if (!sdl) return 2;
-  const std::string name = "render " + std::to_string(width) + "x" + std::to_string(height) + " " +
-                           renderer + " (" + sdl->rendererName() + ")";
+  const std::string name = std::string(paused ? "paused " : "render ") + std::to_string(width) +
+                           "x" + std::to_string(height) + " " + renderer + " (" +
+                           sdl->rendererName() + ")";
   TimedPlatform timed(*sdl);
   Game g(timed, 30);
   game::CanvaScr* controller = g.runtime.scene().findByPath("Hud")->getComponent<game::CanvaScr>();
@@ -180,16 +200,32 @@ int renderLevel(int width, int height, const std::string& renderer) {
     }
   };
   play(600);
+  if (paused) {
+    blurBehindPause(g.runtime.scene());
+    controller->OnPauseAndPlay(true);
+    g.play(1);  // the first paused frame draws the blur whatever the tree
+  }
   timed.renders.clear();
   timed.wallRenders.clear();
   const double others = micros(CLOCK_PROCESS_CPUTIME_ID) - threadMicros();
-  play(1200);
+  if (paused)
+    g.play(600);  // no bomb: the panel holds the bomb control
+  else
+    play(1200);
   report(name.c_str(), timed.renders, g.runtime.scene().objectCount());
   report((name + " wall").c_str(), timed.wallRenders, g.runtime.scene().objectCount());
   std::printf(
-      "other threads (rasterising aside, a GPU driver's) cpu_ms=%.1f over the 1200 frames; "
+      "other threads (rasterising aside, a GPU driver's) cpu_ms=%.1f over the %zu frames; "
       "resident_mb=%.1f\n",
-      (micros(CLOCK_PROCESS_CPUTIME_ID) - threadMicros() - others) / 1e3, residentMegabytes());
+      (micros(CLOCK_PROCESS_CPUTIME_ID) - threadMicros() - others) / 1e3, timed.renders.size(),
+      residentMegabytes());
+  if (paused) {
+    // Back to play: the first second after a long pause, the sea drawn whole again.
+    controller->OnPauseAndPlay(false);
+    timed.renders.clear();
+    g.play(60);
+    report((name + " resumed").c_str(), timed.renders, g.runtime.scene().objectCount());
+  }
   SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
   return 0;
 }
@@ -215,20 +251,21 @@ int main(int argc, char** argv) {
     report("stress", samples, g.runtime.scene().objectCount());
     return 0;
   }
-  if (mode == "render" && argc > 3) {
+  if ((mode == "render" || mode == "paused") && argc > 3) {
     std::vector<std::string> renderers;
     for (int i = 4; i < argc; ++i) renderers.emplace_back(argv[i]);
     if (renderers.empty()) renderers = {"software"};
     if (renderers == std::vector<std::string>{"all"})
       renderers = {"software", "window", "opengles2"};
     for (const std::string& renderer : renderers) {
-      const int status = renderLevel(std::atoi(argv[2]), std::atoi(argv[3]), renderer);
+      const int status =
+          renderLevel(std::atoi(argv[2]), std::atoi(argv[3]), renderer, mode == "paused");
       if (status != 0) return status;
     }
     return 0;
   }
-  std::fprintf(
-      stderr,
-      "usage: game_bench level N | stress | render W H [software|window|opengles2|all]...\n");
+  std::fprintf(stderr,
+               "usage: game_bench level N | stress | render|paused W H "
+               "[software|window|opengles2|all]...\n");
   return 1;
 }

@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/fields.h"
@@ -58,6 +59,13 @@ class Swinger : public engine::Component {
 };
 IRONWAKE_COMPONENT(Swinger)
 
+// The cost per item of a run of n, in the counter `name`.
+void countPer(benchmark::State& state, const char* name, std::int64_t items) {
+  state.counters[name] =
+      benchmark::Counter(static_cast<double>(state.iterations() * items),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 struct Level {
   explicit Level(int count) : runtime(engine::RuntimeOptions{}, platform, prefs) {
     engine::Scene& scene = runtime.scene();
@@ -95,9 +103,7 @@ struct Level {
 void BM_FrameOfMixedObjects(benchmark::State& state) {
   Level level(static_cast<int>(state.range(0)));
   for (auto _ : state) level.runtime.frame(kFrameSeconds);
-  state.counters["per_object"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  countPer(state, "per_object", state.range(0));
 }
 BENCHMARK(BM_FrameOfMixedObjects)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -113,9 +119,7 @@ void BM_ClearSceneOfRoots(benchmark::State& state) {
     state.ResumeTiming();
     runtime.scene().clear();
   }
-  state.counters["per_root"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  countPer(state, "per_root", state.range(0));
 }
 BENCHMARK(BM_ClearSceneOfRoots)
     ->Arg(10000)
@@ -123,9 +127,10 @@ BENCHMARK(BM_ClearSceneOfRoots)
     ->Arg(300000)
     ->Unit(benchmark::kMillisecond);
 
-// One frame in which every fourth of n root objects leaves (a crowd leaving from among the
-// others): `per_removed` should stay flat from 1,000 roots to 100,000.
-void BM_FrameRemovingAQuarterOfTheRoots(benchmark::State& state) {
+// One frame in which every fourth of n objects leaves, from among the others: n root objects
+// (a crowd leaving the top level), or n children of one parent (a salvo parented to its launcher,
+// a war end clearing a layer). `per_removed` should stay flat from 1,000 to 100,000.
+void BM_FrameRemovingAQuarter(benchmark::State& state, bool underOneParent) {
   engine::HeadlessPlatform platform;
   engine::Preferences prefs;
   engine::Runtime runtime(engine::RuntimeOptions{}, platform, prefs);
@@ -134,53 +139,27 @@ void BM_FrameRemovingAQuarterOfTheRoots(benchmark::State& state) {
     state.PauseTiming();
     runtime.scene().clear();
     leaving.clear();
+    engine::GameObject* parent =
+        underOneParent ? &runtime.scene().createObject("launcher") : nullptr;
     for (int i = 0; i < state.range(0); ++i) {
       engine::GameObject& object = runtime.scene().createObject("debris");
+      if (parent) object.setParent(parent, false);
       if (i % 4 == 0) leaving.push_back(object.ref());
     }
     runtime.frame(1.0 / 60);
     state.ResumeTiming();
     for (const engine::ObjectRef& object : leaving) runtime.scene().destroy(object);
     runtime.frame(1.0 / 60);
+    benchmark::DoNotOptimize(runtime.scene().roots().size());
   }
-  state.counters["per_removed"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * state.range(0) / 4),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  countPer(state, "per_removed", state.range(0) / 4);
 }
-BENCHMARK(BM_FrameRemovingAQuarterOfTheRoots)
+BENCHMARK_CAPTURE(BM_FrameRemovingAQuarter, roots, false)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
-
-// One frame in which every fourth of n children of one parent leaves: `per_removed` should stay
-// flat from 1,000 children to 100,000.
-void BM_FrameRemovingAQuarterOfTheChildren(benchmark::State& state) {
-  engine::HeadlessPlatform platform;
-  engine::Preferences prefs;
-  engine::Runtime runtime(engine::RuntimeOptions{}, platform, prefs);
-  std::vector<engine::ObjectRef> leaving;
-  for (auto _ : state) {
-    state.PauseTiming();
-    runtime.scene().clear();
-    leaving.clear();
-    engine::GameObject& parent = runtime.scene().createObject("launcher");
-    for (int i = 0; i < state.range(0); ++i) {
-      engine::GameObject& object = runtime.scene().createObject("torpedo");
-      object.setParent(&parent, false);
-      if (i % 4 == 0) leaving.push_back(object.ref());
-    }
-    runtime.frame(1.0 / 60);
-    state.ResumeTiming();
-    for (const engine::ObjectRef& object : leaving) runtime.scene().destroy(object);
-    runtime.frame(1.0 / 60);
-    benchmark::DoNotOptimize(parent.childCount());
-  }
-  state.counters["per_removed"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * state.range(0) / 4),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-BENCHMARK(BM_FrameRemovingAQuarterOfTheChildren)
+BENCHMARK_CAPTURE(BM_FrameRemovingAQuarter, children, true)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
@@ -201,9 +180,7 @@ void BM_EraseAQuarterOneAtATime(benchmark::State& state) {
     for (const std::size_t item : leaving) std::erase(list, item);
     benchmark::DoNotOptimize(list.data());
   }
-  state.counters["per_removed"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * state.range(0) / 4),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  countPer(state, "per_removed", state.range(0) / 4);
 }
 BENCHMARK(BM_EraseAQuarterOneAtATime)
     ->Arg(1000)

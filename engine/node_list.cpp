@@ -1,5 +1,7 @@
 #include "engine/node_list.h"
 
+#include <algorithm>
+
 #include "engine/check.h"
 #include "engine/object.h"
 
@@ -17,6 +19,15 @@ void NodeList::remove(GameObject& object) {
   objects_[object.listPlace_] = nullptr;
   object.listPlace_ = kNotListed;
   ++gaps_;
+}
+
+void NodeList::moveToFront(GameObject& object) {
+  if (object.listPlace_ == kNotListed) return;
+  if (gaps_ > 0) closeGaps();
+  const auto place = static_cast<std::ptrdiff_t>(object.listPlace_);
+  std::rotate(objects_.begin(), objects_.begin() + place, objects_.begin() + place + 1);
+  for (std::size_t i = 0; i <= static_cast<std::size_t>(place); ++i)
+    objects_[i]->listPlace_ = static_cast<std::uint32_t>(i);
 }
 
 void NodeList::closeGaps() const {

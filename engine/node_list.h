@@ -5,6 +5,8 @@
 //   2. remove takes it out in constant time: its place becomes a gap.
 //   3. objects() closes every gap in one pass, keeping the order of the rest, then lists them;
 //      size() counts without closing them.
+//   4. moveToFront puts a listed object before all the others, keeping their order: O(n), for
+//      rare moves (a focus ring put beneath a button's own children).
 //
 // So a frame that removes k of a list's n objects costs O(n + k), not O(n · k): a war end
 // clearing the sea, or a crowd parented to one node leaving together. An object added again
@@ -25,6 +27,8 @@ class NodeList {
   void add(GameObject& object);
   /// No effect on an object that is not listed.
   void remove(GameObject& object);
+  /// No effect on an object that is not listed.
+  void moveToFront(GameObject& object);
   const std::vector<GameObject*>& objects() const {
     if (gaps_ > 0) closeGaps();
     return objects_;

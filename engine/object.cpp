@@ -175,6 +175,13 @@ void GameObject::setParent(GameObject* parent, bool keepWorld) {
   refreshActive(parent_ ? parent_->activeInHierarchy_ : !isTemplate_);
 }
 
+void GameObject::setAsFirstSibling() {
+  if (parent_)
+    parent_->children_.moveToFront(*this);
+  else if (!isTemplate_)
+    scene_->moveRootToFront(*this);
+}
+
 GameObject* GameObject::child(int index) const {
   if (index < 0 || index >= childCount()) return nullptr;
   return children_.objects()[static_cast<std::size_t>(index)];

@@ -78,6 +78,9 @@ class GameObject {
   /// Re-parents the node (nullptr: top level). With `keepWorld` the world placement is kept and
   /// the local values change; without it the local values are kept.
   void setParent(GameObject* parent, bool keepWorld = true);
+  /// Puts the node before its siblings (the top-level objects, for one without a parent): it is
+  /// walked, and drawn, first among them.
+  void setAsFirstSibling();
   int childCount() const { return static_cast<int>(children_.size()); }
   GameObject* child(int index) const;
   /// The parent, and the child at `index`, that the scene data or the code promise are there;

@@ -87,6 +87,7 @@ class Scene {
   void componentBecameLive(Component& component);
   void linkRoot(GameObject& object);
   void unlinkRoot(GameObject& object);
+  void moveRootToFront(GameObject& object) { roots_.moveToFront(object); }
 
  private:
   struct Slot {

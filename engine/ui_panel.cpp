@@ -75,6 +75,9 @@ void UiPanel::placeMarker() {
   if (marker->parent() != &button->object()) {
     marker->setParent(&button->object(), false);
     marker->setLocalPosition({0, 0, 0});
+    // Over the button's own picture, beneath what lies on it (its label, a badge on its corner),
+    // so that those read through the ring.
+    marker->setAsFirstSibling();
   }
   marker->setActive(true);
 }

@@ -27,8 +27,9 @@ class UiPanel : public Component {
 
   /// The panel's buttons in focus order (objects carrying a Button).
   std::vector<ObjectRef> buttons;
-  /// Shown on the focused button (made its child) and hidden without one; may be empty. Give it a
-  /// UiRect stretched over its parent so that it frames whatever button it is put on.
+  /// Shown on the focused button (made its first child: drawn over the button's picture and
+  /// beneath its other children) and hidden without one; may be empty. Give it a UiRect stretched
+  /// over its parent so that it frames whatever button it is put on.
   ObjectRef focusMarker;
 
   /// Presses the focused button as a tap would: its press, click and release.

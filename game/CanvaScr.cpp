@@ -267,11 +267,15 @@ engine::Routine CanvaScr::VictoryEvent(int mannedCount) {
   killEnemysText->text = std::to_string(mannedCount);
   // Won with the home menu open (its last sinking just before the menu was opened): the account
   // still holds the opening time, so the level's time runs up to that opening, never below 0.
+  // The rest of that visit falls after the victory, as a visit over the victory panel does: the
+  // account starts it now, so that closing the menu leaves its length there and not the clock's
+  // whole time, which the next level's time would lose.
+  const bool wonInMenu = homeShown();
   const float levelTime =
-      homeShown() ? std::max(0.0f, HomeStayTime - Timing) : clock().time() - Timing - HomeStayTime;
+      wonInMenu ? std::max(0.0f, HomeStayTime - Timing) : clock().time() - Timing - HomeStayTime;
   Timing = levelTime;
   timeCostText->text = timeText(levelTime);
-  HomeStayTime = 0;
+  HomeStayTime = wonInMenu ? clock().time() : 0;
   // The merit and the level it was won at reach the file in one write: a game closed or killed
   // in between must not credit the level's crew again when the level is won once more.
   engine::Preferences::WriteGroup meritWithLevel = prefs().holdWrites();

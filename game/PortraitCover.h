@@ -14,7 +14,8 @@ class PortraitCover : public engine::Component {
   void awake() override { update(); }
   void update() override;
 
-  /// The cover, hidden in the scene data; it takes every press and every key while it shows.
+  /// The cover, hidden in the scene data; it takes every press while it shows, and with a UiPanel
+  /// of its own every key too (the pause panel beneath must not resume a level it hides).
   engine::ObjectRef cover;
 };
 

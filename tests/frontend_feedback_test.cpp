@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "engine/assets.h"
+#include "engine/input_router.h"
 #include "engine/scene_data.h"
 #include "engine/ui.h"
+#include "engine/ui_panel.h"
 #include "game/Battleship.h"
 #include "game/BossSpacing.h"
 #include "game/CanvaScr.h"
@@ -374,6 +376,46 @@ TEST_F(Feedback, AVictoryWithTheHomeMenuOpenTimesTheLevelUpToItsOpening) {
   EXPECT_EQ(text("Hud/Victory/Time/Count"), "0'39");
 }
 
+// The menu open at that victory is closed later, over the victory panel: the next level's time
+// loses only what the visit lasted after the victory (as a visit over the panel would), never the
+// game clock's whole time.
+struct AfterMenuCase {
+  const char* name;
+  double menuAfterVictory;  // seconds the menu stays open once the level is won
+  double nextLevel;         // seconds of play in the next level
+  const char* shown;
+};
+
+class VictoryInMenu : public Feedback, public ::testing::WithParamInterface<AfterMenuCase> {};
+
+TEST_P(VictoryInMenu, TheNextLevelCountsItsOwnTime) {
+  const AfterMenuCase c = GetParam();
+  startGame();
+  play(3.0);
+  hud->OnVictory(5);
+  play(3.0);
+  hud->StartLevel();  // a later level: the clock is well past 0
+  play(40.0);
+  hud->OpenAndCloseHomeUI(true);
+  play(1.0);
+  hud->OnVictory(5);
+  play(c.menuAfterVictory);
+  hud->OpenAndCloseHomeUI(false);
+  play(1.0);
+  hud->StartLevel();
+  play(c.nextLevel);
+  hud->OnVictory(5);
+  play(0.05);
+  EXPECT_EQ(text("Hud/Victory/Time/Count"), c.shown);
+  EXPECT_GE(hud->Timing, 0.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, VictoryInMenu,
+                         ::testing::Values(AfterMenuCase{"ClosedAtOnce", 0.05, 30.5, "0'30"},
+                                           AfterMenuCase{"ClosedAfter5s", 5.0, 30.5, "0'25"},
+                                           AfterMenuCase{"LongLevel", 2.0, 125.5, "2'3"}),
+                         [](const auto& c) { return std::string(c.param.name); });
+
 TEST_F(Feedback, TheStartCoverShowsTheLevelAboutToBegin) {
   world.prefs.setInt(game::keys::Level, 7);
   startGame();
@@ -431,6 +473,56 @@ TEST_F(Feedback, APortraitScreenHoldsTheLevelUntilThePlayerResumesInLandscape) {
   play(0.5);
   EXPECT_EQ(world.runtime.clock().timeScale(), 1.0f);
 }
+
+// The home menu's focus ring frames a ship card over its picture but beneath what lies on it, so
+// that a "NEW" badge on the card's corner reads over the ring.
+class FocusRing : public Feedback, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FocusRing, IsDrawnBeneathTheNewBadgeOfTheFocusedShip) {
+  startGame();
+  play(0.1);
+  hud->OpenAndCloseHomeUI(true);
+  frames(2);
+  auto& panel = *object("Hud/HomeMenu").getComponent<engine::UiPanel>();
+  panel.focus(static_cast<std::size_t>(GetParam()));
+  frames(1);
+  const std::string card = "Hud/HomeMenu/Panel/Ships/Ship" + std::to_string(GetParam());
+  ASSERT_TRUE(object((card + "/New").c_str()).activeSelf()) << "an empty store shows the badge";
+  const engine::UiLayout layout(world.scene(), world.platform.screen);
+  auto drawnAt = [&](const std::string& path) {
+    const engine::UiNode* node = layout.find(object(path.c_str()));
+    EXPECT_NE(node, nullptr) << path;
+    return node ? node - layout.nodes().data() : -1;
+  };
+  const auto ring = drawnAt(card + "/Focus");
+  EXPECT_GT(ring, drawnAt(card)) << "over the card's own picture";
+  EXPECT_LT(ring, drawnAt(card + "/Picture"));
+  EXPECT_LT(ring, drawnAt(card + "/New"));
+  EXPECT_LT(ring, drawnAt(card + "/New/Label"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BadgedShips, FocusRing, ::testing::Values(1, 2));
+
+// While the phone is upright the cover holds play: no key of the pause panel beneath may resume
+// the level, not even for the frame before the upright screen pauses it again.
+class UprightKeys : public Feedback, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UprightKeys, ResumeNothingWhileTheCoverShows) {
+  world.platform.screen = {720, 1280};
+  startGame();
+  frames(3);
+  ASSERT_TRUE(hud->pauseUIG->activeSelf());
+  const double pausedAt = world.runtime.clock().timeExact();
+  world.platform.push(engine::KeyEvent{GetParam(), true});
+  world.platform.push(engine::KeyEvent{GetParam(), false});
+  frames(3);
+  EXPECT_EQ(world.runtime.clock().timeExact(), pausedAt) << "the level ran on";
+  EXPECT_TRUE(hud->pauseUIG->activeSelf());
+  EXPECT_FALSE(hud->HomeUiTClone) << "nor does the home menu open behind the cover";
+}
+
+INSTANTIATE_TEST_SUITE_P(PauseKeys, UprightKeys,
+                         ::testing::Values("Escape", "P", "Return", "Space", "H"));
 
 class BossStart : public Feedback, public ::testing::WithParamInterface<std::uint64_t> {};
 

@@ -104,8 +104,8 @@ TEST_F(PicturesAside, AnUnreadablePictureIsSaidOnceAndThenDrawsNothing) {
 }
 
 // A picture cut short or emptied (a truncated install, a disk that filled during a copy) and
-// one too big, too complex or reaching too far to draw are said once and draw nothing, never crash
-// or hang.
+// one too big, too complex, reaching too far or dashed too finely to draw are said once and draw
+// nothing, never crash or hang.
 TEST_F(PicturesAside, EmptyCutShortAndOversizedPicturesAreSaidOnceAndDrawNothing) {
   const std::string hull =
       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
@@ -124,6 +124,14 @@ TEST_F(PicturesAside, EmptyCutShortAndOversizedPicturesAreSaidOnceAndDrawNothing
       {"reaching far",
        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><path d=\"M0 0 "
        "L99999999999 50 L0 100\" fill=\"none\" stroke=\"#000\" stroke-dasharray=\"1\"/></svg>"},
+      {"dashed finely",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><path d=\"M0 0 "
+       "L99999 99999 L0 99999 L99999 0 Z\" fill=\"none\" stroke=\"#000\" "
+       "stroke-dasharray=\".001\"/></svg>"},
+      {"dashed finely in its style",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><path d=\"M0 0 "
+       "L99999 99999 L0 99999 L99999 0 Z\" fill=\"none\" style=\"stroke:#000;stroke-dasharray:"
+       "1\"/></svg>"},
   };
   for (const auto& [name, text] : pictures) std::ofstream(root_ / "art" / (name + ".svg")) << text;
   const engine::Assets assets({root_});

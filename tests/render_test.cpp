@@ -7,6 +7,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/object.h"
 #include "engine/prefs.h"
@@ -266,6 +267,44 @@ TEST_F(Render, BackgroundBlurSoftensEdgesDrawnBeforeIt) {
   EXPECT_LT(nearLeft, 250);
   EXPECT_TRUE(near(pixel(40, 90), kWhite)) << pixel(40, 90);
   EXPECT_TRUE(near(pixel(280, 90), kBlack)) << pixel(280, 90);
+}
+
+// Paused, the blur's frame is kept and drawn again: the same pixels as the frame drawn whole,
+// with the panel over it still drawn every frame; a change beneath, or time running, remakes it.
+TEST_F(Render, ABlurOverAStillSceneIsDrawnFromItsKeptFrame) {
+  auto& ship = sprite("white", {-2.5f, 0}, {5, 6});
+  sprite("black", {2.5f, 0}, {5, 6});
+  auto& canvas = overlay(scene(), 8);
+  auto& badge = scene().createObject("Badge");
+  badge.setParent(&canvas, false);
+  badge.addComponent<engine::UiRect>().size = {20, 20};
+  badge.addComponent<engine::Image>().picture = "art/red.svg";
+  runtime_->clock().setTimeScale(0);
+  auto drawnSprites = [&] { return platform_->frameRenderer().spritesDrawn(); };
+  shoot();
+  ASSERT_EQ(drawnSprites(), 2);
+  const Rgb edge = pixel(158, 60), centre = pixel(160, 90);
+  EXPECT_TRUE(near(centre, kRed)) << centre;
+  std::vector<Rgb> whole;
+  for (int y = 0; y < 180; ++y)
+    for (int x = 0; x < 320; ++x) whole.push_back(pixel(x, y));
+  shoot();
+  EXPECT_EQ(drawnSprites(), 0) << "kept";
+  for (int y = 0; y < 180; ++y)
+    for (int x = 0; x < 320; ++x)
+      ASSERT_EQ(pixel(x, y), whole[static_cast<std::size_t>(y * 320 + x)]) << x << ", " << y;
+  badge.setLocalPosition({40, 0, 0});
+  shoot();
+  EXPECT_EQ(drawnSprites(), 0) << "the panel above moved, the scene beneath did not";
+  EXPECT_TRUE(near(pixel(200, 90), kRed)) << pixel(200, 90);
+  EXPECT_EQ(pixel(158, 60), edge);
+  ship.object().setLocalPosition({-9, 0, 0});
+  shoot();
+  EXPECT_EQ(drawnSprites(), 1) << "remade: the white half went off screen";
+  EXPECT_LT(pixel(158, 60).r, edge.r - 50) << pixel(158, 60);
+  runtime_->clock().setTimeScale(1);
+  shoot();
+  EXPECT_EQ(drawnSprites(), 1) << "time runs";
 }
 
 TEST_F(Render, TextAndImagesDrawOnScreenCanvases) {

@@ -104,10 +104,49 @@ void BlurPass::draw(SDL_Texture* frame, int width, int height, float radiusPixel
   SDL_RenderFillRect(renderer_, &whole);
 }
 
+bool BlurPass::keep(SDL_Texture* frame, int width, int height) {
+  const int access = frame ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STREAMING;
+  int keptAccess = -1;
+  if (kept_) SDL_QueryTexture(kept_.get(), nullptr, &keptAccess, nullptr, nullptr);
+  if (!hasKept(width, height) || keptAccess != access)
+    kept_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, access, width, height));
+  if (!kept_) return false;
+  if (!frame) {
+    // The renderer's own target can only be read back.
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(kept_.get(), nullptr, &pixels, &pitch) != 0) return false;
+    const bool read =
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels, pitch) == 0;
+    SDL_UnlockTexture(kept_.get());
+    return read;
+  }
+  SDL_SetRenderTarget(renderer_, kept_.get());
+  SDL_SetTextureBlendMode(frame, SDL_BLENDMODE_NONE);
+  const bool copied = SDL_RenderCopy(renderer_, frame, nullptr, nullptr) == 0;
+  SDL_SetRenderTarget(renderer_, frame);
+  return copied;
+}
+
+bool BlurPass::hasKept(int width, int height) const {
+  int w = 0, h = 0;
+  if (kept_) SDL_QueryTexture(kept_.get(), nullptr, nullptr, &w, &h);
+  return kept_ && w == width && h == height;
+}
+
+void BlurPass::drawKept(SDL_Texture* frame, int width, int height) {
+  framesUnused_ = 0;
+  SDL_SetRenderTarget(renderer_, frame);
+  SDL_SetTextureBlendMode(kept_.get(), SDL_BLENDMODE_NONE);
+  const SDL_Rect whole{0, 0, width, height};
+  SDL_RenderCopy(renderer_, kept_.get(), nullptr, &whole);
+}
+
 void BlurPass::endFrame() {
   if (++framesUnused_ <= kUnusedFrames) return;
   scratch_.clear();
   snapshot_.reset();
+  kept_.reset();
 }
 
 }  // namespace engine::sdl

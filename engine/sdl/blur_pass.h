@@ -26,6 +26,13 @@ class BlurPass {
   /// Frame end: once no blur has been drawn for half a second (its panel closed), frees what it
   /// drew with; the copy of a software window's frame alone is a screenful of pixels.
   void endFrame();
+  /// Keeps what the target (`frame`, or the renderer's own) holds now, `width` × `height`: the
+  /// frame as drawn up to and with the blur, to be drawn again by drawKept. False when it cannot.
+  bool keep(SDL_Texture* frame, int width, int height);
+  /// Whether a kept picture of that size is there.
+  bool hasKept(int width, int height) const;
+  /// Draws the kept picture over the whole target, unblended.
+  void drawKept(SDL_Texture* frame, int width, int height);
 
  private:
   SDL_Texture* scratch(std::size_t index, int width, int height);
@@ -38,6 +45,7 @@ class BlurPass {
   SDL_Renderer* renderer_;
   std::vector<TexturePtr> scratch_;
   TexturePtr snapshot_;
+  TexturePtr kept_;
   int framesUnused_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/blur_keeping.h"
 #include "engine/object.h"
 #include "engine/runtime.h"
 #include "engine/sdl/textured_quad.h"
@@ -65,6 +66,7 @@ void FrameRenderer::draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen
   // Untextured shapes drawn later (plain colour panels) blend like everything else.
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   const UiLayout layout(runtime.scene(), screen);
+  if (drawKeptBlur(runtime, layout, frame, screen)) return;
   // Behind a full-screen opaque image (the black behind the end-of-level panels, the cover of
   // a level's start) the sea and whatever UI came before would be drawn only to be hidden.
   // Their pictures are readied meanwhile, so that the cover lifts onto a ready scene instead
@@ -81,6 +83,21 @@ void FrameRenderer::draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen
   pictures_.endFrame();
   resampled_.endFrame();
   ui_.endFrame();
+}
+
+bool FrameRenderer::drawKeptBlur(Runtime& runtime, const UiLayout& layout, SDL_Texture* frame,
+                                 ScreenSize screen) {
+  const std::optional<std::size_t> blur = firstBlurNode(layout);
+  if (!blur) return false;
+  const std::uint64_t look = lookBeneath(runtime.scene(), layout, *blur, screen);
+  if (!ui_.paintOverKept(runtime.assets(), layout, frame, screen, *blur,
+                         runtime.clock().timeScale(), look))
+    return false;
+  // Nothing beneath was drawn: what it is drawn with (pictures, glyph atlases) must not age out
+  // meanwhile, or the first frame after a long pause would make it all again.
+  pictures_.endStillFrame();
+  resampled_.endFrame();
+  return true;
 }
 
 bool FrameRenderer::readsBack(Runtime& runtime, ScreenSize screen) {

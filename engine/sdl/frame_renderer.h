@@ -13,6 +13,7 @@
 
 namespace engine {
 class Camera;
+class UiLayout;
 class Runtime;
 class SpriteRenderer;
 }  // namespace engine
@@ -51,6 +52,10 @@ class FrameRenderer {
     bool mirrored = false;
     PictureSpan span;
   };
+  /// A frame whose blur stands for a scene standing still, drawn from the blur's kept picture
+  /// (engine/blur_keeping.h); false when it must be drawn whole.
+  bool drawKeptBlur(Runtime& runtime, const UiLayout& layout, SDL_Texture* frame,
+                    ScreenSize screen);
   /// Fills the queue with the live sprites the camera sees, in scene order.
   void collectInView(Runtime& runtime, const Camera& camera, ScreenSize screen);
   void drawSprites(Runtime& runtime, const Camera& camera, ScreenSize screen);

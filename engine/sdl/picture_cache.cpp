@@ -52,12 +52,53 @@ constexpr std::size_t kMostPictureNumbers = 20000;
 // The game's art keeps within a few thousand units; a path reaching far beyond its picture (say
 // to 1e61) keeps SDL_image's rasteriser dashing along it for minutes.
 constexpr double kLargestPictureNumber = 100000;
+// SDL_image dashes a stroke along its whole length, on the screen or not, a few microseconds a
+// dash: a dash of 1 along a path 100,000 units long takes seconds. A picture's numbers times its
+// farthest number bound its strokes' length, so that over its shortest dash bounds its dashes;
+// the game's own art keeps under 44,000.
+constexpr double kMostDashReach = 100000;
 
-// Whether a number in `svg` lies beyond kLargestPictureNumber. A colour's hex digits are no number.
-bool holdsAFarNumber(std::string_view svg) {
+// The shortest mean length of a dash or gap in `svg`'s dash patterns, or 0 when nothing is dashed.
+double shortestDash(std::string_view svg) {
+  constexpr std::string_view kDashes = "stroke-dasharray";
+  double shortest = 0;
+  for (std::size_t at = svg.find(kDashes); at != std::string_view::npos;
+       at = svg.find(kDashes, at + 1)) {
+    // The list runs from after `="`, `='` or `:` to the quote, `;` or `>` that ends it.
+    const std::size_t from = svg.find_first_not_of("=:\"' \t\r\n", at + kDashes.size());
+    if (from == std::string_view::npos) break;
+    const std::size_t end = svg.find_first_of("\"';>", from);
+    const std::string_view list =
+        svg.substr(from, end == std::string_view::npos ? end : end - from);
+    double length = 0;
+    int count = 0;
+    for (const char* c = list.data(); c < list.data() + list.size();) {
+      double value = 0;
+      const auto [next, error] = readNumber(c, list.data() + list.size(), value);
+      if (error == std::errc() && next > c) {
+        length += std::fabs(value);
+        ++count;
+        c = next;
+      } else {
+        ++c;
+      }
+    }
+    if (length > 0 && (shortest == 0 || length / count < shortest)) shortest = length / count;
+  }
+  return shortest;
+}
+
+// Why `svg` is no picture this game draws, or empty. One pass reads its numbers, counting them
+// and checking how far out they reach; a colour's hex digits are no number.
+std::string pictureProblem(std::string_view svg) {
+  if (svg.empty()) return "an empty file";
+  if (svg.size() > kMostPictureBytes) return "larger than 256 KiB";
   const auto digit = [&](std::size_t at) {
     return std::isdigit(static_cast<unsigned char>(svg[at])) != 0;
   };
+  std::size_t numbers = 0;
+  bool far = false;
+  double farthest = 0;
   for (std::size_t at = 0; at < svg.size(); ++at) {
     if (svg[at] == '#') {
       while (at + 1 < svg.size() && std::isxdigit(static_cast<unsigned char>(svg[at + 1]))) ++at;
@@ -66,27 +107,19 @@ bool holdsAFarNumber(std::string_view svg) {
     const bool starts =
         (digit(at) || svg[at] == '.') && (at == 0 || (!digit(at - 1) && svg[at - 1] != '.'));
     if (!starts) continue;
+    ++numbers;
     double value = 0;
     const auto [end, error] = readNumber(svg.data() + at, svg.data() + svg.size(), value);
-    if (error == std::errc::result_out_of_range ||
-        (error == std::errc() && std::fabs(value) > kLargestPictureNumber))
-      return true;
+    far = far || error == std::errc::result_out_of_range ||
+          (error == std::errc() && std::fabs(value) > kLargestPictureNumber);
+    if (error == std::errc()) farthest = std::max(farthest, std::fabs(value));
     if (end > svg.data() + at) at = static_cast<std::size_t>(end - svg.data()) - 1;
   }
-  return false;
-}
-
-// Why `svg` is no picture this game draws, or empty.
-std::string pictureProblem(std::string_view svg) {
-  if (svg.empty()) return "an empty file";
-  if (svg.size() > kMostPictureBytes) return "larger than 256 KiB";
-  std::size_t numbers = 0;
-  for (std::size_t at = 0; at < svg.size(); ++at) {
-    const bool digit = std::isdigit(static_cast<unsigned char>(svg[at])) != 0;
-    if (digit && (at == 0 || !std::isdigit(static_cast<unsigned char>(svg[at - 1])))) ++numbers;
-  }
   if (numbers > kMostPictureNumbers) return "more than 20,000 numbers, too complex to draw";
-  if (holdsAFarNumber(svg)) return "a number beyond 100,000, too far out to draw";
+  if (far) return "a number beyond 100,000, too far out to draw";
+  if (const double dash = shortestDash(svg);
+      dash > 0 && static_cast<double>(numbers) * farthest / dash > kMostDashReach)
+    return "dashes too fine for how far its strokes reach, too many to draw";
   return {};
 }
 
@@ -422,6 +455,10 @@ void PictureCache::endFrame() {
     returnFreedMemory();
     churnPixels_ = 0;
   }
+}
+
+void PictureCache::endStillFrame() {
+  collectFinished();
 }
 
 std::size_t PictureCache::bytes() const {

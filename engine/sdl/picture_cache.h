@@ -67,6 +67,10 @@ class PictureCache {
   /// Frame end: frees textures not drawn for the last few seconds (over the budget, for the last
   /// half second), takes in finished pictures.
   void endFrame();
+  /// Frame end of a frame that drew none of its pictures (one kept from before): takes in
+  /// finished pictures, and leaves every texture as old as it was, so that a long pause does not
+  /// free the pictures its scene is drawn with again.
+  void endStillFrame();
   /// The bytes of texture the cache aims to hold: over them, large textures not drawn in the last
   /// half second go, least lately drawn first (those drawn lately, and small ones, stay whatever
   /// they hold). Unset: no bound.

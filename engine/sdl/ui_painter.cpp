@@ -121,6 +121,21 @@ void UiPainter::warm(const Assets& assets, const UiLayout& layout, std::size_t e
     }
 }
 
+bool UiPainter::paintOverKept(const Assets& assets, const UiLayout& layout, SDL_Texture* frame,
+                              ScreenSize screen, std::size_t blurNode, float timeScale,
+                              std::uint64_t look) {
+  if (!blur_.hasKept(screen.width, screen.height)) keeping_.forget();
+  if (!keeping_.keeps(timeScale, look, pictures_.rasterisations())) {
+    // Only a frame of a scene standing still is worth keeping.
+    keeping_.forget();
+    if (timeScale == 0) toKeep_ = look;
+    return false;
+  }
+  blur_.drawKept(frame, screen.width, screen.height);
+  paint(assets, layout, frame, screen, blurNode + 1);
+  return true;
+}
+
 void UiPainter::paint(const Assets& assets, const UiLayout& layout, SDL_Texture* frame,
                       ScreenSize screen, std::size_t firstNode) {
   const std::vector<UiNode>& nodes = layout.nodes();
@@ -136,6 +151,11 @@ void UiPainter::paint(const Assets& assets, const UiLayout& layout, SDL_Texture*
       }
       if (auto* blur = dynamic_cast<BackgroundBlur*>(c)) {
         blur_.draw(frame, screen.width, screen.height, blur->radiusPixels(), blur->color);
+        if (toKeep_ && blur_.keep(frame, screen.width, screen.height))
+          keeping_.made(*toKeep_, pictures_.rasterisations());
+        else if (toKeep_)
+          keeping_.forget();
+        toKeep_.reset();
       } else if (auto* bar = dynamic_cast<ProgressBar*>(c)) {
         bar->applyValue();
       } else if (auto* image = dynamic_cast<Image*>(c)) {
@@ -274,6 +294,7 @@ void UiPainter::paintText(const Assets& assets, const TextLabel& label, const Ui
 
 void UiPainter::endFrame() {
   ++frame_;
+  toKeep_.reset();
   blur_.endFrame();
   const std::uint64_t unused =
       atlases_.size() > kAtlasesKept ? kAtlasUnusedFramesBeyondKept : kAtlasUnusedFrames;

@@ -6,8 +6,10 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "engine/blur_keeping.h"
 #include "engine/sdl/blur_pass.h"
 #include "engine/sdl/font_set.h"
 #include "engine/sdl/glyph_atlas.h"
@@ -36,6 +38,12 @@ class UiPainter {
   /// to their fill images, as a full paint would.
   void paint(const Assets& assets, const UiLayout& layout, SDL_Texture* frame, ScreenSize screen,
              std::size_t firstNode = 0);
+  /// Paints the nodes after `blurNode` (the first blur) over the frame kept from an earlier one,
+  /// when engine/blur_keeping.h lets it stand for this frame's `look` at `timeScale`; otherwise
+  /// draws nothing and returns false, and the next paint keeps its first blur's frame as the
+  /// picture of `look` while time stands still.
+  bool paintOverKept(const Assets& assets, const UiLayout& layout, SDL_Texture* frame,
+                     ScreenSize screen, std::size_t blurNode, float timeScale, std::uint64_t look);
   /// The index of the last node whose image (a picture or a plain colour) covers the whole
   /// screen with opaque pixels, so that nothing drawn before it shows; 0 when there is none.
   std::size_t lastCover(const Assets& assets, const UiLayout& layout, ScreenSize screen);
@@ -64,6 +72,8 @@ class UiPainter {
   ResampledCopies& resampled_;
   std::ostream& diagnostics_;
   BlurPass blur_;
+  BlurKeeping keeping_;
+  std::optional<std::uint64_t> toKeep_;  // the look the next blur painted is kept as
   std::unique_ptr<FontSet> fonts_;
   std::map<int, Atlas> atlases_;
   std::uint64_t frame_ = 0;

@@ -1,0 +1,55 @@
+#pragma once
+// A background blur drawn again from its last picture while nothing it shows can have changed.
+//
+//   1. A look is one number for all that a frame draws up to and including its first background
+//      blur: the screen size, the camera, every live sprite (picture, size, pivot, tint, flips,
+//      order, placement), every UI node up to the blur with what it draws (pictures, colours,
+//      fills, texts, the mesh effects on them, bar values), and the blur's own radius and tint.
+//      Beside it, the renderer's count of pictures finished rasterising: one that finishes (a
+//      stand-in giving way to the full picture) changes what is drawn without any field changing.
+//   2. The kept picture is drawn in place of all that only while the time scale is 0 and the look
+//      and the count are the ones the picture was made with. Anything else remakes it: time
+//      running, a resize, a language change (its texts), a picture finishing, any sprite or node
+//      beneath changed.
+//   3. Nodes drawn after the blur (the panel itself) are not part of the look: they are drawn
+//      every frame over the kept picture.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "engine/screen.h"
+
+namespace engine {
+
+class Scene;
+class UiLayout;
+
+/// The index in `layout` of the first node with a live BackgroundBlur, or nothing.
+std::optional<std::size_t> firstBlurNode(const UiLayout& layout);
+
+/// The look (1) of `scene` laid out as `layout` on `screen`, up to node `blurNode`.
+std::uint64_t lookBeneath(const Scene& scene, const UiLayout& layout, std::size_t blurNode,
+                          ScreenSize screen);
+
+/// The rule (2): which look the kept picture shows, and whether it may be drawn again.
+class BlurKeeping {
+ public:
+  /// Whether the kept picture may stand for a frame of `look` at `timeScale`, with `finished`
+  /// pictures rasterised so far.
+  bool keeps(float timeScale, std::uint64_t look, int finished) const {
+    return timeScale == 0 && kept_ && kept_->look == look && kept_->finished == finished;
+  }
+  /// A picture of `look` was just made and kept, with `finished` pictures rasterised.
+  void made(std::uint64_t look, int finished) { kept_ = Kept{look, finished}; }
+  /// The kept picture is gone (freed, or not kept).
+  void forget() { kept_.reset(); }
+
+ private:
+  struct Kept {
+    std::uint64_t look;
+    int finished;
+  };
+  std::optional<Kept> kept_;
+};
+
+}  // namespace engine
