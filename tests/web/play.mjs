@@ -15,7 +15,8 @@
 // 7. A damaged store is set aside and the game starts from the defaults.
 // 8. Quit in the home menu: the page cannot close, so it offers a button that starts the game
 //    again, and a tap on it does.
-// 9. Level 30's frames, from a store that holds level 30: the interval between animation frames,
+// 9. A phone set to Traditional Chinese: the page's own words, before the game draws, are in it.
+// 10. Level 30's frames, from a store that holds level 30: the interval between animation frames,
 //    the page's frame callback and the game's own frame phases, with the canvas at the page's
 //    bound on the pixel ratio and at the device's full ratio (?pixel-ratio=full).
 // Screenshots of each step go to SHOTS-FOLDER. Any failed check ends the run with exit code 1.
@@ -275,7 +276,24 @@ async function main() {
     await until(page, 'the game back after play again', s => has(s, 'CanvaScr'), 30);
     check(true, 'a tap on it starts the game again');
 
-    // 9. Level 30, at the page's bound on the pixel ratio and at the device's full ratio.
+    // 9. The page's own words in the phone's language.
+    const chinese = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: 'new',
+                                            args: [...args, '--lang=zh-TW', '--accept-lang=zh-TW'],
+                                            protocolTimeout: 120000});
+    try {
+      const zh = await chinese.newPage();
+      await zh.setViewport({...phone, width: phone.height, height: phone.width});
+      await zh.goto(server.url);
+      const shown = await zh.evaluate(() => [document.getElementById('loading')?.textContent ?? '',
+                                             document.getElementById('turn').textContent.trim(),
+                                             document.getElementById('again').getAttribute('aria-label')]);
+      check(shown[1] === '請把手機橫過來' && shown[2] === '再玩一次' && !shown[0].startsWith('Loading'),
+            `a phone in Traditional Chinese reads the page in it (${shown.join(' | ')})`);
+    } finally {
+      await chinese.close();
+    }
+
+    // 10. Level 30, at the page's bound on the pixel ratio and at the device's full ratio.
     report.level30 = {};
     for (const [name, query] of [[`ratio ${canvasRatio}`, ''], ['full ratio', '&pixel-ratio=full']]) {
       await page.evaluate(() => {
