@@ -1,6 +1,7 @@
 #include "engine/blur_keeping.h"
 
-#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
@@ -21,7 +22,12 @@ class Look {
   void add(std::uint64_t v) {
     for (int i = 0; i < 8; ++i) byte(static_cast<unsigned char>(v >> (8 * i)));
   }
-  void add(float v) { add(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(v))); }
+  // The float's bits; by memcpy, since the browser build's C++ library has no std::bit_cast.
+  void add(float v) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    add(static_cast<std::uint64_t>(bits));
+  }
   void add(int v) { add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(v))); }
   void add(bool v) { add(static_cast<std::uint64_t>(v)); }
   void add(std::string_view text) {
