@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -608,33 +609,41 @@ TEST(ContactEnds, ACrowdLeavingAtOnceEndsEachContactOnce) {
   EXPECT_EQ(waterLog.lines, expected);
 }
 
-// Kinematic triggers on a grid move, change layer and size, switch their colliders off and on,
-// go and come, in random turns; after every step the contacts their objects heard of are
-// exactly the pairs that overlap on layers that meet, worked out by hand.
-TEST(ContactEnds, TheKinematicPassAgreesWithEveryPairTestedByHand) {
+// Triggers on a grid move, change layer and size, switch their colliders off and on, go and come,
+// in random turns; after every step the contacts their objects heard of are exactly the pairs
+// that overlap on layers that meet, worked out by hand. All of them ride on kinematic bodies (the
+// kinematic pass), or most on dynamic ones (held in place, as a submarine holds its sight) and the
+// rest on kinematic ones, and they also turn from one kind of body to the other.
+void expectTriggerGridAgreesWithEveryPairTestedByHand(std::uint64_t seed, bool dynamicToo) {
   engine::RuntimeOptions options;
   options.fixedStepSeconds = 1.0 / 60;  // one step a frame
   TestWorld world(options);
   world.runtime.physics().setLayersCollide(3, 3, false);
-  engine::Random random(11);
+  engine::Random random(seed);
   struct Member {
     engine::ObjectRef object;
     int x = 0, y = 0;  // in half units
   };
   std::vector<Member> members;
   int made = 0;
+  auto setKind = [](GameObject& o, bool dynamic) {
+    auto& body = *o.getComponent<engine::Rigidbody2D>();
+    body.bodyType = dynamic ? BodyType::Dynamic : BodyType::Kinematic;
+    body.gravityScale = 0;
+    body.constraints = engine::constraints::FreezeAll;
+  };
   auto add = [&] {
     Member m{{}, random.range(-6, 7), random.range(-6, 7)};
     GameObject& o =
         place(world, "o" + std::to_string(made++), {0.5f * m.x, 0.5f * m.y}, random.range(3, 5));
     addBox(o, {0.7f, 0.7f}, true);
-    addBody(o, BodyType::Kinematic);
+    o.addComponent<engine::Rigidbody2D>();
+    setKind(o, dynamicToo && random.range(0, 3) != 0);
     o.addComponent<ContactLog>();
     m.object = o.ref();
     members.push_back(m);
   };
   for (int i = 0; i < 60; ++i) add();
-  // What each object's log says it touches now.
   auto heard = [](GameObject& o) {
     std::set<std::string> names;
     for (const std::string& line : o.getComponent<ContactLog>()->lines) {
@@ -668,7 +677,9 @@ TEST(ContactEnds, TheKinematicPassAgreesWithEveryPairTestedByHand) {
       GameObject* o = m.object.get();
       if (!o) continue;
       auto& box = *o->getComponent<engine::BoxCollider2D>();
-      switch (random.range(0, 6)) {
+      // Only triggers on dynamic bodies turn kind (5); all may go and come (6).
+      const int change = random.range(0, dynamicToo ? 7 : 6);
+      switch (change == 5 && !dynamicToo ? 6 : change) {
         case 0:
         case 1:
           m.x += random.range(-1, 2);
@@ -685,11 +696,21 @@ TEST(ContactEnds, TheKinematicPassAgreesWithEveryPairTestedByHand) {
           box.setEnabled(!box.enabled());
           break;
         case 5:
+          setKind(*o, o->getComponent<engine::Rigidbody2D>()->bodyType != BodyType::Dynamic);
+          break;
+        case 6:
           world.scene().destroy(o->ref());
           add();
           break;
       }
     }
+  }
+}
+
+TEST(ContactEnds, TriggersAgreeWithEveryPairTestedByHand) {
+  for (const bool dynamicToo : {false, true}) {
+    SCOPED_TRACE(dynamicToo ? "on dynamic and kinematic bodies" : "on kinematic bodies");
+    expectTriggerGridAgreesWithEveryPairTestedByHand(dynamicToo ? 5 : 11, dynamicToo);
   }
 }
 
@@ -768,101 +789,6 @@ TEST(ContactEnds, TriggersOfDynamicBodiesMadeFarApartHearTheirPartnersGo) {
   world.frames(1);
   for (GameObject* sight : {old, young})
     EXPECT_EQ(sight->getComponent<ContactLog>()->lines, (Lines{"enter partner", "exit partner"}));
-}
-
-// Triggers on a grid, riding on dynamic bodies (held in place, as a submarine holds its sight)
-// and on kinematic ones, move, change layer and size, turn from one kind of body to the other,
-// go and come, in random turns; after every step the contacts their objects heard of are exactly
-// the pairs that overlap on layers that meet, worked out by hand.
-TEST(ContactEnds, TriggersOnDynamicBodiesAgreeWithEveryPairTestedByHand) {
-  engine::RuntimeOptions options;
-  options.fixedStepSeconds = 1.0 / 60;  // one step a frame
-  TestWorld world(options);
-  world.runtime.physics().setLayersCollide(3, 3, false);
-  engine::Random random(5);
-  struct Member {
-    engine::ObjectRef object;
-    int x = 0, y = 0;  // in half units
-  };
-  std::vector<Member> members;
-  int made = 0;
-  auto setKind = [](GameObject& o, bool dynamic) {
-    auto& body = *o.getComponent<engine::Rigidbody2D>();
-    body.bodyType = dynamic ? BodyType::Dynamic : BodyType::Kinematic;
-    body.gravityScale = 0;
-    body.constraints = engine::constraints::FreezeAll;
-  };
-  auto add = [&] {
-    Member m{{}, random.range(-6, 7), random.range(-6, 7)};
-    GameObject& o =
-        place(world, "o" + std::to_string(made++), {0.5f * m.x, 0.5f * m.y}, random.range(3, 5));
-    addBox(o, {0.7f, 0.7f}, true);
-    o.addComponent<engine::Rigidbody2D>();
-    setKind(o, random.range(0, 3) != 0);
-    o.addComponent<ContactLog>();
-    m.object = o.ref();
-    members.push_back(m);
-  };
-  for (int i = 0; i < 60; ++i) add();
-  auto heard = [](GameObject& o) {
-    std::set<std::string> names;
-    for (const std::string& line : o.getComponent<ContactLog>()->lines) {
-      const bool enter = line.starts_with("enter ");
-      const std::string name = line.substr(line.find(' ') + 1);
-      if (enter)
-        EXPECT_TRUE(names.insert(name).second) << o.name() << " entered twice " << name;
-      else
-        EXPECT_EQ(names.erase(name), 1u) << o.name() << " left " << name << " unentered";
-    }
-    return names;
-  };
-  auto live = [](const Member& m) {
-    GameObject* o = m.object.get();
-    return o && o->getComponent<engine::BoxCollider2D>()->enabled();
-  };
-  for (int frame = 0; frame < 200; ++frame) {
-    world.frames(1);
-    for (const Member& a : members) {
-      if (!a.object) continue;
-      std::set<std::string> expected;
-      for (const Member& b : members)
-        if (&a != &b && live(a) && live(b) && std::abs(a.x - b.x) <= 1 &&
-            std::abs(a.y - b.y) <= 1 && !(a.object->layer() == 3 && b.object->layer() == 3))
-          expected.insert(b.object->name());
-      ASSERT_EQ(heard(*a.object.get()), expected) << a.object->name() << " at frame " << frame;
-    }
-    for (int turn = 0; turn < 8; ++turn) {
-      Member& m =
-          members[static_cast<std::size_t>(random.range(0, static_cast<int>(members.size())))];
-      GameObject* o = m.object.get();
-      if (!o) continue;
-      auto& box = *o->getComponent<engine::BoxCollider2D>();
-      switch (random.range(0, 7)) {
-        case 0:
-        case 1:
-          m.x += random.range(-1, 2);
-          m.y += random.range(-1, 2);
-          o->setLocalPosition({0.5f * m.x, 0.5f * m.y, 0});
-          break;
-        case 2:
-          o->setLayer(o->layer() == 3 ? 4 : 3);
-          break;
-        case 3:
-          box.size = box.size.x < 0.75f ? Vec2{0.8f, 0.8f} : Vec2{0.7f, 0.7f};
-          break;
-        case 4:
-          box.setEnabled(!box.enabled());
-          break;
-        case 5:
-          setKind(*o, o->getComponent<engine::Rigidbody2D>()->bodyType != BodyType::Dynamic);
-          break;
-        case 6:
-          world.scene().destroy(o->ref());
-          add();
-          break;
-      }
-    }
-  }
 }
 
 // A depth charge lands where two submarines overlap and removes itself at the first contact:
