@@ -126,6 +126,10 @@ TEST_F(PicturesAside, EmptyCutShortAndOversizedPicturesAreSaidOnceAndDrawNothing
        "L99999999999 50 L0 100\" fill=\"none\" stroke=\"#000\" stroke-dasharray=\"1\"/></svg>"},
       {"dashed finely",
        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><path d=\"M0 0 "
+       "L99999 99999 L0 99999 L99999 0 Z\" fill=\"none\" stroke=\"#000\" "
+       "stroke-dasharray=\".001\"/></svg>"},
+      {"dashed finely in its style",
+       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><path d=\"M0 0 "
        "L99999 99999 L0 99999 L99999 0 Z\" fill=\"none\" style=\"stroke:#000;stroke-dasharray:"
        "1\"/></svg>"},
   };

@@ -64,8 +64,12 @@ double shortestDash(std::string_view svg) {
   double shortest = 0;
   for (std::size_t at = svg.find(kDashes); at != std::string_view::npos;
        at = svg.find(kDashes, at + 1)) {
-    const std::size_t end = svg.find_first_of("\"';>", at + kDashes.size());
-    const std::string_view list = svg.substr(at + kDashes.size(), end - at - kDashes.size());
+    // The list runs from after `="`, `='` or `:` to the quote, `;` or `>` that ends it.
+    const std::size_t from = svg.find_first_not_of("=:\"' \t\r\n", at + kDashes.size());
+    if (from == std::string_view::npos) break;
+    const std::size_t end = svg.find_first_of("\"';>", from);
+    const std::string_view list =
+        svg.substr(from, end == std::string_view::npos ? end : end - from);
     double length = 0;
     int count = 0;
     for (const char* c = list.data(); c < list.data() + list.size();) {
