@@ -7,6 +7,7 @@
 
 #include "engine/check.h"
 #include "engine/object_internal.h"
+#include "engine/registry.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 
@@ -257,6 +258,8 @@ Component& GameObject::adopt(std::unique_ptr<Component> component, const ClassIn
   c.object_ = this;
   c.classInfo_ = &info;
   c.serial_ = scene_->nextSerial();
+  hearsCollisions_ = hearsCollisions_ || info.hearsCollisions;
+  hearsTriggers_ = hearsTriggers_ || info.hearsTriggers;
   components_.push_back(std::move(component));
   if (activeInHierarchy_) {
     c.awoken_ = true;

@@ -121,6 +121,10 @@ class GameObject {
   /// The first component of the registered class named `typeName` ("CanvaScr"), or nullptr.
   Component* findComponent(std::string_view typeName) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  /// Whether a component it was given has collision or trigger callbacks of its own: the
+  /// contacts of an object without are told to nobody on it.
+  bool hearsCollisions() const { return hearsCollisions_; }
+  bool hearsTriggers() const { return hearsTriggers_; }
 
  private:
   friend class Scene;
@@ -139,7 +143,8 @@ class GameObject {
   bool activeInHierarchy_ = false;
   bool isTemplate_ = false;
   bool removalPending_ = false;
-  bool removalAsked_ = false;                       // queued for this frame's removals
+  bool removalAsked_ = false;                             // queued for this frame's removals
+  bool hearsCollisions_ = false, hearsTriggers_ = false;  // set by adopt, kept after removals
   std::uint32_t listPlace_ = NodeList::kNotListed;  // in its parent's children or the top level
   Vec3 localPosition_{};
   Vec3 localEuler_{};

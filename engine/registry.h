@@ -28,7 +28,9 @@
 
 namespace engine {
 
+class Collider2D;
 class Component;
+struct Collision2D;
 class GameObject;
 
 /// Thrown by field readers for bad data; the loader adds the file, object path and field name.
@@ -53,6 +55,11 @@ class CloneMap {
   /// The copy of `from` when it lies inside the copied tree, else `from` itself.
   ObjectRef map(ObjectRef from) const;
   ComponentRef map(ComponentRef from) const;
+  /// Empty again, keeping its room for the next copy.
+  void clear() {
+    objects_.clear();
+    components_.clear();
+  }
 
  private:
   std::vector<std::pair<const GameObject*, GameObject*>> objects_;
@@ -114,6 +121,8 @@ class ClassInfo {
   std::vector<std::unique_ptr<StateInfo>> state;
   std::vector<MethodInfo> methods;
   bool hasUpdate = false;
+  /// Whether the class has contact callbacks of its own: a contact is told only to those.
+  bool hearsCollisions = false, hearsTriggers = false;
 
   const FieldInfo* field(std::string_view fieldName) const;
   const StateInfo* stateOf(std::string_view stateName) const;
@@ -308,6 +317,13 @@ const ClassInfo& registerComponent(const char* name) {
   info->create = [] { return std::make_unique<C>(); };
   // A class whose update() is its own gets per-frame calls; others are not visited at all.
   info->hasUpdate = !std::is_same_v<decltype(&C::update), void (Component::*)()>;
+  // Likewise for contacts: a crowd's first step tells thousands, each to every component of
+  // both objects.
+  info->hearsCollisions =
+      !std::is_same_v<decltype(&C::onCollisionEnter), void (Component::*)(const Collision2D&)>;
+  info->hearsTriggers =
+      !std::is_same_v<decltype(&C::onTriggerEnter), void (Component::*)(Collider2D&)> ||
+      !std::is_same_v<decltype(&C::onTriggerExit), void (Component::*)(Collider2D&)>;
   ClassBuilder<C> builder(*info);
   C::declare(builder);
   const ClassInfo& stored = ComponentRegistry::instance().add(std::move(info));

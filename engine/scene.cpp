@@ -9,7 +9,7 @@
 
 namespace engine {
 
-Scene::Scene(Runtime& runtime) : runtime_(runtime) {}
+Scene::Scene(Runtime& runtime) : runtime_(runtime), cloneMap_(std::make_unique<CloneMap>()) {}
 
 Scene::~Scene() {
   clear();
@@ -123,6 +123,7 @@ GameObject& Scene::cloneTree(const GameObject& original, CloneMap& map) {
   copy.localEuler_ = original.localEuler_;
   copy.localScale_ = original.localScale_;
   map.add(&original, &copy);
+  copy.components_.reserve(original.components_.size());
   for (const auto& component : original.components_) {
     Component& c = copy.adopt(component->classInfo().create(), component->classInfo());
     c.enabled_ = component->enabled_;
@@ -151,7 +152,8 @@ void copyFields(const GameObject& original, GameObject& copy, const CloneMap& ma
 
 GameObject& Scene::instantiate(const GameObject& original, Vec3 worldPosition, Vec3 worldEuler,
                                GameObject* parent) {
-  CloneMap map;
+  CloneMap& map = *cloneMap_;
+  map.clear();
   GameObject& copy = cloneTree(original, map);
   copyFields(original, copy, map);
   attachBuilt(copy, parent);

@@ -121,6 +121,9 @@ class Scene {
   std::vector<GameObject*> touched_;  // lost a component this frame
   std::uint32_t serialCounter_ = 0;
   std::size_t liveObjects_ = 0;
+  // The map of the copy instantiate makes, kept from one to the next: a crowd's contacts spawn
+  // hundreds of copies in one step. Done with before the copy's components awake (and spawn).
+  std::unique_ptr<CloneMap> cloneMap_;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -204,6 +206,27 @@ TEST_P(Bodies, ABodyAddedAndRemovedAtRunTimeTakesTheCollidersAlong) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameRates, Bodies, ::testing::Values(60, 30));
+
+// A trigger weighs in its body's mass like a solid collider: a box resting on the floor with a
+// trigger of its size beside it, 3 units out, has its centre of mass past its own edge and tips.
+TEST(Bodies, ATriggerWeighsInItsBodysMass) {
+  for (const bool trigger : {false, true}) {
+    SCOPED_TRACE(trigger ? "with the trigger" : "alone");
+    TestWorld world;
+    GameObject& floor = place(world, "floor", {0, 0});
+    addBox(floor, {20, 1});
+    GameObject& box = place(world, "box", {0, 1.01f});
+    addBox(box, {1, 1});
+    if (trigger) addBox(box, {1, 1}, true).offset = {3, 0};
+    addBody(box, BodyType::Dynamic);
+    world.frames(120);
+    const float degrees = box.localEulerAngles().z;
+    if (trigger)
+      EXPECT_LT(degrees, -20);
+    else
+      EXPECT_NEAR(degrees, 0, 0.1f);
+  }
+}
 
 // --- Contacts ----------------------------------------------------------------------------------
 
@@ -425,6 +448,20 @@ const ReachCase kReachCases[] = {
        watched = {&stand};
      },
      1, "enter sensor"},
+    {"ADynamicTriggerLongAtRestMeetsABodyAtRestWhenItsLayerTurnsToOneThatMeets",
+     [](TestWorld& world, std::vector<GameObject*>& watched) {
+       world.runtime.physics().setLayersCollide(3, 4, false);
+       GameObject& stand = place(world, "stand", {0, 0}, 4);
+       addBox(stand, {1, 1});
+       addResting(stand);
+       GameObject& sensor = place(world, "sensor", {0, 0}, 3);
+       addBox(sensor, {0.5f, 0.5f}, true);
+       addResting(sensor);
+       world.frames(130);  // both asleep, as Box2D sees them
+       sensor.setLayer(5);
+       watched = {&stand};
+     },
+     1, "enter sensor"},
 };
 
 void PrintTo(const ReachCase& c, std::ostream* out) {
@@ -572,33 +609,41 @@ TEST(ContactEnds, ACrowdLeavingAtOnceEndsEachContactOnce) {
   EXPECT_EQ(waterLog.lines, expected);
 }
 
-// Kinematic triggers on a grid move, change layer and size, switch their colliders off and on,
-// go and come, in random turns; after every step the contacts their objects heard of are
-// exactly the pairs that overlap on layers that meet, worked out by hand.
-TEST(ContactEnds, TheKinematicPassAgreesWithEveryPairTestedByHand) {
+// Triggers on a grid move, change layer and size, switch their colliders off and on, go and come,
+// in random turns; after every step the contacts their objects heard of are exactly the pairs
+// that overlap on layers that meet, worked out by hand. All of them ride on kinematic bodies (the
+// kinematic pass), or most on dynamic ones (held in place, as a submarine holds its sight) and the
+// rest on kinematic ones, and they also turn from one kind of body to the other.
+void expectTriggerGridAgreesWithEveryPairTestedByHand(std::uint64_t seed, bool dynamicToo) {
   engine::RuntimeOptions options;
   options.fixedStepSeconds = 1.0 / 60;  // one step a frame
   TestWorld world(options);
   world.runtime.physics().setLayersCollide(3, 3, false);
-  engine::Random random(11);
+  engine::Random random(seed);
   struct Member {
     engine::ObjectRef object;
     int x = 0, y = 0;  // in half units
   };
   std::vector<Member> members;
   int made = 0;
+  auto setKind = [](GameObject& o, bool dynamic) {
+    auto& body = *o.getComponent<engine::Rigidbody2D>();
+    body.bodyType = dynamic ? BodyType::Dynamic : BodyType::Kinematic;
+    body.gravityScale = 0;
+    body.constraints = engine::constraints::FreezeAll;
+  };
   auto add = [&] {
     Member m{{}, random.range(-6, 7), random.range(-6, 7)};
     GameObject& o =
         place(world, "o" + std::to_string(made++), {0.5f * m.x, 0.5f * m.y}, random.range(3, 5));
     addBox(o, {0.7f, 0.7f}, true);
-    addBody(o, BodyType::Kinematic);
+    o.addComponent<engine::Rigidbody2D>();
+    setKind(o, dynamicToo && random.range(0, 3) != 0);
     o.addComponent<ContactLog>();
     m.object = o.ref();
     members.push_back(m);
   };
   for (int i = 0; i < 60; ++i) add();
-  // What each object's log says it touches now.
   auto heard = [](GameObject& o) {
     std::set<std::string> names;
     for (const std::string& line : o.getComponent<ContactLog>()->lines) {
@@ -632,7 +677,9 @@ TEST(ContactEnds, TheKinematicPassAgreesWithEveryPairTestedByHand) {
       GameObject* o = m.object.get();
       if (!o) continue;
       auto& box = *o->getComponent<engine::BoxCollider2D>();
-      switch (random.range(0, 6)) {
+      // Only triggers on dynamic bodies turn kind (5); all may go and come (6).
+      const int change = random.range(0, dynamicToo ? 7 : 6);
+      switch (change == 5 && !dynamicToo ? 6 : change) {
         case 0:
         case 1:
           m.x += random.range(-1, 2);
@@ -649,12 +696,99 @@ TEST(ContactEnds, TheKinematicPassAgreesWithEveryPairTestedByHand) {
           box.setEnabled(!box.enabled());
           break;
         case 5:
+          setKind(*o, o->getComponent<engine::Rigidbody2D>()->bodyType != BodyType::Dynamic);
+          break;
+        case 6:
           world.scene().destroy(o->ref());
           add();
           break;
       }
     }
   }
+}
+
+TEST(ContactEnds, TriggersAgreeWithEveryPairTestedByHand) {
+  for (const bool dynamicToo : {false, true}) {
+    SCOPED_TRACE(dynamicToo ? "on dynamic and kinematic bodies" : "on kinematic bodies");
+    expectTriggerGridAgreesWithEveryPairTestedByHand(dynamicToo ? 5 : 11, dynamicToo);
+  }
+}
+
+// A trigger riding on a dynamic body, turned a quarter turn, meets exactly the shapes that reach
+// into it (Box2D's polygons carry a skin of 0.01), whether their centres are inside it or not.
+TEST(ContactStart, ATurnedTriggerOfADynamicBodyMeetsExactlyTheShapesThatReachIntoIt) {
+  TestWorld world;
+  GameObject& sub = place(world, "sub", {0, 0});
+  sub.setLocalEulerAngles({0, 0, 90});
+  addResting(sub);
+  addBox(sub, {2, 1}, true);  // turned: x from -0.5 to 0.5, y from -1 to 1
+  struct Case {
+    const char* name;
+    Vec2 at;
+    bool circle;  // of radius 0.2, else a 0.2 × 0.2 box turned 45°
+    bool touches;
+  };
+  const Case cases[] = {
+      {"circleInside", {0.3f, 0.8f}, true, true},
+      {"circleRimInTheSkin", {0.706f, 0}, true, true},
+      {"circleJustApart", {0.73f, 0}, true, false},
+      {"circleByACorner", {0.6f, 1.1f}, true, true},
+      {"boxInside", {-0.4f, -0.9f}, false, true},
+      {"boxAcrossTheEdge", {-0.6f, 0.5f}, false, true},
+      {"boxApart", {-0.68f, 0.5f}, false, false},
+  };
+  Lines expected;
+  for (const Case& c : cases) {
+    GameObject& o = place(world, c.name, c.at);
+    if (c.circle) {
+      o.addComponent<engine::CircleCollider2D>().radius = 0.2f;
+    } else {
+      o.setLocalEulerAngles({0, 0, 45});
+      addBox(o, {0.2f, 0.2f});
+    }
+    addResting(o);
+    if (c.touches) expected.push_back(std::string("enter ") + c.name);
+  }
+  auto& log = sub.addComponent<ContactLog>();
+  world.frames(3);
+  std::sort(log.lines.begin(), log.lines.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(log.lines, expected);
+}
+
+// Triggers on dynamic bodies made far apart in a scene's life (a boss's sight from the level's
+// start and a new submarine's) hear the exits of the shapes that go from both of them.
+TEST(ContactEnds, TriggersOfDynamicBodiesMadeFarApartHearTheirPartnersGo) {
+  TestWorld world;
+  std::vector<GameObject*> partners;
+  auto sightAt = [&](float x) {
+    GameObject& sight = place(world, "sight", {x, 0});
+    addBox(sight, {1, 1}, true);
+    addResting(sight);
+    sight.addComponent<ContactLog>();
+    return &sight;
+  };
+  auto partnerAt = [&](float x) {
+    GameObject& partner = place(world, "partner", {x, 0});
+    addBox(partner, {0.5f, 0.5f});
+    addResting(partner);
+    partners.push_back(&partner);
+  };
+  auto fill = [&] {
+    for (int i = 0; i < 3000; ++i) place(world, "filler", {100, 0}).addComponent<Drifter>();
+  };
+  // The old sight's partner comes last: the pairs' second colliders run the other way round.
+  GameObject* old = sightAt(0);
+  fill();
+  GameObject* young = sightAt(5);
+  partnerAt(5);
+  fill();
+  partnerAt(0);
+  world.frames(2);
+  for (GameObject* partner : partners) world.scene().destroy(partner->ref());
+  world.frames(1);
+  for (GameObject* sight : {old, young})
+    EXPECT_EQ(sight->getComponent<ContactLog>()->lines, (Lines{"enter partner", "exit partner"}));
 }
 
 // A depth charge lands where two submarines overlap and removes itself at the first contact:
@@ -799,6 +933,30 @@ TEST(OverlapCircle, FindsCollidersNearAndFarFromDynamicBodiesOnce) {
   EXPECT_EQ(query({-30, 0}), (Lines{"torpedo"}));
   world.frames(1);
   EXPECT_EQ(query({0, 0}), (Lines{"ball", "ledge"}));
+}
+
+// A trigger riding on a dynamic body (a submarine's sight) is found where its body is, also when
+// its node moved since the last step.
+TEST(OverlapCircle, FindsTheTriggersOfDynamicBodies) {
+  TestWorld world;
+  GameObject& sub = place(world, "sub", {0, 0});
+  addBox(sub, {2, 0.4f});
+  addResting(sub);
+  GameObject& sight = world.scene().createObject("sight");
+  sight.setParent(&sub, false);
+  addBox(sight, {1, 8}, true).offset = {0, 4};
+  world.frames(2);
+  auto query = [&](Vec2 at) {
+    Lines names;
+    for (engine::Collider2D* collider : world.runtime.physics().overlapCircle(at, 0.5f))
+      names.push_back(collider->object().name());
+    return names;
+  };
+  EXPECT_EQ(query({0, 6}), (Lines{"sight"}));
+  EXPECT_EQ(query({0, 0}), (Lines{"sub", "sight"}));
+  sub.setLocalPosition({10, 0, 0});
+  EXPECT_EQ(query({10, 6}), (Lines{"sight"}));
+  EXPECT_TRUE(query({0, 6}).empty());
 }
 
 // --- Scene data ----------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Bodies: Rigidbody2D fields handed to Box2D, node placements into the bodies before a step and
 // the placements Box2D worked out back into the nodes after it.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cmath>
@@ -66,6 +67,29 @@ void PhysicsWorld::createBody(BodyRecord& record, int index) {
   record.massStale = true;
 }
 
+b2Body& PhysicsWorld::triggerBodyOf(BodyRecord& record) {
+  if (!record.triggerBody) {
+    b2BodyDef def;
+    // Kinematic, so it weighs nothing, and disabled, so that Box2D's broad phase never sees its
+    // fixtures; its own placement is never read (the triggers are where their carrier is).
+    def.type = b2_kinematicBody;
+    def.enabled = false;
+    def.userData.pointer = recordIndexOf(*record.body);
+    record.triggerBody = world_.CreateBody(&def);
+    ++triggerBodies_;
+  }
+  return *record.triggerBody;
+}
+
+void PhysicsWorld::destroyBodies(BodyRecord& record) {
+  world_.DestroyBody(record.body);
+  record.body = nullptr;
+  if (!record.triggerBody) return;
+  world_.DestroyBody(record.triggerBody);
+  record.triggerBody = nullptr;
+  --triggerBodies_;
+}
+
 void PhysicsWorld::followNodes() {
   for (BodyRecord& record : bodies_) {
     b2Body* body = record.body;
@@ -93,8 +117,24 @@ void PhysicsWorld::changeType(BodyRecord& record, b2BodyType type) {
   rebuilding_ = true;
   body.SetType(type);
   rebuilding_ = false;
+  rehomeTriggers(record);
   retrackKinematic(body);
   record.massStale = true;
+}
+
+void PhysicsWorld::rehomeTriggers(BodyRecord& record) {
+  b2Body* from = record.body->GetType() == b2_dynamicBody ? record.body : record.triggerBody;
+  if (!from) return;
+  for (b2Fixture* f = from->GetFixtureList(); f; f = f->GetNext())
+    if (f->IsSensor()) rehoming_.push_back(&colliderOf(*f));
+  // Made again at once rather than at the next step: their contacts carry over in this one.
+  for (Collider2D* collider : rehoming_) {
+    ColliderRecord& c = recordOf(*collider);
+    detach(c, true);
+    c.attached = true;
+    buildFixture(c, &record);
+  }
+  rehoming_.clear();
 }
 
 void PhysicsWorld::applyBodyFields() {
@@ -166,9 +206,42 @@ void PhysicsWorld::applyMass(BodyRecord& record) {
   body.ResetMassData();
   b2MassData data;
   body.GetMassData(&data);
+  if (record.triggerBody && record.triggerBody->GetFixtureList()) data = massWithTriggers(record);
   if (data.mass > 0) data.I *= record.mass / data.mass;
   data.mass = record.mass;
   body.SetMassData(&data);
+}
+
+// The triggers riding on a body weigh in as they would as its own fixtures: Box2D's
+// ResetMassData and GetMassData, step for step, over all of them in the order of its fixture
+// list (the latest made first).
+b2MassData PhysicsWorld::massWithTriggers(BodyRecord& record) {
+  massFixtures_.clear();
+  for (b2Body* body : {record.body, record.triggerBody})
+    for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) massFixtures_.push_back(f);
+  std::sort(massFixtures_.begin(), massFixtures_.end(), [&](b2Fixture* x, b2Fixture* y) {
+    return recordOf(colliderOf(*x)).built > recordOf(colliderOf(*y)).built;
+  });
+  float mass = 0, inertia = 0;
+  b2Vec2 center = b2Vec2_zero;
+  for (const b2Fixture* f : massFixtures_) {
+    if (f->GetDensity() == 0) continue;
+    b2MassData m;
+    f->GetMassData(&m);
+    mass += m.mass;
+    center += m.mass * m.center;
+    inertia += m.I;
+  }
+  if (mass > 0) center *= 1.0f / mass;
+  if (inertia > 0 && !record.body->IsFixedRotation())
+    inertia -= mass * b2Dot(center, center);
+  else
+    inertia = 0;
+  b2MassData data;
+  data.mass = mass;
+  data.center = center;
+  data.I = inertia + mass * b2Dot(center, center);
+  return data;
 }
 
 // Box2D pairs kinematic and static bodies only with dynamic ones, yet looks for partners for each

@@ -7,6 +7,7 @@
 #include "engine/object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/world.h"
+#include "engine/registry.h"
 
 namespace engine {
 
@@ -16,12 +17,20 @@ bool involves(const ContactPair& pair, const Collider2D& collider) {
   return pair.a == &collider || pair.b == &collider;
 }
 
-// Every component of `object`, also those added by the callbacks, until the object is
-// switched off.
-template <class Tell>
+enum class Heard { Collisions, Triggers };
+
+// Every component of `object` whose class hears such contacts, also those added by the
+// callbacks, until the object is switched off. Most objects in a crowd hear one kind only, and
+// their components are not looked at for the other.
+template <Heard kind, class Tell>
 void tellComponents(GameObject& object, Tell tell) {
-  for (std::size_t i = 0; i < object.components().size() && object.activeInHierarchy(); ++i)
-    tell(*object.components()[i]);
+  constexpr bool triggers = kind == Heard::Triggers;
+  if (!(triggers ? object.hearsTriggers() : object.hearsCollisions())) return;
+  constexpr auto hears = triggers ? &ClassInfo::hearsTriggers : &ClassInfo::hearsCollisions;
+  for (std::size_t i = 0; i < object.components().size() && object.activeInHierarchy(); ++i) {
+    Component& c = *object.components()[i];
+    if (c.classInfo().*hears) tell(c);
+  }
 }
 
 void tell(const ContactEvent& e) {
@@ -29,18 +38,20 @@ void tell(const ContactEvent& e) {
   Collider2D& b = *e.pair.b;
   if (e.pair.trigger) {
     // Both sides hear of a trigger contact, the trigger and what entered it.
+    constexpr Heard kind = Heard::Triggers;
     if (e.begin) {
-      tellComponents(a.object(), [&](Component& c) { c.onTriggerEnter(b); });
-      tellComponents(b.object(), [&](Component& c) { c.onTriggerEnter(a); });
+      tellComponents<kind>(a.object(), [&](Component& c) { c.onTriggerEnter(b); });
+      tellComponents<kind>(b.object(), [&](Component& c) { c.onTriggerEnter(a); });
     } else {
-      tellComponents(a.object(), [&](Component& c) { c.onTriggerExit(b); });
-      tellComponents(b.object(), [&](Component& c) { c.onTriggerExit(a); });
+      tellComponents<kind>(a.object(), [&](Component& c) { c.onTriggerExit(b); });
+      tellComponents<kind>(b.object(), [&](Component& c) { c.onTriggerExit(a); });
     }
   } else if (e.begin) {
     const Collision2D withB{e.partyB, ComponentRef(&b)};
     const Collision2D withA{e.partyA, ComponentRef(&a)};
-    tellComponents(a.object(), [&](Component& c) { c.onCollisionEnter(withB); });
-    tellComponents(b.object(), [&](Component& c) { c.onCollisionEnter(withA); });
+    constexpr Heard kind = Heard::Collisions;
+    tellComponents<kind>(a.object(), [&](Component& c) { c.onCollisionEnter(withB); });
+    tellComponents<kind>(b.object(), [&](Component& c) { c.onCollisionEnter(withA); });
   }
 }
 
@@ -48,6 +59,8 @@ void tell(const ContactEvent& e) {
 
 ContactEvent PhysicsWorld::eventFor(b2Fixture& fa, b2Fixture& fb, bool begin) {
   const ContactPair pair = pairOf(fa, fb);
+  // A trigger contact names no parties (see tell).
+  if (pair.trigger) return {pair, {}, {}, begin};
   auto partyOf = [&](b2Fixture& f) {
     const BodyRecord& owner = ownerOf(f);
     return owner.rigidbody ? owner.rigidbody->object().ref() : colliderOf(f).object().ref();
@@ -64,7 +77,7 @@ void PhysicsWorld::BeginContact(b2Contact* contact) {
 void PhysicsWorld::EndContact(b2Contact* contact) {
   const ContactEvent e = eventFor(*contact->GetFixtureA(), *contact->GetFixtureB(), false);
   if (rebuilding_)
-    interrupted_.push_back(e.pair);
+    interrupt(e.pair);
   else if (e.pair.trigger)
     events_.push_back(e);  // solid contacts have no end to tell
 }
@@ -76,24 +89,55 @@ bool PhysicsWorld::ShouldCollide(b2Fixture* a, b2Fixture* b) {
 }
 
 void PhysicsWorld::forgetContactsOf(ColliderRecord& record, bool rebuild) {
+  auto drop = [&] {
+    for (const ContactPair& pair : dropped_) {
+      if (rebuild)
+        interrupt(pair);
+      else if (pair.trigger)
+        events_.push_back(endOf(pair));
+    }
+  };
   if (record.kinematicProxy >= 0) {
     dropped_.clear();
     kinematic_.untrack(record.kinematicProxy, dropped_);
     record.kinematicProxy = -1;
-    for (const ContactPair& pair : dropped_) {
-      if (rebuild)
-        interrupted_.push_back(pair);
-      else if (pair.trigger)
-        events_.push_back(endOf(pair));
-    }
+    drop();
   }
-  if (rebuild) return;
+  // A trigger riding on a dynamic body, or anything one touches.
+  dropped_.clear();
+  triggers_.end(*record.collider, dropped_);
+  drop();
+  if (record.triggerMember >= 0) {
+    triggers_.untrack(record.triggerMember);
+    record.triggerMember = -1;
+  }
+  if (rebuild || record.interrupted == 0) return;
+  // Its interrupted contacts are most often the latest: a collider going with its object follows
+  // its body, which interrupted them just before. Looked for from the back, told in order.
   const Collider2D& collider = *record.collider;
-  std::erase_if(interrupted_, [&](const ContactPair& pair) {
-    if (!involves(pair, collider)) return false;
-    if (pair.trigger) events_.push_back(endOf(pair));
-    return true;
-  });
+  auto from = interrupted_.end();
+  for (int left = record.interrupted; left > 0;) {
+    IRONWAKE_CHECK_MSG(from != interrupted_.begin(), "interrupted contacts are counted right");
+    if (involves(*--from, collider)) --left;
+  }
+  interrupted_.erase(std::remove_if(from, interrupted_.end(),
+                                    [&](const ContactPair& pair) {
+                                      if (!involves(pair, collider)) return false;
+                                      countInterrupted(pair, -1);
+                                      if (pair.trigger) events_.push_back(endOf(pair));
+                                      return true;
+                                    }),
+                     interrupted_.end());
+}
+
+void PhysicsWorld::interrupt(const ContactPair& pair) {
+  interrupted_.push_back(pair);
+  countInterrupted(pair, +1);
+}
+
+void PhysicsWorld::countInterrupted(const ContactPair& pair, int change) {
+  for (const Collider2D* c : {pair.a, pair.b})
+    if (c->physicsIndex_ >= 0) recordOf(*c).interrupted += change;
 }
 
 void PhysicsWorld::wakeInterrupted() {
@@ -113,12 +157,15 @@ void PhysicsWorld::settleInterrupted() {
     auto it = std::find_if(interrupted_.begin(), interrupted_.end(),
                            [&](const ContactPair& p) { return p.key == e.pair.key; });
     if (it == interrupted_.end()) return false;
+    countInterrupted(*it, -1);
     *it = interrupted_.back();
     interrupted_.pop_back();
     return true;
   });
-  for (const ContactPair& pair : interrupted_)
+  for (const ContactPair& pair : interrupted_) {
+    countInterrupted(pair, -1);
     if (pair.trigger) events_.push_back(endOf(pair));
+  }
   interrupted_.clear();
 }
 
@@ -135,7 +182,7 @@ void PhysicsWorld::deliver() {
 }
 
 void PhysicsWorld::trackKinematic(ColliderRecord& record) {
-  if (record.kinematicProxy >= 0 || !record.fixture) return;
+  if (record.kinematicProxy >= 0 || record.triggerMember >= 0 || !record.fixture) return;
   if (record.fixture->GetBody()->GetType() == b2_dynamicBody) return;
   record.kinematicProxy = kinematic_.track(*record.fixture, record.layer);
 }
@@ -179,6 +226,26 @@ void PhysicsWorld::findKinematicContacts() {
     else if (change.pair.trigger)
       events_.push_back(endOf(change.pair));  // solid contacts have no end to tell
   }
+}
+
+void PhysicsWorld::findTriggerContacts() {
+  triggerChanges_.clear();
+  if (triggers_.idle()) return;
+  // Everything on a layer the triggers meet, on any body: Box2D's own, and those kept out of
+  // its broad phase.
+  const std::uint32_t layers = triggers_.partnerLayers();
+  triggerPartners_.clear();
+  for (const BodyRecord& record : bodies_)
+    if (record.body)
+      for (b2Fixture* f = record.body->GetFixtureList(); f; f = f->GetNext())
+        if ((layers >> layerOf(*f)) & 1u) triggerPartners_.push_back(f);
+  triggers_.find(triggerPartners_, triggerChanges_);
+}
+
+void PhysicsWorld::queueTriggerContacts() {
+  for (const DynamicTriggers::Change& change : triggerChanges_)
+    events_.push_back({change.pair, {}, {}, change.begin});  // a trigger contact names no parties
+  triggerChanges_.clear();
 }
 
 }  // namespace engine

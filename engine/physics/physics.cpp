@@ -108,13 +108,15 @@ void PhysicsWorld::setLayersCollide(int a, int b, bool collide) {
 }
 
 std::size_t PhysicsWorld::bodyCount() const {
-  return static_cast<std::size_t>(world_.GetBodyCount());
+  return static_cast<std::size_t>(world_.GetBodyCount() - triggerBodies_);
 }
 
 // Box2D's callbacks only collect contacts; they are told once Box2D is done, the kinematic
 // pass has added its own and the nodes show where the bodies went. The kinematic pass follows
 // the bodies placed by their nodes before the step, so that the bodies near a dynamic one can be
-// let into Box2D's broad phase in time, and those moved by a velocity after it.
+// let into Box2D's broad phase in time, and those moved by a velocity after it. The triggers on
+// dynamic bodies are tested where Box2D would have tested them, as the step starts, and their
+// contacts told after Box2D's own.
 void PhysicsWorld::step(float seconds) {
   attachPending();
   refreshColliders();
@@ -123,7 +125,9 @@ void PhysicsWorld::step(float seconds) {
   followMovedBodies();
   admitToBroadPhase(seconds);
   wakeInterrupted();
+  findTriggerContacts();
   world_.Step(seconds, kVelocityIterations, kPositionIterations);
+  queueTriggerContacts();
   findKinematicContacts();
   settleInterrupted();
   writeBackToNodes();
@@ -142,13 +146,14 @@ class CircleQuery final : public b2QueryCallback {
     const b2Vec2 r(circle_.m_radius, circle_.m_radius);
     return {transform_.p - r, transform_.p + r};
   }
-  void test(const b2Fixture& fixture) {
-    if (b2TestOverlap(&circle_, 0, fixture.GetShape(), 0, transform_,
-                      fixture.GetBody()->GetTransform()))
+  // `at`: where the fixture's shape is (its body's transform, or its carrier's for a trigger
+  // riding on a dynamic body).
+  void test(const b2Fixture& fixture, const b2Transform& at) {
+    if (b2TestOverlap(&circle_, 0, fixture.GetShape(), 0, transform_, at))
       out_.push_back(&colliderOf(fixture));
   }
   bool ReportFixture(b2Fixture* fixture) override {
-    test(*fixture);
+    test(*fixture, fixture->GetBody()->GetTransform());
     return true;
   }
 
@@ -175,7 +180,12 @@ void PhysicsWorld::overlapCircle(Vec2 center, float radius, std::vector<Collider
   nearby_.clear();
   kinematic_.overlapping(query.bounds(), nearby_);
   for (const b2Fixture* fixture : nearby_)
-    if (!fixture->GetBody()->IsEnabled()) query.test(*fixture);
+    if (!fixture->GetBody()->IsEnabled()) query.test(*fixture, fixture->GetBody()->GetTransform());
+  // And so are the triggers riding on dynamic bodies.
+  nearbyTriggers_.clear();
+  triggers_.overlapping(query.bounds(), nearbyTriggers_);
+  for (int member : nearbyTriggers_)
+    query.test(triggers_.fixtureOf(member), triggers_.transformOf(member));
   std::sort(out.begin(), out.end(),
             [](const Collider2D* a, const Collider2D* b) { return a->serial() < b->serial(); });
 }
@@ -202,17 +212,19 @@ void PhysicsWorld::removeBody(Rigidbody2D& rigidbody) {
   if (record.body) {
     // The colliders stay live: they move to another body at the next step, and their contacts
     // carry over to it.
-    for (b2Fixture* f = record.body->GetFixtureList(); f; f = f->GetNext()) {
-      ColliderRecord& c = recordOf(colliderOf(*f));
-      forgetContactsOf(c, true);
-      c.fixture = nullptr;
-      c.attached = false;
-      attachWaiting_ = true;
+    for (b2Body* body : {record.body, record.triggerBody}) {
+      if (!body) continue;
+      for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+        ColliderRecord& c = recordOf(colliderOf(*f));
+        forgetContactsOf(c, true);
+        c.fixture = nullptr;
+        c.attached = false;
+        attachWaiting_ = true;
+      }
     }
     rebuilding_ = true;
-    world_.DestroyBody(record.body);
+    destroyBodies(record);
     rebuilding_ = false;
-    record.body = nullptr;
   }
   eraseBodyRecord(index);
 }
@@ -252,6 +264,7 @@ void PhysicsWorld::eraseBodyRecord(int index) {
     bodies_[slot] = bodies_.back();
     BodyRecord& moved = bodies_[slot];
     if (moved.body) moved.body->GetUserData().pointer = slot;
+    if (moved.triggerBody) moved.triggerBody->GetUserData().pointer = slot;
     if (moved.rigidbody) moved.rigidbody->physicsIndex_ = index;
   }
   bodies_.pop_back();

@@ -180,8 +180,13 @@ bool PhysicsWorld::buildFixture(ColliderRecord& record, BodyRecord* owner) {
   def.isSensor = c.isTrigger;
   def.filter = filterOf(record.layer);
   def.userData.pointer = reinterpret_cast<std::uintptr_t>(&c);
-  record.fixture = owner->body->CreateFixture(&def);
+  // A trigger of a dynamic body rides on the body's body of triggers, out of Box2D's pairs.
+  const bool rides = c.isTrigger && owner->body->GetType() == b2_dynamicBody;
+  b2Body& holder = rides ? triggerBodyOf(*owner) : *owner->body;
+  record.fixture = holder.CreateFixture(&def);
+  record.built = ++fixturesBuilt_;
   record.bodyNode = owner->object;
+  if (rides) record.triggerMember = triggers_.track(*record.fixture, *owner->body);
   trackKinematic(record);
   owner->massStale = true;
   // New contacts are looked for only around bodies that are awake.

@@ -8,6 +8,7 @@
 //   contacts.cpp         Box2D's contact callbacks, the kinematic pass, interrupted contacts,
 //                        delivery
 //   kinematic_pairs.h    the pairs Box2D does not make (kinematic and static bodies)
+//   dynamic_triggers.h   the contacts of triggers on dynamic bodies, kept out of Box2D's pairs
 #include <box2d/box2d.h>
 
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/collision_matrix.h"
 #include "engine/physics/contact_pair.h"
+#include "engine/physics/dynamic_triggers.h"
 #include "engine/physics/kinematic_pairs.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/ref.h"
@@ -109,6 +111,8 @@ struct BodyRecord {
   b2Vec2 held{0, 0};  // the coordinates frozen axes keep through a step
   bool massStale = true;
   bool moved = false;  // a kinematic or static body placed anew since the last kinematic pass
+  // The disabled body that holds the triggers riding on this dynamic body, once it has had one.
+  b2Body* triggerBody = nullptr;
 };
 
 struct ColliderRecord {
@@ -120,10 +124,14 @@ struct ColliderRecord {
   ShapeSource source;
   int layer = 0;
   int kinematicProxy = -1;  // in the kinematic pass while on a kinematic or static body
+  int triggerMember = -1;   // in the dynamic triggers' pass while a trigger of a dynamic body
+  int interrupted = 0;      // how many of the interrupted contacts name it
+  std::uint32_t built = 0;  // when its fixture was made, counted in fixtures: Box2D's order
 };
 
 /// A contact that began or ended, waiting to be told. `partyA` and `partyB` are the objects
-/// carrying the bodies (or the colliders' own objects when the colliders have no rigid body).
+/// carrying the bodies (or the colliders' own objects when the colliders have no rigid body),
+/// which a collision names; a trigger contact leaves them empty.
 struct ContactEvent {
   ContactPair pair;
   ObjectRef partyA, partyB;
@@ -181,6 +189,10 @@ class PhysicsWorld final : b2ContactListener, b2ContactFilter {
 
   // --- Bodies (bodies.cpp) ---------------------------------------------------------------
   void createBody(BodyRecord& record, int index);
+  /// The body that holds the triggers riding on `record`'s dynamic body, made when first asked.
+  b2Body& triggerBodyOf(BodyRecord& record);
+  /// Takes `record`'s body down with the body of its triggers.
+  void destroyBodies(BodyRecord& record);
   /// Moves every body whose node game code moved since the last step to its node.
   void followNodes();
   /// Hands changed Rigidbody2D fields to Box2D and readies the frozen axes.
@@ -191,7 +203,11 @@ class PhysicsWorld final : b2ContactListener, b2ContactFilter {
   /// Writes the placements of the bodies Box2D moved back to their nodes.
   void writeBackToNodes();
   void changeType(BodyRecord& record, b2BodyType type);
+  /// After a body turned dynamic or stopped being dynamic: its triggers move onto the body of
+  /// triggers or back, their contacts carried over.
+  void rehomeTriggers(BodyRecord& record);
   void applyMass(BodyRecord& record);
+  b2MassData massWithTriggers(BodyRecord& record);
 
   // --- Shapes (shapes.cpp) ---------------------------------------------------------------
   /// Rebuilds fixtures whose collider fields or node scale changed, refilters changed layers.
@@ -213,6 +229,9 @@ class PhysicsWorld final : b2ContactListener, b2ContactFilter {
   /// pass's contacts are interrupted, not ended.
   void forgetContactsOf(ColliderRecord& record, bool rebuild);
   void wakeInterrupted();
+  /// Adds `pair` to the interrupted contacts, and counts it for both its colliders.
+  void interrupt(const ContactPair& pair);
+  void countInterrupted(const ContactPair& pair, int change);
   /// Tells every waiting contact to the components, in order; contacts added meanwhile too.
   void deliver();
 
@@ -226,13 +245,19 @@ class PhysicsWorld final : b2ContactListener, b2ContactFilter {
   void followMovedBodies();
   /// The kinematic pass after Box2D's step: follows the bodies that moved, queues the contacts.
   void findKinematicContacts();
+  /// The dynamic triggers' contacts at the placements the step starts from, kept for the
+  /// step's events (queueTriggerContacts).
+  void findTriggerContacts();
+  void queueTriggerContacts();
 
   b2World world_;
   CollisionMatrix matrix_;
   std::vector<BodyRecord> bodies_;
   std::vector<ColliderRecord> colliders_;
-  std::vector<Rigidbody2D*> newBodies_;  // scratch of attachPending
-  std::vector<GameObject*> walk_;        // scratch of attachPending
+  std::vector<Rigidbody2D*> newBodies_;   // scratch of attachPending
+  std::vector<GameObject*> walk_;         // scratch of attachPending
+  std::vector<Collider2D*> rehoming_;     // scratch of rehomeTriggers
+  std::vector<b2Fixture*> massFixtures_;  // scratch of massWithTriggers
   bool attachWaiting_ = false;
   // The fixtures of kinematic and static bodies, which Box2D pairs with nothing but dynamic
   // bodies, and their contacts.
@@ -240,6 +265,13 @@ class PhysicsWorld final : b2ContactListener, b2ContactFilter {
   std::vector<KinematicPairs::Change> kinematicChanges_;  // scratch of findKinematicContacts
   std::vector<ContactPair> dropped_;                      // scratch of forgetContactsOf
   std::vector<b2Fixture*> nearby_;                        // scratch of overlapCircle
+  // Triggers on dynamic bodies, which Box2D's pair finding never sees, and their contacts.
+  DynamicTriggers triggers_{matrix_};
+  std::vector<b2Fixture*> triggerPartners_;              // scratch of findTriggerContacts
+  std::vector<DynamicTriggers::Change> triggerChanges_;  // found before the step, told after
+  std::vector<int> nearbyTriggers_;                      // scratch of overlapCircle
+  int triggerBodies_ = 0;
+  std::uint32_t fixturesBuilt_ = 0;
 
   std::vector<ContactEvent> events_;
   // Contacts ended by our own rebuilding (a body added or removed, a shape changed, a static
