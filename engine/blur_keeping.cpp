@@ -1,6 +1,5 @@
 #include "engine/blur_keeping.h"
 
-#include <cstdint>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string_view>
@@ -22,7 +21,6 @@ class Look {
   void add(std::uint64_t v) {
     for (int i = 0; i < 8; ++i) byte(static_cast<unsigned char>(v >> (8 * i)));
   }
-  // The float's bits; by memcpy, since the browser build's C++ library has no std::bit_cast.
   void add(float v) {
     std::uint32_t bits = 0;
     std::memcpy(&bits, &v, sizeof bits);

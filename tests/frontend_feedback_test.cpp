@@ -474,6 +474,21 @@ TEST_F(Feedback, APortraitScreenHoldsTheLevelUntilThePlayerResumesInLandscape) {
   EXPECT_EQ(world.runtime.clock().timeScale(), 1.0f);
 }
 
+// Turned upright in the middle of a level and back: the submarines at sea are all still there
+// (the narrow upright view would otherwise have sent those near the sides out of view, and so out
+// of play, while the game stood paused).
+TEST_F(Feedback, TurningThePhoneUprightAndBackLosesNoSubmarine) {
+  startGame();
+  play(12.0);
+  const int atSea = object("Enemys").childCount();
+  ASSERT_GE(atSea, 2);
+  world.platform.screen = {720, 1280};
+  frames(120);
+  world.platform.screen = {1280, 720};
+  frames(10);
+  EXPECT_EQ(object("Enemys").childCount(), atSea);
+}
+
 // The home menu's focus ring frames a ship card over its picture but beneath what lies on it, so
 // that a "NEW" badge on the card's corner reads over the ring.
 class FocusRing : public Feedback, public ::testing::WithParamInterface<int> {};
