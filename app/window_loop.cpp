@@ -21,7 +21,8 @@ struct PageLoop {
 }  // namespace
 
 // A page must give the browser its thread back between frames: the browser calls the frame at
-// each animation frame (a fps of 0), and main returns without ending the program.
+// each animation frame (a fps of 0), and main returns without ending the program. When the game
+// ends (the home menu's quit), the page is told, once the game has let go of the canvas.
 int runWindowLoop(WindowFrame frame, FramePacer&) {
   auto* loop = new PageLoop{std::move(frame), Clock::now() - std::chrono::milliseconds(16)};
   emscripten_set_main_loop_arg(
@@ -33,6 +34,8 @@ int runWindowLoop(WindowFrame frame, FramePacer&) {
         if (self->frame(seconds, 0)) {
           emscripten_cancel_main_loop();
           delete self;
+          // A page cannot close itself: it offers the player to start again instead.
+          EM_ASM(if (Module['ironwakeEnded']) Module['ironwakeEnded']());
         }
       },
       loop, 0, false);

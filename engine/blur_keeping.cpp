@@ -1,6 +1,6 @@
 #include "engine/blur_keeping.h"
 
-#include <bit>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
@@ -21,7 +21,11 @@ class Look {
   void add(std::uint64_t v) {
     for (int i = 0; i < 8; ++i) byte(static_cast<unsigned char>(v >> (8 * i)));
   }
-  void add(float v) { add(static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(v))); }
+  void add(float v) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    add(static_cast<std::uint64_t>(bits));
+  }
   void add(int v) { add(static_cast<std::uint64_t>(static_cast<std::uint32_t>(v))); }
   void add(bool v) { add(static_cast<std::uint64_t>(v)); }
   void add(std::string_view text) {

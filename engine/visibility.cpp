@@ -39,11 +39,9 @@ void Visibility::update() {
     camera_ = nullptr;
     for (GameObject* root : runtime_.scene().roots()) collect(*root);
   }
+  if (!screen_ || runtime_.clock().timeScale() > 0) screen_ = runtime_.platform().screenSize();
   Rect view;
-  if (camera_) {
-    const ScreenSize screen = runtime_.platform().screenSize();
-    view = camera_->view(screen.width, screen.height);
-  }
+  if (camera_) view = camera_->view(screen_->width, screen_->height);
 
   changes_.clear();
   nowVisible_.clear();

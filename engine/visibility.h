@@ -1,9 +1,11 @@
 #pragma once
 // Visibility: renderers raise became-visible and became-invisible against the camera's view.
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/ref.h"
+#include "engine/screen.h"
 
 namespace engine {
 
@@ -22,7 +24,10 @@ class Runtime;
 /// Renderer::isVisible and raises onBecameVisible() or onBecameInvisible() on every component of
 /// the renderer's object. A visible renderer that is disabled or removed becomes invisible and
 /// its object, while active, is told; one whose object is switched off or removed just stops
-/// being visible, as switched-off objects hear nothing.
+/// being visible, as switched-off objects hear nothing. While the time scale is 0 the screen size
+/// is the one of the last frame with time running: nothing moves then, and a screen turned or
+/// resized meanwhile (a phone held upright behind a paused game) must not take anything out of
+/// play.
 class Visibility {
  public:
   explicit Visibility(Runtime& runtime) : runtime_(runtime) {}
@@ -53,6 +58,7 @@ class Visibility {
   // hierarchy: most frames change nothing, and walking every object would be most of the pass.
   std::vector<Renderer*> renderers_;
   const Camera* camera_ = nullptr;
+  std::optional<ScreenSize> screen_;  // the screen the view is taken for
   bool stale_ = true;
   std::vector<Seen> visible_;  // the renderers visible after the last update
   // Scratch of update(), kept to spare the allocations.

@@ -13,7 +13,8 @@ namespace game {
 void GoalCounter::declare(engine::ClassBuilder<GoalCounter>& c) {
   c.required("group", &GoalCounter::group)
       .required("label", &GoalCounter::label)
-      .field("warning", &GoalCounter::warning);
+      .field("warning", &GoalCounter::warning)
+      .field("resultPanels", &GoalCounter::resultPanels);
 }
 
 int GoalCounter::toSink(int targetKill, int deathCount) {
@@ -33,8 +34,19 @@ int GoalCounter::leftAtSea() const {
   return afloat;
 }
 
+bool GoalCounter::levelOver() const {
+  return std::any_of(resultPanels.begin(), resultPanels.end(), [](const engine::ObjectRef& panel) {
+    return panel && panel->activeInHierarchy();
+  });
+}
+
 void GoalCounter::update() {
   if (!language_) language_ = Language::of(*this);
+  if (levelOver()) {
+    shown_ = shownAtSea_ = -1;  // written afresh when the next level starts
+    label->text.clear();
+    return;
+  }
   const int left = toSink(group->TargetKill, group->deathCount);
   // At 0 the boss phase has begun: the boss warning and then the bosses' hull take this place,
   // and after them the count of what still keeps the sea from being clear.

@@ -212,6 +212,70 @@ TEST_F(Feedback, TheLevelLabelKeepsClearOfTheHullFrameAndTheBombStock) {
   }
 }
 
+// A lost level leaves the line blank while the defeat panel shows (it would lie on the panel's
+// top edge), and the next attempt counts afresh.
+TEST_F(Feedback, TheSubsLeftLineIsBlankWhileTheDefeatPanelShows) {
+  startGame();
+  play(1.0);
+  sink(2);
+  play(0.1);
+  const std::string counting = text("FeedbackCanvas/ToSink");
+  ASSERT_NE(counting, "");
+  hud->OnGameOver();
+  play(0.1);
+  ASSERT_TRUE(hud->gameOverUIG->activeInHierarchy());
+  EXPECT_EQ(text("FeedbackCanvas/ToSink"), "");
+  play(3.0);
+  hud->StartLevel();
+  play(0.5);
+  EXPECT_EQ(text("FeedbackCanvas/ToSink"),
+            "Subs to sink: " + std::to_string(group().TargetKill + 1));
+}
+
+// The line of subs left, at its longest, keeps an eighth of a bomb icon of clear sky between it
+// and the bomb stock and the hull frame, also on the narrow 4:3 screen. (English is the widest
+// of the three languages here; the extent is taken with the fixed-advance metrics, as above.)
+TEST_F(Feedback, TheSubsLeftLineKeepsClearOfTheBombStockAndTheHullFrame) {
+  startGame();
+  auto& label = *object("FeedbackCanvas/ToSink").getComponent<engine::TextLabel>();
+  for (const char* longest : {"Subs to sink: 99", "Subs still at sea: 99"})
+    for (const engine::ScreenSize screen :
+         {engine::ScreenSize{1280, 720}, engine::ScreenSize{2400, 1080},
+          engine::ScreenSize{1024, 768}}) {
+      SCOPED_TRACE(std::string(longest) + " at " + std::to_string(screen.width) + "x" +
+                   std::to_string(screen.height));
+      label.text = longest;
+      const engine::UiLayout layout(world.scene(), screen);
+      const auto box = [&](const char* path) {
+        const engine::UiNode* node = layout.find(object(path));
+        EXPECT_NE(node, nullptr) << path;
+        const engine::Vec2 a = node->toPixels.apply(node->min), b = node->toPixels.apply(node->max);
+        return std::pair{engine::Vec2{std::min(a.x, b.x), std::min(a.y, b.y)},
+                         engine::Vec2{std::max(a.x, b.x), std::max(a.y, b.y)}};
+      };
+      const engine::UiNode* line = layout.find(object("FeedbackCanvas/ToSink"));
+      ASSERT_NE(line, nullptr);
+      engine::Vec2 l0{1e9f, 1e9f}, l1{-1e9f, -1e9f};
+      for (const engine::UiVertex& v : label.buildMesh()) {
+        const engine::Vec2 p =
+            line->toPixels.apply(line->min + engine::Vec2{v.position.x, v.position.y});
+        l0 = {std::min(l0.x, p.x), std::min(l0.y, p.y)};
+        l1 = {std::max(l1.x, p.x), std::max(l1.y, p.y)};
+      }
+      const float margin = box("Hud/BombIcon").second.x - box("Hud/BombIcon").first.x;
+      for (const char* hudItem : {"Hud/BombIcon", "Hud/BombIcon/Count", "Hud/HpFrame"}) {
+        auto [b0, b1] = box(hudItem);
+        b0 = b0 - engine::Vec2{margin, margin} * 0.125f;
+        b1 = b1 + engine::Vec2{margin, margin} * 0.125f;
+        const bool overlap = l0.x < b1.x && b0.x < l1.x && l0.y < b1.y && b0.y < l1.y;
+        EXPECT_FALSE(overlap) << "the line (x " << l0.x << " to " << l1.x << ", y " << l0.y
+                              << " to " << l1.y << ") comes within an eighth of an icon of "
+                              << hudItem << " (x " << b0.x << " to " << b1.x << ", y " << b0.y
+                              << " to " << b1.y << ")";
+      }
+    }
+}
+
 // The red "BOSS" beside the boss's hull bar stays readable on the palest sky it can lie on, a
 // sunset cloud: whatever solid fills are drawn under its letters give the two colours a contrast
 // ratio of at least 4.5 (the usual bar for small text).
@@ -408,6 +472,21 @@ TEST_F(Feedback, APortraitScreenHoldsTheLevelUntilThePlayerResumesInLandscape) {
   hud->OnPauseAndPlay(false);
   play(0.5);
   EXPECT_EQ(world.runtime.clock().timeScale(), 1.0f);
+}
+
+// Turned upright in the middle of a level and back: the submarines at sea are all still there
+// (the narrow upright view would otherwise have sent those near the sides out of view, and so out
+// of play, while the game stood paused).
+TEST_F(Feedback, TurningThePhoneUprightAndBackLosesNoSubmarine) {
+  startGame();
+  play(12.0);
+  const int atSea = object("Enemys").childCount();
+  ASSERT_GE(atSea, 2);
+  world.platform.screen = {720, 1280};
+  frames(120);
+  world.platform.screen = {1280, 720};
+  frames(10);
+  EXPECT_EQ(object("Enemys").childCount(), atSea);
 }
 
 // The home menu's focus ring frames a ship card over its picture but beneath what lies on it, so

@@ -4,7 +4,8 @@
 //
 //   The test scene                   GameScene
 //   Scene set-up                     ScreenShape (match value, blur size), FirstRunGuide
-//   Home menu                        ShipChoice, NewMarkers, MusicSwitch, MenuButtons
+//   Home menu                        ShipChoice, NewMarkers, MusicSwitch, MenuButtons,
+//                                    HomeMenuTexts
 //   Both overlays on screen          Taps
 #include <gtest/gtest.h>
 
@@ -487,6 +488,87 @@ TEST_F(GameScene, ATapOnTheHomeControlLeavesTheMenuOpen) {
   EXPECT_NE(find("Hud/HomeMenu"), nullptr);
   EXPECT_FALSE(game::CanvaScr::isRuning);
 }
+
+// --- Home menu: where its texts sit -------------------------------------------------------------
+
+// A rectangle on the screen in pixels (y down).
+struct Box {
+  engine::Vec2 min, max;
+};
+Box onScreen(const engine::UiNode& node, engine::Vec2 a, engine::Vec2 b) {
+  const engine::Vec2 p = node.toPixels.apply(a), q = node.toPixels.apply(b);
+  return {{std::min(p.x, q.x), std::min(p.y, q.y)}, {std::max(p.x, q.x), std::max(p.y, q.y)}};
+}
+bool inside(const Box& inner, const Box& outer) {
+  return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.max.x <= outer.max.x &&
+         inner.max.y <= outer.max.y;
+}
+bool apart(const Box& a, const Box& b) {
+  return a.max.x <= b.min.x || b.max.x <= a.min.x || a.max.y <= b.min.y || b.max.y <= a.min.y;
+}
+
+class HomeMenuTexts : public GameScene, public ::testing::WithParamInterface<std::string> {
+ protected:
+  const engine::UiNode& node(const engine::UiLayout& layout, const std::string& pathInMenu) {
+    const engine::UiNode* found = layout.find(*find("Hud/HomeMenu/" + pathInMenu));
+    EXPECT_NE(found, nullptr) << pathInMenu;
+    static const engine::UiNode none;
+    return found ? *found : none;
+  }
+  Box rect(const engine::UiLayout& layout, const std::string& pathInMenu) {
+    const engine::UiNode& n = node(layout, pathInMenu);
+    return onScreen(n, n.min, n.max);
+  }
+  // Where a label's letters lie, with the fixed-advance metrics: every glyph a full em high and
+  // 0.6 em wide, a little more than the game's font takes.
+  Box letters(const engine::UiLayout& layout, const std::string& pathInMenu) {
+    const engine::UiNode& n = node(layout, pathInMenu);
+    const auto* label = find("Hud/HomeMenu/" + pathInMenu)->getComponent<engine::TextLabel>();
+    Box box{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+    for (const engine::UiVertex& v : label->buildMesh()) {
+      const Box at = onScreen(n, n.min + engine::Vec2{v.position.x, v.position.y},
+                              n.min + engine::Vec2{v.position.x, v.position.y});
+      box = {{std::min(box.min.x, at.min.x), std::min(box.min.y, at.min.y)},
+             {std::max(box.max.x, at.max.x), std::max(box.max.y, at.max.y)}};
+    }
+    EXPECT_FALSE(label->text.empty()) << pathInMenu;
+    return box;
+  }
+};
+
+// Each card's hull and speed sit inside the dark strip drawn for them, and the merit line keeps
+// clear of the panel's header (its waves reach 150 units down the 700 of art/ui/home_bg.svg), of
+// the ship cards and of the menu buttons: in every language, on every landscape screen.
+TEST_P(HomeMenuTexts, StatsSitInTheirStripAndTheMeritLineKeepsClear) {
+  start({}, {}, GetParam());
+  openHome();
+  world_->frames(2);
+  for (const engine::ScreenSize screen :
+       {engine::ScreenSize{1280, 720}, engine::ScreenSize{2400, 1080},
+        engine::ScreenSize{1024, 768}}) {
+    SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
+    const engine::UiLayout layout(world_->scene(), screen);
+    for (const std::string ship : {"Ship0", "Ship1", "Ship2"})
+      for (const char* stat : {"Hull", "Speed"}) {
+        const std::string label = "Panel/Ships/" + ship + "/" + stat;
+        EXPECT_TRUE(inside(letters(layout, label), rect(layout, "Panel/Ships/" + ship + "/Stats")))
+            << label << " spills out of its strip";
+      }
+    const Box merit = letters(layout, "Panel/Merit");
+    const engine::UiNode& panel = node(layout, "Panel");
+    const float headerBottom = onScreen(panel, {0, 350 - 150}, {0, 350 - 150}).min.y;
+    EXPECT_GE(merit.min.y, headerBottom) << "the merit line lies on the header's waves";
+    for (const char* neighbour :
+         {"Panel/Ships/Ship0", "Panel/Ships/Ship1", "Panel/Ships/Ship2", "Panel/Menu/Music",
+          "Panel/Menu/Leaderboard", "Panel/Menu/Store", "Panel/Menu/Quit"})
+      EXPECT_TRUE(apart(merit, rect(layout, neighbour)))
+          << "the merit line lies over " << neighbour;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, HomeMenuTexts,
+                         ::testing::Values("English", "ChineseSimplified", "ChineseTraditional"),
+                         [](const auto& p) { return p.param; });
 
 // --- The victory panel on the game scene -------------------------------------------------------
 

@@ -392,7 +392,7 @@ INSTANTIATE_TEST_SUITE_P(Moments, Background,
 
 struct KeyCase {
   const char* name;
-  const char* screen;             // play, paused, home, guide, victory
+  const char* screen;             // play, paused, home, guide, victory, portrait
   std::vector<std::string> keys;  // "pad:x" for a controller button
   std::function<bool(Player&)> expected;
 };
@@ -406,6 +406,7 @@ TEST_P(Keys, DoWhatThePlayerExpectsOnTheTopMostPanel) {
   const KeyCase& c = GetParam();
   const std::string screen = c.screen;
   Player player(screen != "guide");
+  if (screen == "portrait") player.world.platform.screen = {720, 1280};
   ASSERT_NO_FATAL_FAILURE(player.inGame());
   player.play(2.5);
   if (screen == "paused") player.hud().OnPauseAndPlay(true);
@@ -508,7 +509,24 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"SpacePressesNext",
                 "victory",
                 {"Space"},
-                [](Player& p) { return !p.shows("Hud/Victory"); }}),
+                [](Player& p) { return !p.shows("Hud/Victory"); }},
+        // The turn-your-phone cover hides the pause panel: nothing beneath it is pressed.
+        KeyCase{"ReturnDoesNotResumeBeneathThePortraitCover",
+                "portrait",
+                {"Return"},
+                [](Player& p) { return p.paused(); }},
+        KeyCase{"EscapeDoesNotResumeBeneathThePortraitCover",
+                "portrait",
+                {"Escape"},
+                [](Player& p) { return p.paused(); }},
+        KeyCase{"PadStartDoesNotResumeBeneathThePortraitCover",
+                "portrait",
+                {"pad:start"},
+                [](Player& p) { return p.paused(); }},
+        KeyCase{"HDoesNotOpenHomeBeneathThePortraitCover",
+                "portrait",
+                {"H"},
+                [](Player& p) { return p.paused() && !homeOpen(p); }}),
     [](const auto& p) { return std::string(p.param.name); });
 
 // A key held through a panel is let go where it was pressed: the ship does not sail on.

@@ -44,6 +44,9 @@ struct FrameCase {
   const char* language;
   int level;
   std::function<void(engine::Runtime&)> stage;  // after the level's start, before the shot
+  // A background blur is a dozen blended copies whose rounding differs a little on each
+  // renderer: no pixel by more than the tolerance, but a mean of about 6.4 here.
+  double maxMeanDifference = kMaxMeanDifference;
 };
 
 std::ostream& operator<<(std::ostream& out, const FrameCase& c) {
@@ -178,8 +181,10 @@ TEST_P(GpuRender, OpenGlEs2DrawsTheFrameTheSoftwareRendererDraws) {
       << GetParam().name << ": " << differing << " pixels differ by more than " << kChannelTolerance
       << "; shots kept in " << folder_.string();
   const double mean = sum / (3 * pixels);
-  EXPECT_LE(mean, kMaxMeanDifference) << GetParam().name << ": shots kept in " << folder_.string();
-  if (share > kMaxDifferingShare || mean > kMaxMeanDifference) folder_.clear();  // kept for a look
+  EXPECT_LE(mean, GetParam().maxMeanDifference)
+      << GetParam().name << ": shots kept in " << folder_.string();
+  if (share > kMaxDifferingShare || mean > GetParam().maxMeanDifference)
+    folder_.clear();  // kept for a look
   std::cout << GetParam().name << ": " << 100 * share << " % of the pixels differ by more than "
             << kChannelTolerance << ", mean channel difference " << mean << "\n";
 }
@@ -208,6 +213,15 @@ INSTANTIATE_TEST_SUITE_P(
                         true);
                     play(r, 30);
                   }},
+        // The pause panel over its blur, drawn from the kept frame for the last 29 frames.
+        FrameCase{"Paused", "English", 1,
+                  [](engine::Runtime& r) {
+                    play(r, 60);
+                    r.scene().findByPath("Hud")->getComponent<game::CanvaScr>()->OnPauseAndPlay(
+                        true);
+                    play(r, 30);
+                  },
+                  8},
         FrameCase{"ChineseText", "ChineseSimplified", 3,
                   [](engine::Runtime& r) {
                     engine::Scene& scene = r.scene();

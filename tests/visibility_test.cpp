@@ -63,6 +63,26 @@ TEST(Visibility, ANodeLeavesTheViewWhereTheScreensShapeSays) {
   }
 }
 
+// While time stands still the view stays as time last saw it: a phone turned upright behind the
+// paused game's cover (a view 2.8 units across instead of 8.9) and back again, or a window
+// resized meanwhile, sends nothing out of view. Once time runs, the screen's shape counts again.
+TEST(Visibility, AScreenTurnedWhileTimeStandsStillTakesNothingOutOfView) {
+  Sea sea({1280, 720}, 8);
+  sea.world.frames(1);
+  ASSERT_EQ(sea.log->lines, (Lines{"visible"}));
+  sea.world.runtime.clock().setTimeScale(0);
+  sea.world.platform.screen = {720, 1280};
+  sea.world.frames(3);
+  sea.world.platform.screen = {1280, 720};
+  sea.world.frames(1);
+  sea.world.runtime.clock().setTimeScale(1);
+  sea.world.frames(1);
+  EXPECT_EQ(sea.log->lines, (Lines{"visible"}));
+  sea.world.platform.screen = {720, 1280};
+  sea.world.frames(1);
+  EXPECT_EQ(sea.log->lines, (Lines{"visible", "invisible"})) << "time running";
+}
+
 // Whatever takes a visible renderer away, it is no longer visible; its object is told while it
 // is still active.
 TEST(Visibility, ARendererTakenAwayWhileVisibleBecomesInvisible) {

@@ -13,7 +13,10 @@
 //    and starts at the saved level, 2; with no network it starts again, from the worker's cache.
 // 6. Portrait: the game asks to turn the phone (and pauses), and the cover goes when it is turned back.
 // 7. A damaged store is set aside and the game starts from the defaults.
-// 8. Level 30's frames, from a store that holds level 30: the interval between animation frames,
+// 8. Quit in the home menu: the page cannot close, so it offers a button that starts the game
+//    again, and a tap on it does.
+// 9. A phone set to Traditional Chinese: the page's own words, before the game draws, are in it.
+// 10. Level 30's frames, from a store that holds level 30: the interval between animation frames,
 //    the page's frame callback and the game's own frame phases, with the canvas at the page's
 //    bound on the pixel ratio and at the device's full ratio (?pixel-ratio=full).
 // Screenshots of each step go to SHOTS-FOLDER. Any failed check ends the run with exit code 1.
@@ -254,7 +257,43 @@ async function main() {
     check(warnings.some(line => line.startsWith('the preferences file /save/prefs.json is damaged')),
           'the console says so in the game\'s own words, without a prefix');
 
-    // 8. Level 30, at the page's bound on the pixel ratio and at the device's full ratio.
+    // 8. Quit, then play again.
+    state = await until(page, 'the game scene to quit from', s => has(s, 'CanvaScr') && 'Hud/Home' in s.controls);
+    let at = control(state, 'Hud/Home');
+    await page.touchscreen.tap(at.x, at.y);
+    state = await until(page, 'the home menu', s => 'Hud/HomeMenu/Panel/Menu/Quit' in s.controls);
+    await sleep(300);  // the menu's entrance
+    at = control(state, 'Hud/HomeMenu/Panel/Menu/Quit');
+    await page.touchscreen.tap(at.x, at.y);
+    await page.waitForFunction(() => document.body.classList.contains('ended'), {timeout: 10000})
+      .catch(() => {});
+    const again = await page.$('#again');
+    const box = again && await again.boundingBox();
+    await page.screenshot({path: join(shots, 'quit.png')});
+    check(box !== null, 'after quit the page offers to play again');
+    await Promise.all([page.waitForNavigation(),
+                       page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2)]);
+    await until(page, 'the game back after play again', s => has(s, 'CanvaScr'), 30);
+    check(true, 'a tap on it starts the game again');
+
+    // 9. The page's own words in the phone's language.
+    const chinese = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: 'new',
+                                            args: [...args, '--lang=zh-TW', '--accept-lang=zh-TW'],
+                                            protocolTimeout: 120000});
+    try {
+      const zh = await chinese.newPage();
+      await zh.setViewport({...phone, width: phone.height, height: phone.width});
+      await zh.goto(server.url);
+      const shown = await zh.evaluate(() => [document.getElementById('loading')?.textContent ?? '',
+                                             document.getElementById('turn').textContent.trim(),
+                                             document.getElementById('again').getAttribute('aria-label')]);
+      check(shown[1] === '請把手機橫過來' && shown[2] === '再玩一次' && !shown[0].startsWith('Loading'),
+            `a phone in Traditional Chinese reads the page in it (${shown.join(' | ')})`);
+    } finally {
+      await chinese.close();
+    }
+
+    // 10. Level 30, at the page's bound on the pixel ratio and at the device's full ratio.
     report.level30 = {};
     for (const [name, query] of [[`ratio ${canvasRatio}`, ''], ['full ratio', '&pixel-ratio=full']]) {
       await page.evaluate(() => {

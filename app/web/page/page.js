@@ -1,11 +1,34 @@
 // The page around the game:
+//   0. its own few words, shown before the game draws, in the language the game starts in;
 //   1. its command line, from the address (?autopilot=1&seed=7 is --autopilot --seed 7);
 //   2. its saves, in IndexedDB: read before the game starts, written through at every flush;
 //   3. the phone's screen: the first touch goes fullscreen, locks landscape and starts the sound;
-//   4. a look at the game for tests (window.ironwake), and offline starts (sw.js).
+//   4. a look at the game for tests (window.ironwake), and offline starts (sw.js);
+//   5. the game's end (the home menu's quit): a page cannot close itself, so it offers a button
+//      that starts the game again.
 (function () {
   'use strict';
   const saveFolder = '/save';
+
+  // --- 0. The page's own words -------------------------------------------------------------------
+  // The game's language: ?lang=..., else the browser's (Chinese by script, as the game tells it).
+  const pageWords = {
+    English: {tag: 'en', loading: 'Loading…', turn: 'Turn your phone', again: 'Play again'},
+    ChineseSimplified: {tag: 'zh-Hans', loading: '加载中…', turn: '请把手机横过来', again: '再玩一次'},
+    ChineseTraditional: {tag: 'zh-Hant', loading: '載入中…', turn: '請把手機橫過來', again: '再玩一次'},
+  };
+  function pageLanguage() {
+    const asked = new URLSearchParams(location.search).get('lang');
+    if (asked && pageWords[asked]) return asked;
+    const locale = (navigator.language || '').toLowerCase();
+    if (!locale.startsWith('zh')) return 'English';
+    return /-(hant|tw|hk|mo)(-|$)/.test(locale) ? 'ChineseTraditional' : 'ChineseSimplified';
+  }
+  const words = pageWords[pageLanguage()];
+  document.documentElement.lang = words.tag;
+  document.getElementById('loading').textContent = words.loading;
+  document.getElementById('turn-words').textContent = words.turn;
+  document.getElementById('again').setAttribute('aria-label', words.again);
 
   // --- 1. Command line ---------------------------------------------------------------------------
   const flags = new Set(['autopilot', 'frame-stats']);
@@ -97,6 +120,7 @@
     ironwakeDumped: text => dumpWaiters.splice(0).forEach(resolve => resolve(JSON.parse(text))),
     ironwakeStatsWanted: null,
     ironwakeStats: text => statsWaiters.splice(0).forEach(resolve => resolve(JSON.parse(text))),
+    ironwakeEnded: showEnded,
     preMainLoop: () => { frameStart = performance.now(); },
     postMainLoop: () => {
       const now = performance.now();
@@ -130,6 +154,14 @@
       return gl ? gl.getParameter(gl.VERSION) : null;
     },
   };
+
+  // --- 5. The game's end ------------------------------------------------------------------------
+  function showEnded() {
+    if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(() => {});
+    document.body.classList.add('ended');
+    document.getElementById('again').focus();
+  }
+  document.getElementById('again').addEventListener('click', () => location.reload());
 
   if ('serviceWorker' in navigator && location.protocol !== 'file:')
     addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
