@@ -67,14 +67,17 @@ std::string displayName() {
   return {};
 }
 
-// Frames of 1/60 s. The test display's focus comes and goes as windows open (there is no window
-// manager): those events are dropped, or the game would pause as for a player who looked away.
+// The test display's focus comes and goes as the cases' windows open side by side (there is no
+// window manager): those events are kept out of the queue as SDL makes them, or the game would
+// pause as for a player who looked away. (Flushed before each frame instead, one that came
+// between the flush and the frame's own read of the queue still paused a case now and then.)
+int dropWindowEvents(void*, SDL_Event* event) {
+  return event->type == SDL_WINDOWEVENT ? 0 : 1;
+}
+
+// Frames of 1/60 s.
 void play(engine::Runtime& runtime, int frames) {
-  for (int i = 0; i < frames; ++i) {
-    SDL_PumpEvents();
-    SDL_FlushEvent(SDL_WINDOWEVENT);
-    runtime.frame(1.0 / 60);
-  }
+  for (int i = 0; i < frames; ++i) runtime.frame(1.0 / 60);
 }
 
 class GpuRender : public ::testing::TestWithParam<FrameCase> {
@@ -154,7 +157,11 @@ TEST_P(GpuRender, OpenGlEs2DrawsTheFrameTheSoftwareRendererDraws) {
     if (!platform || platform->rendererName() != "opengles2")
       GTEST_SKIP() << "no OpenGL ES 2 window on display " << display << ": " << diagnostics_.str()
                    << SDL_GetError();
+    SDL_SetEventFilter(dropWindowEvents, nullptr);
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_WINDOWEVENT);  // those from before the filter
     gpu = shoot(*platform, "opengles2.png");
+    SDL_SetEventFilter(nullptr, nullptr);
   }
   ASSERT_TRUE(software && gpu);
   ASSERT_EQ(gpu->w, software->w);
