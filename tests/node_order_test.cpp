@@ -42,6 +42,12 @@ std::vector<GameObject*> makeChildren(engine::Scene& scene, GameObject& parent, 
   return children;
 }
 
+// One of `live` picked at random, or null when there is none.
+GameObject* anyOf(const std::vector<engine::ObjectRef>& live, engine::Random& random) {
+  if (live.empty()) return nullptr;
+  return live[static_cast<std::size_t>(random.range(0, static_cast<int>(live.size())))].get();
+}
+
 // The same removals from six top-level objects and from six children of one parent.
 TEST(NodeOrder, KeptAfterRemovalsInTheMiddleAndAtTheEnds) {
   struct Case {
@@ -194,11 +200,7 @@ TEST(NodeOrder, RootsAgreeWithAPlainListThroughRandomFrames) {
     const int changes = random.range(0, 12);
     for (int change = 0; change < changes; ++change) {
       const int kind = random.range(0, 4);
-      GameObject* some =
-          live.empty()
-              ? nullptr
-              : live[static_cast<std::size_t>(random.range(0, static_cast<int>(live.size())))]
-                    .get();
+      GameObject* some = anyOf(live, random);
       if (kind == 0 || !some) {
         GameObject& object = world.scene().createObject("o" + std::to_string(made++));
         live.push_back(object.ref());
@@ -304,11 +306,7 @@ TEST(NodeOrder, ChildrenAgreeWithPlainListsThroughRandomFrames) {
     const int changes = random.range(0, 16);
     for (int change = 0; change < changes; ++change) {
       const int kind = random.range(0, 4);
-      GameObject* some =
-          live.empty()
-              ? nullptr
-              : live[static_cast<std::size_t>(random.range(0, static_cast<int>(live.size())))]
-                    .get();
+      GameObject* some = anyOf(live, random);
       GameObject* target = parents[random.range(0, 2)];
       if (kind == 0 || !some) {
         GameObject& object = world.scene().createObject("o" + std::to_string(made++));

@@ -437,6 +437,40 @@ TEST(ResampledCopies, MatchTheRenderersOwnScaledTintedCopy) {
 
 namespace {
 
+// A frame of `width` × `height` in the window's pixel format, with a software renderer drawing on
+// it, cleared to a deep blue.
+struct SoftwareFrame {
+  SoftwareFrame(int width, int height)
+      : surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888),
+                &SDL_FreeSurface),
+        renderer(surface ? SDL_CreateSoftwareRenderer(surface.get()) : nullptr) {
+    EXPECT_NE(renderer, nullptr) << SDL_GetError();
+    if (!renderer) return;
+    SDL_SetRenderDrawColor(renderer, 20, 40, 200, 255);
+    SDL_RenderClear(renderer);
+  }
+  ~SoftwareFrame() {
+    if (renderer) SDL_DestroyRenderer(renderer);
+  }
+  SoftwareFrame(const SoftwareFrame&) = delete;
+  SoftwareFrame& operator=(const SoftwareFrame&) = delete;
+
+  /// What has been drawn, row after row.
+  std::vector<Uint32> pixels() {
+    SDL_RenderFlush(renderer);
+    std::vector<Uint32> all;
+    for (int y = 0; y < surface->h; ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                        y * surface->pitch);
+      all.insert(all.end(), row, row + surface->w);
+    }
+    return all;
+  }
+
+  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface;
+  SDL_Renderer* renderer;
+};
+
 struct BlendCase {
   const char* name;
   SDL_Color tint;
@@ -474,13 +508,9 @@ class BlendIntoFrame : public ::testing::TestWithParam<BlendCase> {
   // pixels or as before: copied from a resampled texture, or with SDL's own copy where that is
   // the cheaper way (one-to-one and untinted).
   std::vector<Uint32> draw(bool intoFrame) {
-    SurfacePtr frame(SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888),
-                     &SDL_FreeSurface);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(frame.get());
-    EXPECT_NE(renderer, nullptr) << SDL_GetError();
+    SoftwareFrame frame(kW, kH);
+    SDL_Renderer* renderer = frame.renderer;
     if (!renderer) return {};
-    SDL_SetRenderDrawColor(renderer, 20, 40, 200, 255);
-    SDL_RenderClear(renderer);
     SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer, 250, 180, 10, 90);  // under the picture, half clear
     const SDL_Rect under{0, 0, kW / 2, kH};
@@ -497,7 +527,7 @@ class BlendIntoFrame : public ::testing::TestWithParam<BlendCase> {
     quad.opaqueBottom = kOpaqueBottom;
     engine::sdl::ResampledCopies copies(renderer);
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, picture_.get());
-    if (intoFrame) copies.setTarget(frame.get());
+    if (intoFrame) copies.setTarget(frame.surface.get());
     if (!copies.draw(*picture_, quad, {kW, kH})) {
       EXPECT_FALSE(intoFrame) << "large enough to go straight into the frame";
       engine::sdl::drawTexturedQuad(renderer, texture, nullptr, quad, true);
@@ -505,13 +535,9 @@ class BlendIntoFrame : public ::testing::TestWithParam<BlendCase> {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);  // over it: must stay on top
     const SDL_Rect over{kW / 2 - 10, kH / 2 - 10, 20, 20};
     SDL_RenderFillRect(renderer, &over);
-    SDL_RenderFlush(renderer);
+    std::vector<Uint32> pixels = frame.pixels();
     copies.endFrame();
-    const auto* p = static_cast<const Uint32*>(frame->pixels);
-    std::vector<Uint32> pixels;
-    for (int y = 0; y < kH; ++y) pixels.insert(pixels.end(), p + y * kW, p + (y + 1) * kW);
     SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(renderer);
     return pixels;
   }
 
@@ -604,13 +630,9 @@ class SweptIntoFrame : public ::testing::TestWithParam<float> {
   // The frame with the gauge drawn at its rectangle: blended into the frame's pixels, or as SDL's
   // own triangles of the image's fill fan.
   std::vector<Uint32> draw(bool intoFrame) {
-    SurfacePtr frame(SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888),
-                     &SDL_FreeSurface);
-    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(frame.get());
-    EXPECT_NE(renderer, nullptr) << SDL_GetError();
+    SoftwareFrame frame(kW, kH);
+    SDL_Renderer* renderer = frame.renderer;
     if (!renderer) return {};
-    SDL_SetRenderDrawColor(renderer, 20, 40, 200, 255);
-    SDL_RenderClear(renderer);
     engine::Image image;
     image.fillMethod = engine::FillMethod::Radial;
     image.fillAmount = GetParam();
@@ -625,7 +647,7 @@ class SweptIntoFrame : public ::testing::TestWithParam<float> {
       quad.max = max;
       quad.toPixels = toPixels;
       engine::sdl::ResampledCopies copies(renderer);
-      copies.setTarget(frame.get());
+      copies.setTarget(frame.surface.get());
       EXPECT_TRUE(copies.draw(*picture_, quad, {kW, kH}, image.fillAmount));
       copies.endFrame();
     } else {
@@ -641,12 +663,8 @@ class SweptIntoFrame : public ::testing::TestWithParam<float> {
       SDL_RenderGeometry(renderer, texture, vertices.data(), static_cast<int>(vertices.size()),
                          indices.data(), static_cast<int>(indices.size()));
     }
-    SDL_RenderFlush(renderer);
-    const auto* p = static_cast<const Uint32*>(frame->pixels);
-    std::vector<Uint32> pixels;
-    for (int y = 0; y < kH; ++y) pixels.insert(pixels.end(), p + y * kW, p + (y + 1) * kW);
+    std::vector<Uint32> pixels = frame.pixels();
     SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(renderer);
     return pixels;
   }
 
