@@ -91,9 +91,11 @@ bool FrameRenderer::drawKeptBlur(Runtime& runtime, const UiLayout& layout, SDL_T
                                  ScreenSize screen) {
   const std::optional<std::size_t> blur = firstBlurNode(layout);
   if (!blur) return false;
-  const std::uint64_t look = lookBeneath(runtime.scene(), layout, *blur, screen);
-  if (!ui_.paintOverKept(runtime.assets(), layout, frame, screen, *blur,
-                         runtime.clock().timeScale(), look))
+  // While time runs nothing is kept, so the look (a walk over all that is drawn) is not needed.
+  const float timeScale = runtime.clock().timeScale();
+  const std::uint64_t look =
+      timeScale == 0 ? lookBeneath(runtime.scene(), layout, *blur, screen) : 0;
+  if (!ui_.paintOverKept(runtime.assets(), layout, frame, screen, *blur, timeScale, look))
     return false;
   // Nothing beneath was drawn: what it is drawn with (pictures, glyph atlases) must not age out
   // meanwhile, or the first frame after a long pause would make it all again.
