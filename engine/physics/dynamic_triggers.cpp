@@ -64,20 +64,15 @@ bool surelyOverlap(const b2Shape& a, const b2Transform& xfA, const b2Shape& b,
 int DynamicTriggers::track(b2Fixture& fixture, const b2Body& carrier) {
   IRONWAKE_CHECK_MSG(fixture.IsSensor() && carrier.GetType() == b2_dynamicBody,
                      "only triggers of dynamic bodies ride outside the broad phase");
-  if (free_.empty()) {
-    free_.push_back(static_cast<int>(members_.size()));
-    members_.emplace_back();
-  }
-  const int number = free_.back();
-  free_.pop_back();
-  members_[static_cast<std::size_t>(number)] = {&fixture, &carrier};
+  const int number = members_.take();
+  members_[number] = {&fixture, &carrier};
   ++live_;
   return number;
 }
 
 void DynamicTriggers::untrack(int number) {
-  members_[static_cast<std::size_t>(number)] = {};
-  free_.push_back(number);
+  members_[number] = {};
+  members_.giveBack(number);
   --live_;
 }
 
@@ -104,14 +99,14 @@ void DynamicTriggers::end(const Collider2D& collider, std::vector<ContactPair>& 
 
 std::uint32_t DynamicTriggers::partnerLayers() const {
   std::uint32_t layers = 0;
-  for (const Member& m : members_)
+  for (const Member& m : members_.all())
     if (m.fixture) layers |= matrix_.partnersOf(layerOf(*m.fixture));
   return layers;
 }
 
 void DynamicTriggers::overlapping(const b2AABB& box, std::vector<int>& out) const {
-  for (std::size_t i = 0; i < members_.size(); ++i) {
-    const Member& m = members_[i];
+  for (std::size_t i = 0; i < members_.all().size(); ++i) {
+    const Member& m = members_.all()[i];
     if (!m.fixture) continue;
     b2AABB bounds;
     m.fixture->GetShape()->ComputeAABB(&bounds, m.carrier->GetTransform(), 0);
@@ -150,7 +145,7 @@ void DynamicTriggers::find(const std::vector<b2Fixture*>& partners, std::vector<
   entries_.clear();
   found_.clear();
   if (live_ > 0) {
-    for (const Member& m : members_)
+    for (const Member& m : members_.all())
       if (m.fixture) add(*m.fixture, *m.carrier, true);
     for (b2Fixture* f : partners) add(*f, *f->GetBody(), false);
     std::sort(entries_.begin(), entries_.end(), [](const Entry& x, const Entry& y) {

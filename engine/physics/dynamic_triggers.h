@@ -10,6 +10,7 @@
 
 #include "engine/physics/collision_matrix.h"
 #include "engine/physics/contact_pair.h"
+#include "engine/physics/numbered_slots.h"
 
 namespace engine {
 
@@ -45,13 +46,11 @@ class DynamicTriggers {
   std::uint32_t partnerLayers() const;
   /// Where `member` is: its carrier's transform.
   const b2Transform& transformOf(int member) const {
-    return members_[static_cast<std::size_t>(member)].carrier->GetTransform();
+    return members_[member].carrier->GetTransform();
   }
   /// Adds every member whose shape's bounds overlap `box` to `out`, by member number.
   void overlapping(const b2AABB& box, std::vector<int>& out) const;
-  b2Fixture& fixtureOf(int member) const {
-    return *members_[static_cast<std::size_t>(member)].fixture;
-  }
+  b2Fixture& fixtureOf(int member) const { return *members_[member].fixture; }
 
   /// Tests every member against the fixtures in `partners` (of bodies in the world, placed
   /// where their bodies are) and against the other members, as Box2D tests its triggers at the
@@ -88,8 +87,7 @@ class DynamicTriggers {
   }
 
   const CollisionMatrix& matrix_;
-  std::vector<Member> members_;  // by member number; the free ones too
-  std::vector<int> free_;
+  NumberedSlots<Member> members_;
   int live_ = 0;
   std::vector<Touch> touching_;  // by key
   // touching_'s pairs by their b's serial, as indices into touching_; up to date while indexed_.

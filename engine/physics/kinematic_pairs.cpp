@@ -107,7 +107,7 @@ class KinematicPairs::PartnerQuery {
 };
 
 const b2AABB& KinematicPairs::boxOf(int number) const {
-  const Proxy& p = proxies_[static_cast<std::size_t>(number)];
+  const Proxy& p = proxies_[number];
   return trees_[static_cast<std::size_t>(p.layer)].tree.GetFatAABB(p.id);
 }
 
@@ -131,13 +131,8 @@ void KinematicPairs::uproot(int number) {
 int KinematicPairs::track(b2Fixture& fixture, int layer) {
   IRONWAKE_CHECK_MSG(fixture.GetBody()->GetType() != b2_dynamicBody,
                      "Box2D pairs dynamic bodies itself");
-  // The numbers of fixtures gone are taken again: the list grows only to the most tracked at once.
-  if (freeProxies_.empty()) {
-    freeProxies_.push_back(static_cast<int>(proxies_.size()));
-    proxies_.emplace_back();
-  }
-  const int number = freeProxies_.back();
-  freeProxies_.pop_back();
+  // A number taken again keeps its entry's list of partners, emptied but with its room.
+  const int number = proxies_.take();
   Proxy& p = proxy(number);
   p.fixture = &fixture;
   p.candidates = 0;
@@ -166,7 +161,7 @@ void KinematicPairs::untrack(int number, std::vector<ContactPair>& touching) {
   proxy(number).partners.clear();
   uproot(number);
   proxy(number).fixture = nullptr;
-  freeProxies_.push_back(number);
+  proxies_.giveBack(number);
 }
 
 void KinematicPairs::retrack(int number) {
@@ -306,7 +301,7 @@ void KinematicPairs::overlapping(const b2AABB& box, std::vector<b2Fixture*>& out
     const b2DynamicTree& tree;
     std::vector<b2Fixture*>& out;
     bool QueryCallback(int id) {
-      out.push_back(pairs.proxies_[static_cast<std::size_t>(numberOf(tree, id))].fixture);
+      out.push_back(pairs.proxies_[numberOf(tree, id)].fixture);
       return true;
     }
   };

@@ -10,6 +10,7 @@
 
 #include "engine/physics/collision_matrix.h"
 #include "engine/physics/contact_pair.h"
+#include "engine/physics/numbered_slots.h"
 
 namespace engine {
 
@@ -47,9 +48,7 @@ class KinematicPairs {
   /// Follows `proxy` to where its body is now; call it for every fixture of a body that moved.
   void follow(int proxy);
   /// Bounds that hold `proxy`'s shape as of its last follow.
-  const b2AABB& boundsOf(int proxy) const {
-    return proxies_[static_cast<std::size_t>(proxy)].fattened;
-  }
+  const b2AABB& boundsOf(int proxy) const { return proxies_[proxy].fattened; }
   /// Finds the pairs near enough to touch, tests them and adds the contacts that began or ended
   /// since the last find to `changes`, in the order of their pairs' keys.
   void find(std::vector<Change>& changes);
@@ -85,7 +84,7 @@ class KinematicPairs {
   };
   class PartnerQuery;
 
-  Proxy& proxy(int number) { return proxies_[static_cast<std::size_t>(number)]; }
+  Proxy& proxy(int number) { return proxies_[number]; }
   b2Fixture& fixture(int number) { return *proxy(number).fixture; }
   /// The box that holds a proxy's fattened bounds in its layer's tree.
   const b2AABB& boxOf(int number) const;
@@ -105,8 +104,7 @@ class KinematicPairs {
   const CollisionMatrix& matrix_;
   std::array<LayerTree, CollisionMatrix::kLayers> trees_;
   std::uint32_t layersInUse_ = 0;  // bit n while layer n's tree holds any proxy
-  std::vector<Proxy> proxies_;     // by proxy number; the free ones too
-  std::vector<int> freeProxies_;
+  NumberedSlots<Proxy> proxies_;
   std::vector<int> seeking_;           // proxies that look for partners at the next find; some gone
   std::vector<Candidate> candidates_;  // by key
   std::vector<Candidate> proposals_;   // scratch of find
