@@ -77,6 +77,7 @@ void DynamicTriggers::untrack(int number) {
 }
 
 void DynamicTriggers::end(const Collider2D& collider, std::vector<ContactPair>& touching) {
+  IRONWAKE_CHECK_MSG(!changesWaiting_, "the changes of a find are told before anything ends");
   const auto first = static_cast<std::ptrdiff_t>(touching.size());
   const std::uint64_t serial = collider.serial();
   auto drop = [&](Touch& t) {
@@ -141,7 +142,8 @@ void DynamicTriggers::test(const Entry& x, const Entry& y) {
   found_.push_back({pairOf(*member.fixture, *other.fixture)});
 }
 
-void DynamicTriggers::find(const std::vector<b2Fixture*>& partners, std::vector<Change>& changes) {
+void DynamicTriggers::find(const std::vector<b2Fixture*>& partners) {
+  IRONWAKE_CHECK_MSG(!changesWaiting_, "the changes of the last find were told");
   entries_.clear();
   found_.clear();
   if (live_ > 0) {
@@ -159,20 +161,9 @@ void DynamicTriggers::find(const std::vector<b2Fixture*>& partners, std::vector<
   // Each pair is found once, from the entry that comes first along x.
   std::sort(found_.begin(), found_.end(),
             [](const Touch& x, const Touch& y) { return x.pair.key < y.pair.key; });
-  auto ended = [&](const Touch& t) {
-    if (!t.gone) changes.push_back({t.pair, false});
-  };
-  std::size_t old = 0;
-  for (const Touch& now : found_) {
-    for (; old < touching_.size() && touching_[old].pair.key < now.pair.key; ++old)
-      ended(touching_[old]);
-    const bool same = old < touching_.size() && touching_[old].pair.key == now.pair.key;
-    if (!same || touching_[old].gone) changes.push_back({now.pair, true});
-    if (same) ++old;
-  }
-  for (; old < touching_.size(); ++old) ended(touching_[old]);
   touching_.swap(found_);
   indexed_ = false;
+  changesWaiting_ = true;
 }
 
 // Made in a frame that removes much of a crowd, whose serials lie close together: then by a
