@@ -863,6 +863,16 @@ TEST(ContactDelivery, CollisionNamesTheObjectThatCarriesTheBody) {
 
 // --- Circle query ------------------------------------------------------------------------------
 
+namespace {
+// The names of the objects whose colliders the circle query finds, in its order.
+Lines namesInCircle(TestWorld& world, Vec2 center, float radius) {
+  Lines names;
+  for (engine::Collider2D* collider : world.runtime.physics().overlapCircle(center, radius))
+    names.push_back(collider->object().name());
+  return names;
+}
+}  // namespace
+
 TEST(OverlapCircle, FindsExactlyTheShapesThatReachIntoTheCircle) {
   TestWorld world;
   struct Case {
@@ -891,12 +901,7 @@ TEST(OverlapCircle, FindsExactlyTheShapesThatReachIntoTheCircle) {
     addBox(o, {0.5f, 0.5f}, c.trigger);
     if (c.found) expected.push_back(c.name);
   }
-  auto query = [&] {
-    Lines names;
-    for (engine::Collider2D* collider : world.runtime.physics().overlapCircle({0, 0}, 1))
-      names.push_back(collider->object().name());
-    return names;
-  };
+  auto query = [&] { return namesInCircle(world, {0, 0}, 1); };
   EXPECT_EQ(query(), expected) << "before any step, too";
 
   // Game code changes a collider and moves a node; the next query sees both at once.
@@ -919,12 +924,7 @@ TEST(OverlapCircle, FindsCollidersNearAndFarFromDynamicBodiesOnce) {
   addBox(torpedo, {0.5f, 0.1f});
   addBody(torpedo, BodyType::Kinematic);
   world.frames(2);
-  auto query = [&](Vec2 at) {
-    Lines names;
-    for (engine::Collider2D* collider : world.runtime.physics().overlapCircle(at, 1))
-      names.push_back(collider->object().name());
-    return names;
-  };
+  auto query = [&](Vec2 at) { return namesInCircle(world, at, 1); };
   EXPECT_EQ(query({0, 0}), (Lines{"ball", "ledge"}));
   EXPECT_EQ(query({30, 0}), (Lines{"torpedo"}));
   torpedo.setLocalPosition({0.5f, 0.5f, 0});
@@ -946,12 +946,7 @@ TEST(OverlapCircle, FindsTheTriggersOfDynamicBodies) {
   sight.setParent(&sub, false);
   addBox(sight, {1, 8}, true).offset = {0, 4};
   world.frames(2);
-  auto query = [&](Vec2 at) {
-    Lines names;
-    for (engine::Collider2D* collider : world.runtime.physics().overlapCircle(at, 0.5f))
-      names.push_back(collider->object().name());
-    return names;
-  };
+  auto query = [&](Vec2 at) { return namesInCircle(world, at, 0.5f); };
   EXPECT_EQ(query({0, 6}), (Lines{"sight"}));
   EXPECT_EQ(query({0, 0}), (Lines{"sub", "sight"}));
   sub.setLocalPosition({10, 0, 0});
