@@ -54,24 +54,29 @@ class KinematicPairs {
   void find(std::vector<Change>& changes);
   /// Adds to `out` every tracked fixture whose box in the trees overlaps `box` (a few more than
   /// those whose shapes do), as of the last follow of each.
-  void overlapping(const b2AABB& box, std::vector<b2Fixture*>& out) const;
+  void overlapping(const b2AABB& box, std::vector<b2Fixture*>& out);
 
  private:
-  // A fixture in its layer's tree under `id`; `fattened` are the bounds its contacts are judged
-  // by, and `candidates` counts the candidates that name it. `partners` holds the proxies it
-  // joined a candidate with: those of its candidates, and some since parted or gone.
+  // A fixture of its layer's tree, in it under `id` once planted (-1 while it waits); `fattened`
+  // are the bounds its contacts are judged by, and `held` the bounds its box in the tree was
+  // made from (kept while it waits too). `candidates` counts the candidates that name it.
+  // `partners` holds the proxies it joined a candidate with: those of its candidates, and some
+  // since parted or gone.
   struct Proxy {
     b2Fixture* fixture = nullptr;
     int layer = 0;
     int id = -1;
     b2AABB fattened;
+    b2AABB held;
     int candidates = 0;
     std::vector<int> partners;
   };
-  // One layer's tree, and how many proxies it holds.
+  // One layer's tree, how many proxies it holds, and those of them still waiting to be planted
+  // (with some since gone or moved on, which are passed over).
   struct LayerTree {
     b2DynamicTree tree;
     int proxies = 0;
+    std::vector<int> waiting;
   };
   // Two fixtures, not both static, whose boxes in the trees overlap; `touching` while their
   // fattened bounds and their shapes do.
@@ -86,10 +91,16 @@ class KinematicPairs {
 
   Proxy& proxy(int number) { return proxies_[number]; }
   b2Fixture& fixture(int number) { return *proxy(number).fixture; }
-  /// The box that holds a proxy's fattened bounds in its layer's tree.
-  const b2AABB& boxOf(int number) const;
+  /// The box that holds a proxy's fattened bounds in its layer's tree, planted or not yet.
+  b2AABB boxOf(int number) const;
   void plant(int number, int layer);
   void uproot(int number);
+  /// Plants `number`, listed as waiting for `layer`'s tree, unless the listing is out of date.
+  bool plantListed(int number, int layer);
+  /// Plants the proxies waiting for `layer`'s tree, before anything looks in it.
+  void plantWaiting(int layer);
+  /// Plants some of the proxies still waiting, a few at each find.
+  void plantSomeWaiting();
   /// A pair found by a query of the trees, added to the candidates after all the queries.
   void propose(int proxyA, int proxyB);
   void mergeProposals();
