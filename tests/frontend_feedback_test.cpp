@@ -498,6 +498,8 @@ TEST_P(FocusRing, IsDrawnBeneathTheNewBadgeOfTheFocusedShip) {
   play(0.1);
   hud->OpenAndCloseHomeUI(true);
   frames(2);
+  world.platform.push(engine::KeyEvent{"Right", true});  // the ring is for key players
+  frames(1);
   auto& panel = *object("Hud/HomeMenu").getComponent<engine::UiPanel>();
   panel.focus(static_cast<std::size_t>(GetParam()));
   frames(1);
@@ -517,6 +519,69 @@ TEST_P(FocusRing, IsDrawnBeneathTheNewBadgeOfTheFocusedShip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BadgedShips, FocusRing, ::testing::Values(1, 2));
+
+// The focus ring shows only once the player has used keys or a controller; a touch or a click
+// hides it again, as it would on a phone, and the next key brings it back.
+struct RingCase {
+  const char* name;
+  /// The player's inputs in order: "key", "repeat" (a held key's repeat), "button" (a
+  /// controller's), "stick" (pushed), "drift" (a resting stick), "tap" (a touch or click beside
+  /// every control).
+  std::vector<std::string> inputs;
+  bool shown;
+};
+
+class FocusRingShows : public Feedback, public ::testing::WithParamInterface<RingCase> {
+ protected:
+  void give(const std::string& input) {
+    using engine::PointerEvent;
+    const engine::Vec2 beside{2, 2};
+    if (input == "key") world.platform.push(engine::KeyEvent{"Right", true});
+    if (input == "repeat") world.platform.push(engine::KeyEvent{"Right", true, true});
+    if (input == "button") world.platform.push(engine::ControllerButtonEvent{"dpright", true});
+    if (input == "stick") world.platform.push(engine::ControllerAxisEvent{"leftx", 0.9f});
+    if (input == "drift") world.platform.push(engine::ControllerAxisEvent{"leftx", 0.1f});
+    if (input == "tap") {
+      world.platform.push(PointerEvent{PointerEvent::Kind::Down, 0, beside});
+      world.platform.push(PointerEvent{PointerEvent::Kind::Up, 0, beside});
+    }
+  }
+};
+
+TEST_P(FocusRingShows, OnlyForKeyAndControllerPlayers) {
+  startGame();
+  play(0.1);
+  hud->OpenAndCloseHomeUI(true);
+  frames(2);
+  for (const std::string& input : GetParam().inputs) {
+    give(input);
+    frames(1);
+  }
+  ASSERT_TRUE(hud->HomeUiTClone) << "the inputs kept the menu open";
+  const auto& panel = *object("Hud/HomeMenu").getComponent<engine::UiPanel>();
+  ASSERT_TRUE(panel.focusMarker);
+  EXPECT_EQ(panel.focusMarker->activeSelf(), GetParam().shown);
+}
+
+void PrintTo(const RingCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+std::string ringCaseName(const ::testing::TestParamInfo<RingCase>& c) {
+  return c.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, FocusRingShows,
+                         ::testing::Values(RingCase{"Untouched", {}, false},
+                                           RingCase{"Key", {"key"}, true},
+                                           RingCase{"HeldKeyRepeat", {"repeat"}, false},
+                                           RingCase{"ControllerButton", {"button"}, true},
+                                           RingCase{"StickPushed", {"stick"}, true},
+                                           RingCase{"StickDrift", {"drift"}, false},
+                                           RingCase{"Tap", {"tap"}, false},
+                                           RingCase{"KeyThenTap", {"key", "tap"}, false},
+                                           RingCase{"TapThenKey", {"tap", "key"}, true}),
+                         ringCaseName);
 
 // While the phone is upright the cover holds play: no key of the pause panel beneath may resume
 // the level, not even for the frame before the upright screen pauses it again.
