@@ -489,6 +489,62 @@ TEST_F(Feedback, TurningThePhoneUprightAndBackLosesNoSubmarine) {
   EXPECT_EQ(object("Enemys").childCount(), atSea);
 }
 
+// A hit on the ship shows its number rising and fading above the ship; on a short screen it would
+// rise into the goal line, or in the boss phase into the bosses' hull bar. At every screen shape
+// it stays below the line shown, all its rise long.
+struct HitCase {
+  engine::ScreenSize screen;
+  const char* line;
+};
+
+void PrintTo(const HitCase& c, std::ostream* out) {
+  *out << c.screen.width << "x" << c.screen.height << " below " << c.line;
+}
+
+class HitNumber : public Feedback, public ::testing::WithParamInterface<HitCase> {};
+
+TEST_P(HitNumber, FadesBelowTheLineAboveTheShip) {
+  const std::string goal = "FeedbackCanvas/ToSink";
+  world.platform.screen = GetParam().screen;
+  startGame();
+  play(1.0);
+  if (GetParam().line != goal) {
+    sink(group().TargetKill + 1);
+    play(5.2);  // the first boss is in the water
+  }
+  engine::GameObject& line = object(GetParam().line);
+  ASSERT_TRUE(line.activeInHierarchy());
+  ASSERT_TRUE(GetParam().line != goal || !text(GetParam().line).empty());
+  hud->batScr->hurt(300);
+  int seen = 0;
+  for (int frame = 0; frame < 70; ++frame) {
+    frames(1);
+    const engine::UiLayout layout(world.scene(), world.platform.screen);
+    const auto rows = [&](const engine::GameObject& o) {
+      const engine::UiNode* node = layout.find(o);
+      EXPECT_NE(node, nullptr) << o.name();
+      const float a = node ? node->toPixels.apply(node->min).y : 0;
+      const float b = node ? node->toPixels.apply(node->max).y : 0;
+      return std::pair{std::min(a, b), std::max(a, b)};
+    };
+    const float lineBottom = rows(line).second;
+    for (engine::GameObject* number : object("WorldTexts").children()) {
+      ++seen;
+      EXPECT_GE(rows(number->requireChild(0)).first, lineBottom - 0.5f)
+          << "frame " << frame << " after the hit";
+    }
+  }
+  EXPECT_GT(seen, 0) << "no hit number showed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, HitNumber,
+                         ::testing::Values(HitCase{{1280, 720}, "FeedbackCanvas/ToSink"},
+                                           HitCase{{2400, 1080}, "FeedbackCanvas/ToSink"},
+                                           HitCase{{1024, 768}, "FeedbackCanvas/ToSink"},
+                                           HitCase{{1280, 720}, "FeedbackCanvas/BossWatch/HullBar"},
+                                           HitCase{{1024, 768},
+                                                   "FeedbackCanvas/BossWatch/HullBar"}));
+
 // The home menu's focus ring frames a ship card over its picture but beneath what lies on it, so
 // that a "NEW" badge on the card's corner reads over the ring.
 class FocusRing : public Feedback, public ::testing::WithParamInterface<int> {};
