@@ -173,14 +173,17 @@
   // player's first touch (the browser's back skips an entry made without one); a back that takes
   // it away goes to the game as the phone's back key, Escape (pause, or close the open panel), and
   // the entry is made again. Once the game has ended, back leaves the page as anywhere else.
-  let holdingBack = false;
+  let holdingBack = false, leaving = false;
+  // A page being left also ends the game (SDL takes the unload for a quit): going back then would
+  // undo the navigation under way.
+  for (const kind of ['beforeunload', 'pagehide']) addEventListener(kind, () => { leaving = true; });
   function holdBack() {
     if (holdingBack || document.body.classList.contains('ended')) return;
     holdingBack = true;
     history.pushState({ironwake: 'playing'}, '');
   }
   function letBackGo() {
-    if (!holdingBack) return;
+    if (!holdingBack || leaving) return;
     holdingBack = false;
     history.back();
   }
