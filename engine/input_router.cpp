@@ -15,6 +15,7 @@ namespace {
 
 // A stick pushed this far is the player's hand on the controller, not a resting stick's drift.
 constexpr float kStickPushed = 0.5f;
+constexpr const char* kBackKey = "Escape";
 
 template <class... Ts>
 struct Overloaded : Ts... {
@@ -37,7 +38,9 @@ void InputRouter::route(Runtime& runtime, const InputEvent& event) {
   std::visit(Overloaded{
                  [&](const KeyEvent& e) {
                    if (e.repeat) return;
-                   if (e.down) runtime.setKeysInUse(true);
+                   // Escape is also a phone's back gesture or button, a touch player's: it
+                   // closes and pauses, and moves no focus that a ring would have to show.
+                   if (e.down && e.key != kBackKey) runtime.setKeysInUse(true);
                    dispatchKey(scene, e.key, e.down);
                  },
                  [&](const ControllerButtonEvent& e) {

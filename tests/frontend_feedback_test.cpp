@@ -580,9 +580,9 @@ INSTANTIATE_TEST_SUITE_P(BadgedShips, FocusRing, ::testing::Values(1, 2));
 // hides it again, as it would on a phone, and the next key brings it back.
 struct RingCase {
   const char* name;
-  /// The player's inputs in order: "key", "repeat" (a held key's repeat), "button" (a
-  /// controller's), "stick" (pushed), "drift" (a resting stick), "tap" (a touch or click beside
-  /// every control).
+  /// The player's inputs in order: "key", "repeat" (a held key's repeat), "back" (Escape, also
+  /// a phone's back gesture or button), "button" (a controller's), "stick" (pushed), "drift" (a
+  /// resting stick), "tap" (a touch or click beside every control).
   std::vector<std::string> inputs;
   bool shown;
 };
@@ -594,6 +594,7 @@ class FocusRingShows : public Feedback, public ::testing::WithParamInterface<Rin
     const engine::Vec2 beside{2, 2};
     if (input == "key") world.platform.push(engine::KeyEvent{"Right", true});
     if (input == "repeat") world.platform.push(engine::KeyEvent{"Right", true, true});
+    if (input == "back") world.platform.push(engine::KeyEvent{"Escape", true});
     if (input == "button") world.platform.push(engine::ControllerButtonEvent{"dpright", true});
     if (input == "stick") world.platform.push(engine::ControllerAxisEvent{"leftx", 0.9f});
     if (input == "drift") world.platform.push(engine::ControllerAxisEvent{"leftx", 0.1f});
@@ -636,7 +637,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, FocusRingShows,
                                            RingCase{"StickDrift", {"drift"}, false},
                                            RingCase{"Tap", {"tap"}, false},
                                            RingCase{"KeyThenTap", {"key", "tap"}, false},
-                                           RingCase{"TapThenKey", {"tap", "key"}, true}),
+                                           RingCase{"TapThenKey", {"tap", "key"}, true},
+                                           RingCase{"TapThenBack", {"tap", "back"}, false}),
                          ringCaseName);
 
 // While the phone is upright the cover holds play: no key of the pause panel beneath may resume
