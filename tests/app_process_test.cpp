@@ -299,10 +299,15 @@ class OwnDisplay {
 // or the window or its connection is killed from outside (no window manager to ask the game to
 // close). The game ends at once with its own words and exit code 0, its progress on disk.
 TEST_F(GameProcess, AWindowWhoseDisplayGoesEndsCleanlyWithItsSaveWritten) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "SDL's X11 video keeps a D-Bus connection that only SDL_Quit frees, which the "
-                  "leak check reports: checked in the plain build";
-#endif
+  // Where windows are tested at all (not under emulation, say); the display is the test's own.
+  if (!std::getenv("IRONWAKE_TEST_DISPLAY"))
+    GTEST_SKIP() << "no X display for a window (IRONWAKE_TEST_DISPLAY)";
+  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no Xvfb to start a display of the test's own";
+  // Under the sanitizers: SDL's X11 video keeps a D-Bus connection that only SDL_Quit frees.
+  const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+  const std::string savedSanitizerOptions = sanitizerOptions ? sanitizerOptions : "";
+  ::setenv("ASAN_OPTIONS", (savedSanitizerOptions + ":detect_leaks=0").c_str(), 1);
   struct Case {
     const char* name;
     const char* xdotool;  ///< what xdotool does to the window; nullptr: the X server ends
@@ -317,7 +322,10 @@ TEST_F(GameProcess, AWindowWhoseDisplayGoesEndsCleanlyWithItsSaveWritten) {
     SCOPED_TRACE(c.name);
     if (c.xdotool && !hasXdotool) continue;  // the X server's end is the same loss, seen first
     OwnDisplay display;
-    if (display.name().empty()) GTEST_SKIP() << "no Xvfb to start a display of the test's own";
+    if (display.name().empty()) {
+      ADD_FAILURE() << "Xvfb did not start";
+      continue;
+    }
     fs::remove(save_);
     ::setenv("DISPLAY", display.name().c_str(), 1);
     ::setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -355,6 +363,10 @@ TEST_F(GameProcess, AWindowWhoseDisplayGoesEndsCleanlyWithItsSaveWritten) {
     EXPECT_EQ(saved().getInt("_Level"), 2);
   }
   ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  if (sanitizerOptions)
+    ::setenv("ASAN_OPTIONS", savedSanitizerOptions.c_str(), 1);
+  else
+    ::unsetenv("ASAN_OPTIONS");
   if (playersDisplay)
     ::setenv("DISPLAY", savedDisplay.c_str(), 1);
   else
