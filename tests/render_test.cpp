@@ -13,6 +13,7 @@
 #include "engine/prefs.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "engine/sdl/blur_pass.h"
 #include "engine/sdl/font_set.h"
 #include "engine/sdl/resampled_copies.h"
 #include "engine/sdl/sdl_platform.h"
@@ -440,9 +441,8 @@ namespace {
 // A frame of `width` × `height` in the window's pixel format, with a software renderer drawing on
 // it, cleared to a deep blue.
 struct SoftwareFrame {
-  SoftwareFrame(int width, int height)
-      : surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888),
-                &SDL_FreeSurface),
+  SoftwareFrame(int width, int height, Uint32 format = SDL_PIXELFORMAT_ARGB8888)
+      : surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format), &SDL_FreeSurface),
         renderer(surface ? SDL_CreateSoftwareRenderer(surface.get()) : nullptr) {
     EXPECT_NE(renderer, nullptr) << SDL_GetError();
     if (!renderer) return;
@@ -710,3 +710,98 @@ TEST_P(SweptIntoFrame, CoversWhatTheFillFansTrianglesCover) {
 
 INSTANTIATE_TEST_SUITE_P(Sweeps, SweptIntoFrame,
                          ::testing::Values(0.05f, 0.25f, 0.4f, 0.5f, 0.6f, 0.875f, 0.99f));
+
+namespace {
+
+struct BlurCase {
+  const char* name;
+  int width, height;
+  float radius;
+  Uint32 format;
+};
+std::ostream& operator<<(std::ostream& out, const BlurCase& c) {
+  return out << c.name;
+}
+
+// A frame of hard edges: bars of changing colours, a white disc and a black square on a gradient.
+void drawEdges(SDL_Renderer* renderer, int width, int height) {
+  for (int x = 0; x < width; x += 48) {
+    SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(x % 256), static_cast<Uint8>(255 - x % 256),
+                           static_cast<Uint8>(x / 3 + 40), 255);
+    const SDL_Rect bar{x, 0, 24, height};
+    SDL_RenderFillRect(renderer, &bar);
+  }
+  for (int y = 0; y < height; ++y)
+    for (int x = width / 3; x < width; ++x) {
+      const int dx = x - width * 2 / 3, dy = y - height / 2, r = height / 4;
+      const bool disc = dx * dx + dy * dy<r * r, square = x> width - r && y < r;
+      if (!disc && !square) continue;
+      const Uint8 v = disc ? 255 : 0;
+      SDL_SetRenderDrawColor(renderer, v, v, v, 255);
+      SDL_RenderDrawPoint(renderer, x, y);
+    }
+}
+
+class BlurOnCpu : public ::testing::TestWithParam<BlurCase> {
+ protected:
+  void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0); }
+  void TearDown() override { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
+
+  // The case's frame blurred under the game's tint, by the renderer's copies (read back from its
+  // surface) or on the CPU in the surface's own pixels.
+  std::vector<Uint32> blurred(bool onCpu) {
+    const BlurCase& c = GetParam();
+    SoftwareFrame frame(c.width, c.height, c.format);
+    if (!frame.renderer) return {};
+    drawEdges(frame.renderer, c.width, c.height);
+    engine::sdl::BlurPass blur(frame.renderer);
+    blur.draw(nullptr, c.width, c.height, c.radius, {0.55f, 0.6f, 0.7f, 0.92f},
+              onCpu ? frame.surface.get() : nullptr);
+    SDL_SetRenderDrawColor(frame.renderer, 255, 0, 0, 255);  // over it: must stay on top
+    SDL_RenderDrawPoint(frame.renderer, 0, 0);
+    return frame.pixels();
+  }
+};
+
+}  // namespace
+
+// Blurred on the CPU, a frame looks as the renderer's own copies blur it: the same spread, place
+// and tint, only evenly brighter (each of the renderer's dozens of blended copies rounds down, and
+// OpenGL ES 2 on a phone does not), and what is drawn after lands on top.
+TEST_P(BlurOnCpu, LooksAsTheRenderersOwnBlur) {
+  const std::vector<Uint32> expected = blurred(false), drawn = blurred(true);
+  ASSERT_EQ(drawn.size(), expected.size());
+  ASSERT_FALSE(drawn.empty());
+  double apart = 0, brighter = 0;
+  int most = 0;
+  for (std::size_t i = 1; i < drawn.size(); ++i) {
+    most = std::max(most, largestDifference(drawn[i] & 0xffffffu, expected[i] & 0xffffffu));
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int d = static_cast<int>((drawn[i] >> shift) & 255) -
+                    static_cast<int>((expected[i] >> shift) & 255);
+      apart += std::abs(d);
+      brighter += d;
+    }
+  }
+  const double channels = 3.0 * static_cast<double>(drawn.size());
+  apart /= channels;
+  brighter /= channels;
+  std::cout << GetParam().name << ": brighter by " << brighter << " on the mean, " << apart
+            << " apart, at most " << most << "\n";
+  EXPECT_GE(brighter, 0);
+  EXPECT_LE(brighter, 9);
+  EXPECT_LE(apart - brighter, 1) << "the same picture but for its brightness";
+  EXPECT_LE(most, 16);
+  EXPECT_EQ(drawn[0] & 0xffffffu, 0xff0000u) << "what is drawn after lands on top";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlurOnCpu,
+    ::testing::Values(BlurCase{"Game320x180", 320, 180, 8, SDL_PIXELFORMAT_ARGB8888},
+                      BlurCase{"WindowFormat", 320, 180, 8, SDL_PIXELFORMAT_RGB888},
+                      BlurCase{"OddSizes", 333, 187, 13, SDL_PIXELFORMAT_ARGB8888},
+                      BlurCase{"EighthOfTheSize", 641, 361, 20, SDL_PIXELFORMAT_RGB888},
+                      BlurCase{"SixteenthOfTheSize", 641, 361, 40, SDL_PIXELFORMAT_RGB888},
+                      BlurCase{"AtFullSize", 121, 91, 2.5f, SDL_PIXELFORMAT_ARGB8888},
+                      BlurCase{"ThinStrip", 400, 9, 20, SDL_PIXELFORMAT_ARGB8888}),
+    [](const auto& c) { return std::string(c.param.name); });

@@ -150,7 +150,8 @@ void UiPainter::paint(const Assets& assets, const UiLayout& layout, SDL_Texture*
         continue;
       }
       if (auto* blur = dynamic_cast<BackgroundBlur*>(c)) {
-        blur_.draw(frame, screen.width, screen.height, blur->radiusPixels(), blur->color);
+        blur_.draw(frame, screen.width, screen.height, blur->radiusPixels(), blur->color,
+                   resampled_.target());
         if (toKeep_ && blur_.keep(frame, screen.width, screen.height))
           keeping_.made(*toKeep_, pictures_.rasterisations());
         else if (toKeep_)

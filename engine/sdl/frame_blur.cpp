@@ -1,0 +1,227 @@
+#include "engine/sdl/frame_blur.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace engine::sdl {
+
+namespace {
+
+// Lanes that the compiler maps onto SSE2 on x86-64 and NEON on arm64, and onto plain code where
+// there are neither (the browser build).
+typedef float Float4 __attribute__((vector_size(16)));
+typedef std::int32_t Int4 __attribute__((vector_size(16)));
+typedef std::uint16_t Wide4 __attribute__((vector_size(8)));
+typedef std::uint16_t Wide8 __attribute__((vector_size(16)));
+typedef std::uint8_t Bytes8 __attribute__((vector_size(8)));
+
+template <class V, class T>
+V load(const T* at) {
+  V v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+template <class V, class T>
+void store(T* at, V v) {
+  std::memcpy(at, &v, sizeof v);
+}
+
+std::uint8_t* rowOf(const SDL_Surface& frame, int y) {
+  return static_cast<std::uint8_t*>(frame.pixels) + static_cast<std::ptrdiff_t>(y) * frame.pitch;
+}
+
+// The first of `count` source pixels that target pixel `i` of `parts` stands for.
+int partStart(int i, int count, int parts) {
+  return static_cast<int>(static_cast<long long>(i) * count / parts);
+}
+
+// The bytes of a pixel 0xAARRGGBB as they lie in memory: the lanes' order.
+void laneBytes(Uint32 pixel, std::uint8_t (&bytes)[4]) {
+  std::memcpy(bytes, &pixel, sizeof bytes);
+}
+
+// (3) One box filter along each row: the running sum of the pixels within `reach`, over how
+// many there are.
+void alongRows(const float* from, float* to, int lowW, int lowH, int reach) {
+  for (int y = 0; y < lowH; ++y) {
+    const float* in = from + 4 * static_cast<std::size_t>(y) * lowW;
+    float* out = to + 4 * static_cast<std::size_t>(y) * lowW;
+    Float4 sum{};
+    int count = 0;
+    for (int x = 0; x <= reach && x < lowW; ++x, ++count) sum += load<Float4>(in + 4 * x);
+    for (int x = 0; x < lowW; ++x) {
+      store(out + 4 * x, sum * (1.0f / static_cast<float>(count)));
+      if (x + reach + 1 < lowW) sum += load<Float4>(in + 4 * (x + reach + 1)), ++count;
+      if (x - reach >= 0) sum -= load<Float4>(in + 4 * (x - reach)), --count;
+    }
+  }
+}
+
+}  // namespace
+
+BlurShape blurShape(float radiusPixels) {
+  // One low-resolution pixel per half radius or so (at most 1/16), and there two rounds of box
+  // filters of about two pixels' reach: two boxes make a bell, not a box with hard rims.
+  BlurShape shape;
+  while (shape.halvings < 4 && static_cast<float>((2 << shape.halvings) * 2) <= radiusPixels)
+    ++shape.halvings;
+  const float factor = static_cast<float>(1 << shape.halvings);
+  shape.reach = std::clamp(static_cast<int>(std::lround(radiusPixels / factor / 1.2f)), 1, 8);
+  return shape;
+}
+
+bool FrameBlur::canDraw(const SDL_Surface& frame, int width, int height) {
+  const Uint32 format = frame.format->format;
+  return (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) &&
+         frame.w == width && frame.h == height && frame.pixels;
+}
+
+void FrameBlur::draw(SDL_Surface& frame, BlurShape shape, SDL_Color tint) {
+  int lowW = frame.w, lowH = frame.h;
+  for (int i = 0; i < shape.halvings; ++i)
+    lowW = std::max(1, (lowW + 1) / 2), lowH = std::max(1, (lowH + 1) / 2);
+  down(frame, lowW, lowH);
+  across(lowW, lowH, shape.reach);
+  overFrame(frame, lowW, lowH, tint);
+}
+
+void FrameBlur::release() {
+  low_ = {};
+  filtered_ = {};
+  sums_ = {};
+  lineSums_ = {};
+  stretched_ = {};
+  fromColumn_ = {};
+  columnWeight_ = {};
+}
+
+void FrameBlur::down(const SDL_Surface& frame, int lowW, int lowH) {
+  // The rows a low pixel stands for are summed lane by lane first (at most 16 rows of bytes fit
+  // a 16-bit lane), then the columns.
+  const std::size_t lanes = 4 * static_cast<std::size_t>(frame.w);
+  sums_.resize(lanes);
+  low_.resize(4 * static_cast<std::size_t>(lowW) * static_cast<std::size_t>(lowH));
+  for (int j = 0; j < lowH; ++j) {
+    const int y0 = partStart(j, frame.h, lowH), y1 = partStart(j + 1, frame.h, lowH);
+    std::fill(sums_.begin(), sums_.end(), std::uint16_t{0});
+    std::uint16_t* sums = sums_.data();
+    for (int y = y0; y < y1; ++y) {
+      const std::uint8_t* bytes = rowOf(frame, y);
+      std::size_t k = 0;
+      for (; k + 8 <= lanes; k += 8)
+        store(sums + k,
+              load<Wide8>(sums + k) + __builtin_convertvector(load<Bytes8>(bytes + k), Wide8));
+      for (; k < lanes; ++k) sums[k] = static_cast<std::uint16_t>(sums[k] + bytes[k]);
+    }
+    float* out = low_.data() + 4 * static_cast<std::size_t>(j) * lowW;
+    for (int i = 0; i < lowW; ++i) {
+      const int x0 = partStart(i, frame.w, lowW), x1 = partStart(i + 1, frame.w, lowW);
+      Int4 sum{};
+      for (int x = x0; x < x1; ++x) sum += __builtin_convertvector(load<Wide4>(sums + 4 * x), Int4);
+      const float pixels = static_cast<float>((x1 - x0) * (y1 - y0));
+      store(out + 4 * i, __builtin_convertvector(sum, Float4) * (1.0f / pixels));
+    }
+  }
+}
+
+void FrameBlur::across(int lowW, int lowH, int reach) {
+  filtered_.resize(low_.size());
+  for (int round = 0; round < 2; ++round) {
+    alongRows(low_.data(), filtered_.data(), lowW, lowH, reach);
+    alongColumns(filtered_.data(), low_.data(), lowW, lowH, reach);
+  }
+}
+
+void FrameBlur::alongColumns(const float* from, float* to, int lowW, int lowH, int reach) {
+  // A row of running sums moves down the picture: whole rows at a time, four lanes a step.
+  const std::size_t lanes = 4 * static_cast<std::size_t>(lowW);
+  lineSums_.assign(lanes, 0.0f);
+  float* sums = lineSums_.data();
+  auto add = [&](int y, float sign) {
+    const float* in = from + static_cast<std::size_t>(y) * lanes;
+    for (std::size_t k = 0; k < lanes; k += 4)
+      store(sums + k, load<Float4>(sums + k) + load<Float4>(in + k) * sign);
+  };
+  int count = 0;
+  for (int y = 0; y <= reach && y < lowH; ++y, ++count) add(y, 1);
+  for (int y = 0; y < lowH; ++y) {
+    float* out = to + static_cast<std::size_t>(y) * lanes;
+    const float mean = 1.0f / static_cast<float>(count);
+    for (std::size_t k = 0; k < lanes; k += 4) store(out + k, load<Float4>(sums + k) * mean);
+    if (y + reach + 1 < lowH) add(y + reach + 1, 1), ++count;
+    if (y - reach >= 0) add(y - reach, -1), --count;
+  }
+}
+
+const std::uint16_t* FrameBlur::stretched(int lowRow, int lowW, int width) {
+  const std::size_t lanes = 4 * static_cast<std::size_t>(width);
+  std::uint16_t* row = stretched_.data() + static_cast<std::size_t>(lowRow % 2) * lanes;
+  if (stretchedRows_[lowRow % 2] == lowRow) return row;
+  stretchedRows_[lowRow % 2] = lowRow;
+  const float* in = low_.data() + 4 * static_cast<std::size_t>(lowRow) * lowW;
+  for (int x = 0; x < width; ++x) {
+    const Float4 left = load<Float4>(in + 4 * fromColumn_[x]);
+    const Float4 right = load<Float4>(in + 4 * std::min(fromColumn_[x] + 1, lowW - 1));
+    const Float4 value = left + (right - left) * columnWeight_[x] + 0.5f;
+    store(row + 4 * x, __builtin_convertvector(__builtin_convertvector(value, Int4), Wide4));
+  }
+  return row;
+}
+
+void FrameBlur::overFrame(SDL_Surface& frame, int lowW, int lowH, SDL_Color tint) {
+  // Each low pixel becomes what it adds to the frame: its channels tinted (v × t / 255) and
+  // weighted by the layer's alpha (× a / 256); its alpha lane the opaque frame's, 255 × a >> 8.
+  std::uint8_t tintLanes[4], alphaLanes[4];
+  laneBytes(Uint32{tint.a} << 24 | Uint32{tint.r} << 16 | Uint32{tint.g} << 8 | tint.b, tintLanes);
+  laneBytes(0xff000000u, alphaLanes);
+  Float4 scale{}, plus{};
+  for (int k = 0; k < 4; ++k) {
+    scale[k] = alphaLanes[k] ? 0.0f : tintLanes[k] / 255.0f * tint.a / 256.0f;
+    plus[k] = alphaLanes[k] ? static_cast<float>(255 * tint.a >> 8) : 0.0f;
+  }
+  for (std::size_t k = 0; k < low_.size(); k += 4)
+    store(low_.data() + k, load<Float4>(low_.data() + k) * scale + plus);
+
+  // (4) Stretched as SDL's linear filter stretches: pixel centres onto pixel centres.
+  const int width = frame.w, height = frame.h;
+  fromColumn_.resize(static_cast<std::size_t>(width));
+  columnWeight_.resize(static_cast<std::size_t>(width));
+  for (int x = 0; x < width; ++x) {
+    const float u = std::clamp(
+        (static_cast<float>(x) + 0.5f) * static_cast<float>(lowW) / static_cast<float>(width) -
+            0.5f,
+        0.0f, static_cast<float>(lowW - 1));
+    fromColumn_[x] = static_cast<int>(u);
+    columnWeight_[x] = u - static_cast<float>(fromColumn_[x]);
+  }
+  const std::size_t lanes = 4 * static_cast<std::size_t>(width);
+  stretched_.resize(2 * lanes);
+  stretchedRows_[0] = stretchedRows_[1] = -1;
+  const auto keep = static_cast<std::uint16_t>(255 - tint.a);
+  for (int y = 0; y < height; ++y) {
+    const float v = std::clamp(
+        (static_cast<float>(y) + 0.5f) * static_cast<float>(lowH) / static_cast<float>(height) -
+            0.5f,
+        0.0f, static_cast<float>(lowH - 1));
+    const int top = static_cast<int>(v);
+    const auto below = static_cast<std::uint16_t>(std::lround((v - static_cast<float>(top)) * 256));
+    const auto above = static_cast<std::uint16_t>(256 - below);
+    const std::uint16_t* upper = stretched(top, lowW, width);
+    const std::uint16_t* lower = stretched(std::min(top + 1, lowH - 1), lowW, width);
+    std::uint8_t* pixels = rowOf(frame, y);
+    std::size_t k = 0;
+    for (; k + 8 <= lanes; k += 8) {
+      const Wide8 over =
+          (load<Wide8>(upper + k) * above + load<Wide8>(lower + k) * below + 128) >> 8;
+      const Wide8 under = (__builtin_convertvector(load<Bytes8>(pixels + k), Wide8) * keep) >> 8;
+      store(pixels + k, __builtin_convertvector(over + under, Bytes8));
+    }
+    for (; k < lanes; ++k)
+      pixels[k] = static_cast<std::uint8_t>(((upper[k] * above + lower[k] * below + 128) >> 8) +
+                                            (pixels[k] * keep >> 8));
+  }
+}
+
+}  // namespace engine::sdl
