@@ -13,6 +13,7 @@
 #include "engine/prefs.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "engine/sdl/blended_fill.h"
 #include "engine/sdl/blur_pass.h"
 #include "engine/sdl/font_set.h"
 #include "engine/sdl/resampled_copies.h"
@@ -804,4 +805,73 @@ INSTANTIATE_TEST_SUITE_P(
                       BlurCase{"SixteenthOfTheSize", 641, 361, 40, SDL_PIXELFORMAT_RGB888},
                       BlurCase{"AtFullSize", 121, 91, 2.5f, SDL_PIXELFORMAT_ARGB8888},
                       BlurCase{"ThinStrip", 400, 9, 20, SDL_PIXELFORMAT_ARGB8888}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+namespace {
+
+struct FillCase {
+  const char* name;
+  SDL_Color colour;
+  SDL_FRect rect;
+  Uint32 format;
+};
+std::ostream& operator<<(std::ostream& out, const FillCase& c) {
+  return out << c.name;
+}
+
+class FillOnCpu : public ::testing::TestWithParam<FillCase> {
+ protected:
+  void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0); }
+  void TearDown() override { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
+
+  // A frame of every byte value in every lane, the case's colour blended over its rectangle by
+  // the renderer or on the CPU.
+  std::vector<Uint32> filled(bool onCpu) {
+    const FillCase& c = GetParam();
+    SoftwareFrame frame(203, 101, c.format);
+    if (!frame.renderer) return {};
+    SDL_Surface& surface = *frame.surface;
+    for (int y = 0; y < surface.h; ++y)
+      for (int x = 0; x < surface.w; ++x)
+        static_cast<Uint32*>(surface.pixels)[y * surface.pitch / 4 + x] =
+            static_cast<Uint32>((x * 37 + y * 11) % 256) << 24 |
+            static_cast<Uint32>((x + y * 3) % 256) << 16 | static_cast<Uint32>(x * 5 % 256) << 8 |
+            static_cast<Uint32>((x ^ y) % 256);
+    if (onCpu) {
+      engine::sdl::blendFill(surface, engine::sdl::filledPixels(c.rect), c.colour);
+    } else {
+      SDL_SetRenderDrawBlendMode(frame.renderer, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(frame.renderer, c.colour.r, c.colour.g, c.colour.b, c.colour.a);
+      SDL_RenderFillRectF(frame.renderer, &c.rect);
+    }
+    return frame.pixels();
+  }
+};
+
+}  // namespace
+
+// Blended on the CPU, a plain colour fills the pixels SDL's own blended fill does, to the bit.
+TEST_P(FillOnCpu, IsTheRenderersOwnBlendedFill) {
+  const std::vector<Uint32> expected = filled(false), drawn = filled(true);
+  ASSERT_FALSE(drawn.empty());
+  for (std::size_t i = 0; i < drawn.size(); ++i)
+    ASSERT_EQ(drawn[i], expected[i]) << "at " << i % 203 << ", " << i / 203 << std::hex << ": "
+                                     << drawn[i] << " instead of " << expected[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FillOnCpu,
+    ::testing::Values(
+        FillCase{"GuideShade", {0, 0, 0, 38}, {0, 0, 203, 101}, SDL_PIXELFORMAT_ARGB8888},
+        FillCase{"WindowFormat", {0, 0, 0, 38}, {0, 0, 203, 101}, SDL_PIXELFORMAT_RGB888},
+        FillCase{"Coloured", {250, 120, 7, 200}, {0, 0, 203, 101}, SDL_PIXELFORMAT_ARGB8888},
+        FillCase{"AlmostClear", {255, 255, 255, 1}, {0, 0, 203, 101}, SDL_PIXELFORMAT_RGB888},
+        FillCase{"AlmostOpaque", {30, 255, 90, 254}, {0, 0, 203, 101}, SDL_PIXELFORMAT_ARGB8888},
+        FillCase{"BetweenPixels",
+                 {90, 60, 200, 128},
+                 {10.7f, 3.2f, 150.6f, 40.9f},
+                 SDL_PIXELFORMAT_ARGB8888},
+        FillCase{
+            "OffTheEdges", {90, 60, 200, 128}, {-20.5f, 60.5f, 300, 80}, SDL_PIXELFORMAT_RGB888},
+        FillCase{"OddWidth", {200, 10, 90, 77}, {3, 5, 7, 9}, SDL_PIXELFORMAT_ARGB8888}),
     [](const auto& c) { return std::string(c.param.name); });

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/object.h"
+#include "engine/sdl/blended_fill.h"
 #include "engine/sdl/picture_cache.h"
 #include "engine/sdl/resampled_copies.h"
 #include "engine/sdl/textured_quad.h"
@@ -206,6 +207,8 @@ void UiPainter::paintImage(const Assets& assets, const Image& image, const UiNod
     const Vec2 a = node.toPixels.apply(node.min), b = node.toPixels.apply(node.max);
     const SDL_FRect rect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
                          std::fabs(b.y - a.y)};
+    // Blended over a large part of the frame, SDL's fill is one pixel at a time.
+    if (colour.a < 255 && blendFillInto(renderer_, resampled_.target(), rect, colour)) return;
     SDL_SetRenderDrawBlendMode(renderer_,
                                colour.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);
