@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine::sdl {
 
 namespace {
@@ -47,6 +51,26 @@ void blendFill(SDL_Surface& frame, const SDL_Rect& rect, SDL_Color colour) {
     std::uint8_t* row = static_cast<std::uint8_t*>(frame.pixels) +
                         static_cast<std::ptrdiff_t>(y) * frame.pitch + std::ptrdiff_t{cut.x} * 4;
     std::size_t k = 0;
+#if defined(__SSE2__)
+    // Sixteen channels at a time: the same sums as below, in SSE2's own unpacking and packing.
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    const __m128i keep16 = _mm_set1_epi16(static_cast<short>(keep));
+    __m128i add16, mask16;
+    std::memcpy(&add16, &add, sizeof add16);
+    std::memcpy(&mask16, &mask, sizeof mask16);
+    auto blend = [&](__m128i d) {
+      const __m128i x = _mm_mullo_epi16(d, keep16);
+      const __m128i q =
+          _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+      return _mm_and_si128(_mm_add_epi16(q, add16), mask16);
+    };
+    for (; k + 16 <= lanes; k += 16) {
+      auto* at = reinterpret_cast<__m128i*>(row + k);
+      const __m128i d = _mm_loadu_si128(at);
+      _mm_storeu_si128(at, _mm_packus_epi16(blend(_mm_unpacklo_epi8(d, zero)),
+                                            blend(_mm_unpackhi_epi8(d, zero))));
+    }
+#endif
     for (; k + 8 <= lanes; k += 8) {
       Bytes8 bytes;
       std::memcpy(&bytes, row + k, sizeof bytes);

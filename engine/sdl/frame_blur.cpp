@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace engine::sdl {
 
 namespace {
@@ -51,10 +55,14 @@ void alongRows(const float* from, float* to, int lowW, int lowH, int reach) {
     Float4 sum{};
     int count = 0;
     for (int x = 0; x <= reach && x < lowW; ++x, ++count) sum += load<Float4>(in + 4 * x);
+    // The count changes only near the ends: one division each time it does.
+    float mean = 1.0f / static_cast<float>(count);
     for (int x = 0; x < lowW; ++x) {
-      store(out + 4 * x, sum * (1.0f / static_cast<float>(count)));
-      if (x + reach + 1 < lowW) sum += load<Float4>(in + 4 * (x + reach + 1)), ++count;
-      if (x - reach >= 0) sum -= load<Float4>(in + 4 * (x - reach)), --count;
+      store(out + 4 * x, sum * mean);
+      const bool comes = x + reach + 1 < lowW, goes = x - reach >= 0;
+      if (comes) sum += load<Float4>(in + 4 * (x + reach + 1));
+      if (goes) sum -= load<Float4>(in + 4 * (x - reach));
+      if (comes != goes) count += comes ? 1 : -1, mean = 1.0f / static_cast<float>(count);
     }
   }
 }
@@ -90,11 +98,14 @@ void FrameBlur::draw(SDL_Surface& frame, BlurShape shape, SDL_Color tint) {
 void FrameBlur::release() {
   low_ = {};
   filtered_ = {};
+  added_ = {};
+  blockStarts_ = {};
+  blockScales_ = {};
   sums_ = {};
   lineSums_ = {};
   stretched_ = {};
   fromColumn_ = {};
-  columnWeight_ = {};
+  columnWeights_ = {};
 }
 
 void FrameBlur::down(const SDL_Surface& frame, int lowW, int lowH) {
@@ -103,6 +114,11 @@ void FrameBlur::down(const SDL_Surface& frame, int lowW, int lowH) {
   const std::size_t lanes = 4 * static_cast<std::size_t>(frame.w);
   sums_.resize(lanes);
   low_.resize(4 * static_cast<std::size_t>(lowW) * static_cast<std::size_t>(lowH));
+  blockStarts_.resize(static_cast<std::size_t>(lowW) + 1);
+  blockScales_.resize(static_cast<std::size_t>(lowW));
+  for (int i = 0; i <= lowW; ++i) blockStarts_[i] = partStart(i, frame.w, lowW);
+  for (int i = 0; i < lowW; ++i)
+    blockScales_[i] = 1.0f / static_cast<float>(blockStarts_[i + 1] - blockStarts_[i]);
   for (int j = 0; j < lowH; ++j) {
     const int y0 = partStart(j, frame.h, lowH), y1 = partStart(j + 1, frame.h, lowH);
     std::fill(sums_.begin(), sums_.end(), std::uint16_t{0});
@@ -110,18 +126,27 @@ void FrameBlur::down(const SDL_Surface& frame, int lowW, int lowH) {
     for (int y = y0; y < y1; ++y) {
       const std::uint8_t* bytes = rowOf(frame, y);
       std::size_t k = 0;
+#if defined(__SSE2__)
+      for (const __m128i zero = _mm_setzero_si128(); k + 16 <= lanes; k += 16) {
+        auto* at = reinterpret_cast<__m128i*>(sums + k);
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + k));
+        _mm_storeu_si128(at, _mm_add_epi16(_mm_loadu_si128(at), _mm_unpacklo_epi8(b, zero)));
+        _mm_storeu_si128(at + 1,
+                         _mm_add_epi16(_mm_loadu_si128(at + 1), _mm_unpackhi_epi8(b, zero)));
+      }
+#endif
       for (; k + 8 <= lanes; k += 8)
         store(sums + k,
               load<Wide8>(sums + k) + __builtin_convertvector(load<Bytes8>(bytes + k), Wide8));
       for (; k < lanes; ++k) sums[k] = static_cast<std::uint16_t>(sums[k] + bytes[k]);
     }
     float* out = low_.data() + 4 * static_cast<std::size_t>(j) * lowW;
+    const float rows = 1.0f / static_cast<float>(y1 - y0);
     for (int i = 0; i < lowW; ++i) {
-      const int x0 = partStart(i, frame.w, lowW), x1 = partStart(i + 1, frame.w, lowW);
-      Int4 sum{};
-      for (int x = x0; x < x1; ++x) sum += __builtin_convertvector(load<Wide4>(sums + 4 * x), Int4);
-      const float pixels = static_cast<float>((x1 - x0) * (y1 - y0));
-      store(out + 4 * i, __builtin_convertvector(sum, Float4) * (1.0f / pixels));
+      // At most 16 × 16 bytes: a 16-bit lane still holds them.
+      Wide4 sum{};
+      for (int x = blockStarts_[i]; x < blockStarts_[i + 1]; ++x) sum += load<Wide4>(sums + 4 * x);
+      store(out + 4 * i, __builtin_convertvector(sum, Float4) * (blockScales_[i] * rows));
     }
   }
 }
@@ -160,12 +185,32 @@ const std::uint16_t* FrameBlur::stretched(int lowRow, int lowW, int width) {
   std::uint16_t* row = stretched_.data() + static_cast<std::size_t>(lowRow % 2) * lanes;
   if (stretchedRows_[lowRow % 2] == lowRow) return row;
   stretchedRows_[lowRow % 2] = lowRow;
-  const float* in = low_.data() + 4 * static_cast<std::size_t>(lowRow) * lowW;
-  for (int x = 0; x < width; ++x) {
-    const Float4 left = load<Float4>(in + 4 * fromColumn_[x]);
-    const Float4 right = load<Float4>(in + 4 * std::min(fromColumn_[x] + 1, lowW - 1));
-    const Float4 value = left + (right - left) * columnWeight_[x] + 0.5f;
-    store(row + 4 * x, __builtin_convertvector(__builtin_convertvector(value, Int4), Wide4));
+  // Each low pixel with the one right of it (the padding past the last, for the last).
+  const std::uint16_t* in = added_.data() + 4 * static_cast<std::size_t>(lowRow) * (lowW + 1);
+  const std::uint16_t* weights = columnWeights_.data();
+  int x = 0;
+#if defined(__SSE2__)
+  // Two pixels at a time: the same sums as below.
+  const __m128i whole = _mm_set1_epi16(256), half = _mm_set1_epi16(128);
+  auto pair = [&](int offset) {
+    return _mm_unpacklo_epi64(
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 4 * (fromColumn_[x] + offset))),
+        _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in + 4 * (fromColumn_[x + 1] + offset))));
+  };
+  for (; x + 2 <= width; x += 2) {
+    const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + 4 * x));
+    const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(pair(0), _mm_sub_epi16(whole, right)),
+                                      _mm_mullo_epi16(pair(1), right));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + 4 * x),
+                     _mm_srli_epi16(_mm_add_epi16(sum, half), 8));
+  }
+#endif
+  for (; x < width; ++x) {
+    const Wide4 right = load<Wide4>(weights + 4 * x);
+    const Wide4 left = 256 - right;
+    store(row + 4 * x, (load<Wide4>(in + 4 * fromColumn_[x]) * left +
+                        load<Wide4>(in + 4 * (fromColumn_[x] + 1)) * right + 128) >>
+                           8);
   }
   return row;
 }
@@ -181,20 +226,30 @@ void FrameBlur::overFrame(SDL_Surface& frame, int lowW, int lowH, SDL_Color tint
     scale[k] = alphaLanes[k] ? 0.0f : tintLanes[k] / 255.0f * tint.a / 256.0f;
     plus[k] = alphaLanes[k] ? static_cast<float>(255 * tint.a >> 8) : 0.0f;
   }
-  for (std::size_t k = 0; k < low_.size(); k += 4)
-    store(low_.data() + k, load<Float4>(low_.data() + k) * scale + plus);
+  added_.resize(4 * static_cast<std::size_t>(lowW + 1) * static_cast<std::size_t>(lowH));
+  for (int j = 0; j < lowH; ++j) {
+    const float* in = low_.data() + 4 * static_cast<std::size_t>(j) * lowW;
+    std::uint16_t* out = added_.data() + 4 * static_cast<std::size_t>(j) * (lowW + 1);
+    for (int i = 0; i <= lowW; ++i) {
+      const Float4 value = load<Float4>(in + 4 * std::min(i, lowW - 1)) * scale + plus + 0.5f;
+      store(out + 4 * i, __builtin_convertvector(__builtin_convertvector(value, Int4), Wide4));
+    }
+  }
 
-  // (4) Stretched as SDL's linear filter stretches: pixel centres onto pixel centres.
+  // (4) Stretched as SDL's linear filter stretches: pixel centres onto pixel centres, the weight
+  // of the right one in 256ths.
   const int width = frame.w, height = frame.h;
   fromColumn_.resize(static_cast<std::size_t>(width));
-  columnWeight_.resize(static_cast<std::size_t>(width));
+  columnWeights_.resize(4 * static_cast<std::size_t>(width));
   for (int x = 0; x < width; ++x) {
     const float u = std::clamp(
         (static_cast<float>(x) + 0.5f) * static_cast<float>(lowW) / static_cast<float>(width) -
             0.5f,
         0.0f, static_cast<float>(lowW - 1));
     fromColumn_[x] = static_cast<int>(u);
-    columnWeight_[x] = u - static_cast<float>(fromColumn_[x]);
+    const auto weight =
+        static_cast<std::uint16_t>(std::lround((u - static_cast<float>(fromColumn_[x])) * 256));
+    for (int k = 0; k < 4; ++k) columnWeights_[4 * static_cast<std::size_t>(x) + k] = weight;
   }
   const std::size_t lanes = 4 * static_cast<std::size_t>(width);
   stretched_.resize(2 * lanes);
@@ -212,6 +267,29 @@ void FrameBlur::overFrame(SDL_Surface& frame, int lowW, int lowH, SDL_Color tint
     const std::uint16_t* lower = stretched(std::min(top + 1, lowH - 1), lowW, width);
     std::uint8_t* pixels = rowOf(frame, y);
     std::size_t k = 0;
+#if defined(__SSE2__)
+    // Sixteen channels at a time: the same sums as below, in SSE2's own unpacking and packing.
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    const __m128i aboveLanes = _mm_set1_epi16(static_cast<short>(above));
+    const __m128i belowLanes = _mm_set1_epi16(static_cast<short>(below));
+    const __m128i keepLanes = _mm_set1_epi16(static_cast<short>(keep));
+    auto mix = [&](const std::uint16_t* up, const std::uint16_t* down, __m128i d) {
+      const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up));
+      const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(down));
+      const __m128i over = _mm_srli_epi16(
+          _mm_add_epi16(
+              _mm_add_epi16(_mm_mullo_epi16(u, aboveLanes), _mm_mullo_epi16(l, belowLanes)), half),
+          8);
+      return _mm_add_epi16(over, _mm_srli_epi16(_mm_mullo_epi16(d, keepLanes), 8));
+    };
+    for (; k + 16 <= lanes; k += 16) {
+      auto* at = reinterpret_cast<__m128i*>(pixels + k);
+      const __m128i d = _mm_loadu_si128(at);
+      _mm_storeu_si128(
+          at, _mm_packus_epi16(mix(upper + k, lower + k, _mm_unpacklo_epi8(d, zero)),
+                               mix(upper + k + 8, lower + k + 8, _mm_unpackhi_epi8(d, zero))));
+    }
+#endif
     for (; k + 8 <= lanes; k += 8) {
       const Wide8 over =
           (load<Wide8>(upper + k) * above + load<Wide8>(lower + k) * below + 128) >> 8;

@@ -48,11 +48,14 @@ class FrameBlur {
 
   std::vector<float> low_, filtered_;     // four channels a pixel, the frame's byte order
   std::vector<std::uint16_t> sums_;       // a row of column sums while going down
+  std::vector<int> blockStarts_;          // per low column: the first frame column it stands for
+  std::vector<float> blockScales_;        // and one over how many it stands for
   std::vector<float> lineSums_;           // a row of running sums down the columns
+  std::vector<std::uint16_t> added_;      // what each low pixel adds, a padding pixel a row
   std::vector<std::uint16_t> stretched_;  // two low rows stretched to the frame's width
   int stretchedRows_[2] = {-1, -1};       // which low row each holds
   std::vector<int> fromColumn_;           // per frame column: the low column left of it
-  std::vector<float> columnWeight_;       // and the weight of the one right of it
+  std::vector<std::uint16_t> columnWeights_;  // and the weight of the one right of it, four lanes
 };
 
 }  // namespace engine::sdl
