@@ -16,7 +16,8 @@
 //                           paused frame costs with the pause panel's background blur (a tree whose
 //                           panel has no blur of its own is given one over the guide's material, so
 //                           that trees compare), and the first second of play after it; the
-//                           first ten paused frames are also printed one by one.
+//                           first ten paused frames, paced at 60 a second as in a window, are
+//                           also printed one by one.
 //   game_bench guide W H [RENDERER...]
 //                           level 1 as a new player first sees it: the first-run guide over its
 //                           blur, with the sea playing on behind it (no autopilot), 600 frames
@@ -127,14 +128,18 @@ struct Game {
     o.seed = 1;
     return o;
   }
-  std::vector<double> play(int frames) {
+  /// `paced`: each frame begins a sixtieth of a second after the last, as the game's window
+  /// paces them, so that pictures rasterised aside come in the frames they would come in.
+  std::vector<double> play(int frames, bool paced = false) {
     std::vector<double> samples;
     samples.reserve(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i) {
       pilotMicros = 0;
-      const double start = threadMicros();
+      const double start = threadMicros(), wallStart = micros(CLOCK_MONOTONIC);
       runtime.frame(1.0 / 60);
       samples.push_back(threadMicros() - start - pilotMicros);
+      const double left = 1e6 / 60 - (micros(CLOCK_MONOTONIC) - wallStart);
+      if (paced && left > 0) SDL_Delay(static_cast<Uint32>(left / 1000));
     }
     return samples;
   }
@@ -226,10 +231,10 @@ int renderLevel(int width, int height, const std::string& renderer, Shown shown)
   if (paused) {
     blurBehindPause(g.runtime.scene());
     controller->OnPauseAndPlay(true);
-    // The first paused frames draw the blur whatever the tree, and again for each of the panel's
-    // pictures that finishes rasterising beneath it.
+    // The first paused frames, paced as in the game's window: the blur is drawn whatever the
+    // tree, while the panel's own pictures are still rasterising aside.
     timed.renders.clear();
-    g.play(10);
+    g.play(10, true);
     std::printf("%s first paused frames us:", name.c_str());
     for (double us : timed.renders) std::printf(" %.0f", us);
     std::printf("\n");

@@ -125,8 +125,10 @@ void UiPainter::warm(const Assets& assets, const UiLayout& layout, std::size_t e
 bool UiPainter::paintOverKept(const Assets& assets, const UiLayout& layout, SDL_Texture* frame,
                               ScreenSize screen, std::size_t blurNode, float timeScale,
                               std::uint64_t look) {
+  standIns_.clear();  // a frame with a blur begins here: nothing is drawn yet
   if (!blur_.hasKept(screen.width, screen.height)) keeping_.forget();
-  if (!keeping_.keeps(timeScale, look, pictures_.rasterisations())) {
+  const auto arrived = [this](std::uint64_t job) { return !pictures_.rasterising(job); };
+  if (!keeping_.keeps(timeScale, look, arrived)) {
     // Only a frame of a scene standing still is worth keeping.
     keeping_.forget();
     if (timeScale == 0) toKeep_ = look;
@@ -154,7 +156,7 @@ void UiPainter::paint(const Assets& assets, const UiLayout& layout, SDL_Texture*
         blur_.draw(frame, screen.width, screen.height, blur->radiusPixels(), blur->color,
                    resampled_.target());
         if (toKeep_ && blur_.keep(frame, screen.width, screen.height))
-          keeping_.made(*toKeep_, pictures_.rasterisations());
+          keeping_.made(*toKeep_, standIns_);
         else if (toKeep_)
           keeping_.forget();
         toKeep_.reset();
@@ -176,6 +178,7 @@ void UiPainter::paintImage(const Assets& assets, const Image& image, const UiNod
   Picture picture;
   if (!image.picture.empty()) {
     picture = pictures_.get(assets, image.picture, size * node.toPixels.scale());
+    if (picture.rasterising) standIns_.push_back(picture.rasterising);
     if (!picture.texture) return;
   }
   SDL_Texture* texture = picture.texture;
