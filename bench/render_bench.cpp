@@ -27,7 +27,6 @@
 #include "engine/random.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
-#include "engine/sdl/blended_fill.h"
 #include "engine/sdl/blur_pass.h"
 #include "engine/sdl/resampled_copies.h"
 #include "engine/sdl/sdl_platform.h"
@@ -268,9 +267,9 @@ void GuideBlurOverFrame(benchmark::State& state, bool onCpu) {
   const SDL_Color shade{0, 0, 0, 38};
   engine::sdl::BlurPass blur(renderer.get());
   for (auto _ : state) {
-    blur.draw(nullptr, kW, kH, kH / 83.6f, {0.55f, 0.6f, 0.7f, 0.92f},
-              onCpu ? frame.get() : nullptr);
-    if (!onCpu || !engine::sdl::blendFillInto(renderer.get(), frame.get(), whole, shade)) {
+    // On the CPU the shade goes in the blur's own pass, as the guide's does.
+    if (!blur.draw(nullptr, kW, kH, kH / 83.6f, {0.55f, 0.6f, 0.7f, 0.92f},
+                   onCpu ? frame.get() : nullptr, shade)) {
       SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
       SDL_SetRenderDrawColor(renderer.get(), shade.r, shade.g, shade.b, shade.a);
       SDL_RenderFillRectF(renderer.get(), &whole);

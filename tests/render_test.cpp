@@ -277,6 +277,8 @@ TEST_F(Render, ABlurOverAStillSceneIsDrawnFromItsKeptFrame) {
   auto& ship = sprite("white", {-2.5f, 0}, {5, 6});
   sprite("black", {2.5f, 0}, {5, 6});
   auto& canvas = overlay(scene(), 8);
+  // A shade over the blur in its own node, as the first-run guide has: part of the kept frame.
+  canvas.findChild("Blur")->addComponent<engine::Image>().color = {0, 0, 0, 0.3f};
   auto& badge = scene().createObject("Badge");
   badge.setParent(&canvas, false);
   badge.addComponent<engine::UiRect>().size = {20, 20};
@@ -750,14 +752,20 @@ class BlurOnCpu : public ::testing::TestWithParam<BlurCase> {
 
   // The case's frame blurred under the game's tint, by the renderer's copies (read back from its
   // surface) or on the CPU in the surface's own pixels.
-  std::vector<Uint32> blurred(bool onCpu) {
+  // `shade`: the guide's shade over it, in the blur's own pass or filled after it.
+  std::vector<Uint32> blurred(bool onCpu, bool shade = false, bool inOnePass = false) {
     const BlurCase& c = GetParam();
     SoftwareFrame frame(c.width, c.height, c.format);
     if (!frame.renderer) return {};
     drawEdges(frame.renderer, c.width, c.height);
     engine::sdl::BlurPass blur(frame.renderer);
-    blur.draw(nullptr, c.width, c.height, c.radius, {0.55f, 0.6f, 0.7f, 0.92f},
-              onCpu ? frame.surface.get() : nullptr);
+    const SDL_Color guideShade{0, 0, 0, 38};
+    const bool laid =
+        blur.draw(nullptr, c.width, c.height, c.radius, {0.55f, 0.6f, 0.7f, 0.92f},
+                  onCpu ? frame.surface.get() : nullptr, inOnePass ? guideShade : SDL_Color{});
+    EXPECT_EQ(laid, inOnePass && onCpu);
+    if (shade && !laid)
+      engine::sdl::blendFill(*frame.surface, {0, 0, c.width, c.height}, guideShade);
     SDL_SetRenderDrawColor(frame.renderer, 255, 0, 0, 255);  // over it: must stay on top
     SDL_RenderDrawPoint(frame.renderer, 0, 0);
     return frame.pixels();
@@ -794,6 +802,13 @@ TEST_P(BlurOnCpu, LooksAsTheRenderersOwnBlur) {
   EXPECT_LE(apart - brighter, 1) << "the same picture but for its brightness";
   EXPECT_LE(most, 16);
   EXPECT_EQ(drawn[0] & 0xffffffu, 0xff0000u) << "what is drawn after lands on top";
+}
+
+// A shade laid in the blur's own pass is the same to the bit as one filled after it.
+TEST_P(BlurOnCpu, LaysAShadeInTheSamePassAsAFillAfterIt) {
+  const std::vector<Uint32> filled = blurred(true, true), laid = blurred(true, true, true);
+  ASSERT_FALSE(laid.empty());
+  EXPECT_EQ(laid, filled);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -30,22 +30,31 @@ Wide8 over255(Wide8 x) {
 
 }  // namespace
 
-void blendFill(SDL_Surface& frame, const SDL_Rect& rect, SDL_Color colour) {
-  SDL_Rect cut;
-  const SDL_Rect whole{0, 0, frame.w, frame.h};
-  if (!SDL_IntersectRect(&rect, &whole, &cut)) return;
-  const bool hasAlpha = frame.format->format == SDL_PIXELFORMAT_ARGB8888;
-  const unsigned a = colour.a, keep = 255 - a;
-  // What the colour adds to each lane, in the frame's byte order (0xAARRGGBB in memory), and
-  // which lanes are kept at all.
+FillLanes fillLanes(const SDL_PixelFormat& format, SDL_Color colour) {
+  const bool hasAlpha = format.format == SDL_PIXELFORMAT_ARGB8888;
+  const unsigned a = colour.a;
+  // What the colour adds to each lane, and which lanes are kept at all (an RGB888 frame's top
+  // byte is left 0, as SDL leaves it).
   const Uint32 added = Uint32{hasAlpha ? colour.a : 0u} << 24 | over255(colour.r * a) << 16 |
                        over255(colour.g * a) << 8 | over255(colour.b * a);
   const Uint32 kept = hasAlpha ? 0xffffffffu : 0x00ffffffu;
   std::uint8_t addedLanes[4], keptLanes[4];
   std::memcpy(addedLanes, &added, 4);
   std::memcpy(keptLanes, &kept, 4);
+  FillLanes lanes;
+  lanes.keep = static_cast<std::uint16_t>(255 - a);
+  for (int k = 0; k < 4; ++k) lanes.add[k] = addedLanes[k], lanes.mask[k] = keptLanes[k];
+  return lanes;
+}
+
+void blendFill(SDL_Surface& frame, const SDL_Rect& rect, SDL_Color colour) {
+  SDL_Rect cut;
+  const SDL_Rect whole{0, 0, frame.w, frame.h};
+  if (!SDL_IntersectRect(&rect, &whole, &cut)) return;
+  const FillLanes sums = fillLanes(*frame.format, colour);
+  const unsigned keep = sums.keep;
   Wide8 add{}, mask{};
-  for (int k = 0; k < 8; ++k) add[k] = addedLanes[k % 4], mask[k] = keptLanes[k % 4];
+  for (int k = 0; k < 8; ++k) add[k] = sums.add[k % 4], mask[k] = sums.mask[k % 4];
   const auto lanes = static_cast<std::size_t>(cut.w) * 4;
   for (int y = cut.y; y < cut.y + cut.h; ++y) {
     std::uint8_t* row = static_cast<std::uint8_t*>(frame.pixels) +

@@ -2,6 +2,8 @@
 // A plain colour blended over a rectangle of a 32-bit frame on the CPU.
 #include <SDL.h>
 
+#include <cstdint>
+
 namespace engine::sdl {
 
 /// Blends `colour` over `rect` (cut to the frame) of `frame`, a 32-bit ARGB8888 or RGB888
@@ -10,6 +12,14 @@ namespace engine::sdl {
 /// alpha d × (255 − a) / 255 + a; an RGB888 frame's top byte is left 0 as SDL leaves it. SDL does
 /// one pixel at a time; this, eight channels at a time.
 void blendFill(SDL_Surface& frame, const SDL_Rect& rect, SDL_Color colour);
+/// blendFill's sums for one colour on one pixel format, lane by lane in the frame's byte order
+/// (0xAARRGGBB in memory): a byte d becomes (d × keep / 255 + add[lane]) & mask[lane], each
+/// quotient rounded down.
+struct FillLanes {
+  std::uint16_t keep = 255;
+  std::uint16_t add[4] = {}, mask[4] = {};
+};
+FillLanes fillLanes(const SDL_PixelFormat& format, SDL_Color colour);
 /// The pixels SDL 2.26's software renderer fills for `rect`: its corner and size cut to whole
 /// pixels towards zero, at least one pixel each way.
 SDL_Rect filledPixels(const SDL_FRect& rect);

@@ -24,9 +24,11 @@ class BlurPass {
   /// Draws `frame` — the current render target, `width` × `height` pixels — back over itself
   /// blurred by about `radiusPixels` and tinted by `tint`; the target is `frame` again after.
   /// A null `frame` is the renderer's own target: `pixels`, when they may be written directly,
-  /// else read back first.
-  void draw(SDL_Texture* frame, int width, int height, float radiusPixels, Color tint,
-            SDL_Surface* pixels = nullptr);
+  /// else read back first. Blurred on the CPU, a `shade` (a plain colour blended over the whole
+  /// frame after the blur, as blendFill blends it) is laid in the same pass; returns whether it
+  /// was (alpha 0: there is none).
+  bool draw(SDL_Texture* frame, int width, int height, float radiusPixels, Color tint,
+            SDL_Surface* pixels = nullptr, SDL_Color shade = {});
   /// Frame end: once no blur has been drawn for half a second (its panel closed), frees what it
   /// drew with; the copy of a software window's frame alone is a screenful of pixels.
   void endFrame();

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "engine/sdl/blended_fill.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -86,13 +88,13 @@ bool FrameBlur::canDraw(const SDL_Surface& frame, int width, int height) {
          frame.w == width && frame.h == height && frame.pixels;
 }
 
-void FrameBlur::draw(SDL_Surface& frame, BlurShape shape, SDL_Color tint) {
+void FrameBlur::draw(SDL_Surface& frame, BlurShape shape, SDL_Color tint, SDL_Color shade) {
   int lowW = frame.w, lowH = frame.h;
   for (int i = 0; i < shape.halvings; ++i)
     lowW = std::max(1, (lowW + 1) / 2), lowH = std::max(1, (lowH + 1) / 2);
   down(frame, lowW, lowH);
   across(lowW, lowH, shape.reach);
-  overFrame(frame, lowW, lowH, tint);
+  overFrame(frame, lowW, lowH, tint, shade);
 }
 
 void FrameBlur::release() {
@@ -215,7 +217,7 @@ const std::uint16_t* FrameBlur::stretched(int lowRow, int lowW, int width) {
   return row;
 }
 
-void FrameBlur::overFrame(SDL_Surface& frame, int lowW, int lowH, SDL_Color tint) {
+void FrameBlur::overFrame(SDL_Surface& frame, int lowW, int lowH, SDL_Color tint, SDL_Color shade) {
   // Each low pixel becomes what it adds to the frame: its channels tinted (v × t / 255) and
   // weighted by the layer's alpha (× a / 256); its alpha lane the opaque frame's, 255 × a >> 8.
   std::uint8_t tintLanes[4], alphaLanes[4];
@@ -255,6 +257,15 @@ void FrameBlur::overFrame(SDL_Surface& frame, int lowW, int lowH, SDL_Color tint
   stretched_.resize(2 * lanes);
   stretchedRows_[0] = stretchedRows_[1] = -1;
   const auto keep = static_cast<std::uint16_t>(255 - tint.a);
+  // The shade's sums; with none, sums that leave every byte as it is.
+  FillLanes shading;
+  if (shade.a > 0)
+    shading = fillLanes(*frame.format, shade);
+  else
+    for (std::uint16_t& m : shading.mask) m = 255;
+  Wide8 shadeAdd{}, shadeMask{};
+  for (int k = 0; k < 8; ++k) shadeAdd[k] = shading.add[k % 4], shadeMask[k] = shading.mask[k % 4];
+  const std::uint16_t shadeKeep = shading.keep;
   for (int y = 0; y < height; ++y) {
     const float v = std::clamp(
         (static_cast<float>(y) + 0.5f) * static_cast<float>(lowH) / static_cast<float>(height) -
@@ -273,6 +284,11 @@ void FrameBlur::overFrame(SDL_Surface& frame, int lowW, int lowH, SDL_Color tint
     const __m128i aboveLanes = _mm_set1_epi16(static_cast<short>(above));
     const __m128i belowLanes = _mm_set1_epi16(static_cast<short>(below));
     const __m128i keepLanes = _mm_set1_epi16(static_cast<short>(keep));
+    const __m128i one = _mm_set1_epi16(1);
+    const __m128i shadeKeepLanes = _mm_set1_epi16(static_cast<short>(shadeKeep));
+    __m128i shadeAddLanes, shadeMaskLanes;
+    std::memcpy(&shadeAddLanes, &shadeAdd, sizeof shadeAddLanes);
+    std::memcpy(&shadeMaskLanes, &shadeMask, sizeof shadeMaskLanes);
     auto mix = [&](const std::uint16_t* up, const std::uint16_t* down, __m128i d) {
       const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up));
       const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(down));
@@ -280,7 +296,11 @@ void FrameBlur::overFrame(SDL_Surface& frame, int lowW, int lowH, SDL_Color tint
           _mm_add_epi16(
               _mm_add_epi16(_mm_mullo_epi16(u, aboveLanes), _mm_mullo_epi16(l, belowLanes)), half),
           8);
-      return _mm_add_epi16(over, _mm_srli_epi16(_mm_mullo_epi16(d, keepLanes), 8));
+      const __m128i blurred = _mm_add_epi16(over, _mm_srli_epi16(_mm_mullo_epi16(d, keepLanes), 8));
+      const __m128i x = _mm_mullo_epi16(blurred, shadeKeepLanes);
+      const __m128i kept =
+          _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+      return _mm_and_si128(_mm_add_epi16(kept, shadeAddLanes), shadeMaskLanes);
     };
     for (; k + 16 <= lanes; k += 16) {
       auto* at = reinterpret_cast<__m128i*>(pixels + k);
@@ -294,11 +314,17 @@ void FrameBlur::overFrame(SDL_Surface& frame, int lowW, int lowH, SDL_Color tint
       const Wide8 over =
           (load<Wide8>(upper + k) * above + load<Wide8>(lower + k) * below + 128) >> 8;
       const Wide8 under = (__builtin_convertvector(load<Bytes8>(pixels + k), Wide8) * keep) >> 8;
-      store(pixels + k, __builtin_convertvector(over + under, Bytes8));
+      const Wide8 x = (over + under) * shadeKeep;
+      store(pixels + k,
+            __builtin_convertvector((((x + 1 + (x >> 8)) >> 8) + shadeAdd) & shadeMask, Bytes8));
     }
-    for (; k < lanes; ++k)
-      pixels[k] = static_cast<std::uint8_t>(((upper[k] * above + lower[k] * below + 128) >> 8) +
-                                            (pixels[k] * keep >> 8));
+    for (; k < lanes; ++k) {
+      const unsigned x =
+          (((upper[k] * above + lower[k] * below + 128) >> 8) + (pixels[k] * keep >> 8)) *
+          shadeKeep;
+      pixels[k] = static_cast<std::uint8_t>((((x + 1 + (x >> 8)) >> 8) + shading.add[k % 4]) &
+                                            shading.mask[k % 4]);
+    }
   }
 }
 

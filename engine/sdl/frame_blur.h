@@ -11,7 +11,8 @@
 //      is the mean of the neighbours that exist.
 //   4. Up and over: the filtered picture is stretched back with linear filtering, tinted, and
 //      blended over the frame in one pass, as SDL blends (s × a >> 8) + (d × (255 − a) >> 8). The
-//      frame counts as opaque: its alpha, where it has one, is blended as 255.
+//      frame counts as opaque: its alpha, where it has one, is blended as 255. A shade laid over
+//      the blur (the first-run guide's) goes in the same pass, with blendFill's sums.
 #include <SDL.h>
 
 #include <cstdint>
@@ -33,8 +34,8 @@ class FrameBlur {
   /// Whether `frame` is pixels this can blur: 32-bit ARGB8888 or RGB888, `width` × `height`.
   static bool canDraw(const SDL_Surface& frame, int width, int height);
   /// Blurs `frame` (locked, or not needing it) by `shape` and lays it over itself tinted by
-  /// `tint` (its alpha the layer's).
-  void draw(SDL_Surface& frame, BlurShape shape, SDL_Color tint);
+  /// `tint` (its alpha the layer's), then `shade` over all of it (alpha 0: none).
+  void draw(SDL_Surface& frame, BlurShape shape, SDL_Color tint, SDL_Color shade = {});
   /// Frees the scratch memory (about a sixteenth of a frame's pixels, four times over).
   void release();
 
@@ -42,7 +43,7 @@ class FrameBlur {
   void down(const SDL_Surface& frame, int lowW, int lowH);
   void across(int lowW, int lowH, int reach);
   void alongColumns(const float* from, float* to, int lowW, int lowH, int reach);
-  void overFrame(SDL_Surface& frame, int lowW, int lowH, SDL_Color tint);
+  void overFrame(SDL_Surface& frame, int lowW, int lowH, SDL_Color tint, SDL_Color shade);
   /// Low row `lowRow` stretched to the frame's width, in the scratch row of its parity.
   const std::uint16_t* stretched(int lowRow, int lowW, int width);
 

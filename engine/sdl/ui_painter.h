@@ -60,6 +60,11 @@ class UiPainter {
   void endFrame();
 
  private:
+  using ComponentIt = std::vector<std::unique_ptr<Component>>::const_iterator;
+  /// The plain colour image that `blur` is followed by in its node, when it is blended over the
+  /// whole screen (the first-run guide's shade): the blur may lay it in its own pass.
+  const Image* shadeAfter(ComponentIt blur, ComponentIt end, const UiNode& node,
+                          ScreenSize screen) const;
   bool covers(const Assets& assets, const Image& image, const UiNode& node, ScreenSize screen);
   void paintImage(const Assets& assets, const Image& image, const UiNode& node, ScreenSize screen);
   void paintText(const Assets& assets, const TextLabel& label, const UiNode& node);
