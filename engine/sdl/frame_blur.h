@@ -36,7 +36,7 @@ class FrameBlur {
   /// Blurs `frame` (locked, or not needing it) by `shape` and lays it over itself tinted by
   /// `tint` (its alpha the layer's), then `shade` over all of it (alpha 0: none).
   void draw(SDL_Surface& frame, BlurShape shape, SDL_Color tint, SDL_Color shade = {});
-  /// Frees the scratch memory (about a sixteenth of a frame's pixels, four times over).
+  /// Frees the scratch memory: floats for every low pixel, twice over, some 7 MB at 2400 × 1080.
   void release();
 
  private:
