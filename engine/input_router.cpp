@@ -1,5 +1,6 @@
 #include "engine/input_router.h"
 
+#include <cmath>
 #include <vector>
 
 #include "engine/input_binding.h"
@@ -11,6 +12,10 @@
 namespace engine {
 
 namespace {
+
+// A stick pushed this far is the player's hand on the controller, not a resting stick's drift.
+constexpr float kStickPushed = 0.5f;
+constexpr const char* kBackKey = "Escape";
 
 template <class... Ts>
 struct Overloaded : Ts... {
@@ -30,21 +35,29 @@ void collectLive(const GameObject& object, std::vector<ComponentRef>& out) {
 
 void InputRouter::route(Runtime& runtime, const InputEvent& event) {
   Scene& scene = runtime.scene();
-  std::visit(
-      Overloaded{
-          [&](const KeyEvent& e) {
-            if (!e.repeat) dispatchKey(scene, e.key, e.down);
-          },
-          [&](const ControllerButtonEvent& e) {
-            dispatchControllerButton(scene, e.button, e.down);
-          },
-          [&](const ControllerAxisEvent& e) { dispatchControllerAxis(scene, e.axis, e.value); },
-          [&](const PointerEvent& e) {
-            pointers_.handle(scene, runtime.platform().screenSize(), e);
-          },
-          [&](const AppFocusEvent& e) { setAway(runtime, e.away); },
-      },
-      event);
+  std::visit(Overloaded{
+                 [&](const KeyEvent& e) {
+                   if (e.repeat) return;
+                   // Escape is also a phone's back gesture or button, a touch player's: it
+                   // closes and pauses, and moves no focus that a ring would have to show.
+                   if (e.down && e.key != kBackKey) runtime.setKeysInUse(true);
+                   dispatchKey(scene, e.key, e.down);
+                 },
+                 [&](const ControllerButtonEvent& e) {
+                   if (e.down) runtime.setKeysInUse(true);
+                   dispatchControllerButton(scene, e.button, e.down);
+                 },
+                 [&](const ControllerAxisEvent& e) {
+                   if (std::fabs(e.value) >= kStickPushed) runtime.setKeysInUse(true);
+                   dispatchControllerAxis(scene, e.axis, e.value);
+                 },
+                 [&](const PointerEvent& e) {
+                   if (e.kind == PointerEvent::Kind::Down) runtime.setKeysInUse(false);
+                   pointers_.handle(scene, runtime.platform().screenSize(), e);
+                 },
+                 [&](const AppFocusEvent& e) { setAway(runtime, e.away); },
+             },
+             event);
 }
 
 void InputRouter::setAway(Runtime& runtime, bool away) {

@@ -78,6 +78,11 @@ class Runtime {
   void setFrameStats(FrameStats* stats) { frameStats_ = stats; }
   FrameStats* frameStats() const { return frameStats_; }
 
+  /// Whether the player's last input was a key or a controller (true) rather than a touch or a
+  /// click: panels show their focus ring only then, so that touch players never see it.
+  bool keysInUse() const { return keysInUse_; }
+  void setKeysInUse(bool inUse) { keysInUse_ = inUse; }
+
   /// Called in the input step of every frame, after the platform's own input (scripts, bots).
   void addInputHandler(std::function<void(Runtime&)> handler) {
     inputHandlers_.push_back(std::move(handler));
@@ -104,6 +109,7 @@ class Runtime {
   std::optional<int> pendingScene_;
   int sceneIndex_ = -1;
   bool quitRequested_ = false;
+  bool keysInUse_ = false;
   std::optional<std::string> fatalError_;
   FrameStats* frameStats_ = nullptr;
 };

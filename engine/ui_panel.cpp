@@ -2,6 +2,7 @@
 
 #include "engine/fields.h"
 #include "engine/object.h"
+#include "engine/runtime.h"
 #include "engine/scene.h"
 
 namespace engine {
@@ -79,7 +80,8 @@ void UiPanel::placeMarker() {
     // so that those read through the ring.
     marker->setAsFirstSibling();
   }
-  marker->setActive(true);
+  // Touch players point at what they press: the ring is for those who steer by keys.
+  marker->setActive(runtime().keysInUse());
 }
 
 UiPanel* topPanel(const Scene& scene, ScreenSize screen) {

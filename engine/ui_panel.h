@@ -28,7 +28,8 @@ class UiPanel : public Component {
   /// The panel's buttons in focus order (objects carrying a Button).
   std::vector<ObjectRef> buttons;
   /// Shown on the focused button (made its first child: drawn over the button's picture and
-  /// beneath its other children) and hidden without one; may be empty. Give it a UiRect stretched
+  /// beneath its other children) while the player steers by keys or a controller, and hidden
+  /// without a focused button or after a touch or a click; may be empty. Give it a UiRect stretched
   /// over its parent so that it frames whatever button it is put on.
   ObjectRef focusMarker;
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -251,6 +252,125 @@ TEST_F(GameProcess, AGameInAWindowQuitsWithItsSaveWritten) {
   const engine::Preferences store = saved();
   EXPECT_EQ(store.getInt("_Merit"), 47);
   EXPECT_EQ(store.getInt("_Level"), 2);
+}
+
+// A display of the test's own (Xvfb), so that it can be taken away under a game.
+class OwnDisplay {
+ public:
+  OwnDisplay() {
+    int ready[2];
+    if (::pipe(ready) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      const int nothing = ::open("/dev/null", O_RDWR);
+      ::dup2(nothing, STDOUT_FILENO);
+      ::dup2(nothing, STDERR_FILENO);
+      const std::string fd = std::to_string(ready[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
+               "tcp", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(ready[1]);
+    char number[16] = "";
+    const ssize_t got = ::read(ready[0], number, sizeof number - 1);  // once it takes clients
+    ::close(ready[0]);
+    if (got > 0) name_ = ":" + std::string(number, std::strcspn(number, "\n"));
+  }
+  ~OwnDisplay() { end(); }
+  OwnDisplay(const OwnDisplay&) = delete;
+  OwnDisplay& operator=(const OwnDisplay&) = delete;
+
+  /// Empty when no Xvfb could be started.
+  const std::string& name() const { return name_; }
+  void end() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+// The window's display taken away under the game, as a player's desktop may: the X server ends,
+// or the window or its connection is killed from outside (no window manager to ask the game to
+// close). The game ends at once with its own words and exit code 0, its progress on disk.
+TEST_F(GameProcess, AWindowWhoseDisplayGoesEndsCleanlyWithItsSaveWritten) {
+  // Where windows are tested at all (not under emulation, say); the display is the test's own.
+  if (!std::getenv("IRONWAKE_TEST_DISPLAY"))
+    GTEST_SKIP() << "no X display for a window (IRONWAKE_TEST_DISPLAY)";
+  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no Xvfb to start a display of the test's own";
+  // Under the sanitizers: SDL's X11 video keeps a D-Bus connection that only SDL_Quit frees.
+  const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
+  const std::string savedSanitizerOptions = sanitizerOptions ? sanitizerOptions : "";
+  ::setenv("ASAN_OPTIONS", (savedSanitizerOptions + ":detect_leaks=0").c_str(), 1);
+  struct Case {
+    const char* name;
+    const char* xdotool;  ///< what xdotool does to the window; nullptr: the X server ends
+    const char* said;
+  };
+  const bool hasXdotool = std::system("command -v xdotool >/dev/null 2>&1") == 0;
+  const char* playersDisplay = std::getenv("DISPLAY");
+  const std::string savedDisplay = playersDisplay ? playersDisplay : "";
+  for (const Case& c : {Case{"the X server ends", nullptr, "went away"},
+                        Case{"the window is destroyed", "windowclose", "was destroyed"},
+                        Case{"its connection is killed", "windowkill", "went away"}}) {
+    SCOPED_TRACE(c.name);
+    if (c.xdotool && !hasXdotool) continue;  // the X server's end is the same loss, seen first
+    OwnDisplay display;
+    if (display.name().empty()) {
+      ADD_FAILURE() << "Xvfb did not start";
+      continue;
+    }
+    fs::remove(save_);
+    ::setenv("DISPLAY", display.name().c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    std::ofstream(dir_ / "script.txt")
+        << "wait frames 2\ncall type:CanvaScr OnVictory 47\nwait 600\n";
+    const fs::path errFile = dir_ / "run.err";
+    const pid_t game = start({"--scene", "1", "--script", (dir_ / "script.txt").string()}, errFile);
+    const auto started = std::chrono::steady_clock::now();
+    const auto within = [&](int seconds) {
+      return std::chrono::steady_clock::now() - started < std::chrono::seconds(seconds);
+    };
+    // The game's store holds the save's lock from the start; the file comes with the first write.
+    while ((!fs::exists(save_) || saved().getInt("_Merit") != 47) && within(30))
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (c.xdotool) {
+      const std::string command = "timeout 20 xdotool search --sync --pid " + std::to_string(game) +
+                                  " --name . " + c.xdotool + " >/dev/null 2>&1";
+      EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    } else {
+      display.end();
+    }
+    int status = 0;
+    while (::waitpid(game, &status, WNOHANG) == 0 && within(40))
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!within(40)) {
+      ::kill(game, SIGKILL);
+      ::waitpid(game, &status, 0);
+    }
+    const std::string messages = readFile(errFile);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "status " << status << ": " << messages;
+    EXPECT_NE(messages.find(c.said), std::string::npos) << messages;
+    EXPECT_NE(messages.find("the progress is saved"), std::string::npos) << messages;
+    EXPECT_EQ(saved().getInt("_Merit"), 47);
+    EXPECT_EQ(saved().getInt("_Level"), 2);
+  }
+  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+  if (sanitizerOptions)
+    ::setenv("ASAN_OPTIONS", savedSanitizerOptions.c_str(), 1);
+  else
+    ::unsetenv("ASAN_OPTIONS");
+  if (playersDisplay)
+    ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+  else
+    ::unsetenv("DISPLAY");
 }
 
 // Where SDL finds no display it falls back to drivers that show nothing; the game says there is

@@ -486,6 +486,62 @@ TEST_F(Feedback, TurningThePhoneUprightAndBackLosesNoSubmarine) {
   EXPECT_EQ(object("Enemys").childCount(), atSea);
 }
 
+// A hit on the ship shows its number rising and fading above the ship; on a short screen it would
+// rise into the goal line, or in the boss phase into the bosses' hull bar. At every screen shape
+// it stays below the line shown, all its rise long.
+struct HitCase {
+  engine::ScreenSize screen;
+  const char* line;
+};
+
+void PrintTo(const HitCase& c, std::ostream* out) {
+  *out << c.screen.width << "x" << c.screen.height << " below " << c.line;
+}
+
+class HitNumber : public Feedback, public ::testing::WithParamInterface<HitCase> {};
+
+TEST_P(HitNumber, FadesBelowTheLineAboveTheShip) {
+  const std::string goal = "FeedbackCanvas/ToSink";
+  world.platform.screen = GetParam().screen;
+  startGame();
+  play(1.0);
+  if (GetParam().line != goal) {
+    sink(group().TargetKill + 1);
+    play(5.2);  // the first boss is in the water
+  }
+  engine::GameObject& line = object(GetParam().line);
+  ASSERT_TRUE(line.activeInHierarchy());
+  ASSERT_TRUE(GetParam().line != goal || !text(GetParam().line).empty());
+  hud->batScr->hurt(300);
+  int seen = 0;
+  for (int frame = 0; frame < 70; ++frame) {
+    frames(1);
+    const engine::UiLayout layout(world.scene(), world.platform.screen);
+    const auto rows = [&](const engine::GameObject& o) {
+      const engine::UiNode* node = layout.find(o);
+      EXPECT_NE(node, nullptr) << o.name();
+      const float a = node ? node->toPixels.apply(node->min).y : 0;
+      const float b = node ? node->toPixels.apply(node->max).y : 0;
+      return std::pair{std::min(a, b), std::max(a, b)};
+    };
+    const float lineBottom = rows(line).second;
+    for (engine::GameObject* number : object("WorldTexts").children()) {
+      ++seen;
+      EXPECT_GE(rows(number->requireChild(0)).first, lineBottom - 0.5f)
+          << "frame " << frame << " after the hit";
+    }
+  }
+  EXPECT_GT(seen, 0) << "no hit number showed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, HitNumber,
+                         ::testing::Values(HitCase{{1280, 720}, "FeedbackCanvas/ToSink"},
+                                           HitCase{{2400, 1080}, "FeedbackCanvas/ToSink"},
+                                           HitCase{{1024, 768}, "FeedbackCanvas/ToSink"},
+                                           HitCase{{1280, 720}, "FeedbackCanvas/BossWatch/HullBar"},
+                                           HitCase{{1024, 768},
+                                                   "FeedbackCanvas/BossWatch/HullBar"}));
+
 // The home menu's focus ring frames a ship card over its picture but beneath what lies on it, so
 // that a "NEW" badge on the card's corner reads over the ring.
 class FocusRing : public Feedback, public ::testing::WithParamInterface<int> {};
@@ -495,6 +551,8 @@ TEST_P(FocusRing, IsDrawnBeneathTheNewBadgeOfTheFocusedShip) {
   play(0.1);
   hud->OpenAndCloseHomeUI(true);
   frames(2);
+  world.platform.push(engine::KeyEvent{"Right", true});  // the ring is for key players
+  frames(1);
   auto& panel = *object("Hud/HomeMenu").getComponent<engine::UiPanel>();
   panel.focus(static_cast<std::size_t>(GetParam()));
   frames(1);
@@ -514,6 +572,71 @@ TEST_P(FocusRing, IsDrawnBeneathTheNewBadgeOfTheFocusedShip) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BadgedShips, FocusRing, ::testing::Values(1, 2));
+
+// The focus ring shows only once the player has used keys or a controller; a touch or a click
+// hides it again, as it would on a phone, and the next key brings it back.
+struct RingCase {
+  const char* name;
+  /// The player's inputs in order: "key", "repeat" (a held key's repeat), "back" (Escape, also
+  /// a phone's back gesture or button), "button" (a controller's), "stick" (pushed), "drift" (a
+  /// resting stick), "tap" (a touch or click beside every control).
+  std::vector<std::string> inputs;
+  bool shown;
+};
+
+class FocusRingShows : public Feedback, public ::testing::WithParamInterface<RingCase> {
+ protected:
+  void give(const std::string& input) {
+    using engine::PointerEvent;
+    const engine::Vec2 beside{2, 2};
+    if (input == "key") world.platform.push(engine::KeyEvent{"Right", true});
+    if (input == "repeat") world.platform.push(engine::KeyEvent{"Right", true, true});
+    if (input == "back") world.platform.push(engine::KeyEvent{"Escape", true});
+    if (input == "button") world.platform.push(engine::ControllerButtonEvent{"dpright", true});
+    if (input == "stick") world.platform.push(engine::ControllerAxisEvent{"leftx", 0.9f});
+    if (input == "drift") world.platform.push(engine::ControllerAxisEvent{"leftx", 0.1f});
+    if (input == "tap") {
+      world.platform.push(PointerEvent{PointerEvent::Kind::Down, 0, beside});
+      world.platform.push(PointerEvent{PointerEvent::Kind::Up, 0, beside});
+    }
+  }
+};
+
+TEST_P(FocusRingShows, OnlyForKeyAndControllerPlayers) {
+  startGame();
+  play(0.1);
+  hud->OpenAndCloseHomeUI(true);
+  frames(2);
+  for (const std::string& input : GetParam().inputs) {
+    give(input);
+    frames(1);
+  }
+  ASSERT_TRUE(hud->HomeUiTClone) << "the inputs kept the menu open";
+  const auto& panel = *object("Hud/HomeMenu").getComponent<engine::UiPanel>();
+  ASSERT_TRUE(panel.focusMarker);
+  EXPECT_EQ(panel.focusMarker->activeSelf(), GetParam().shown);
+}
+
+void PrintTo(const RingCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+std::string ringCaseName(const ::testing::TestParamInfo<RingCase>& c) {
+  return c.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, FocusRingShows,
+                         ::testing::Values(RingCase{"Untouched", {}, false},
+                                           RingCase{"Key", {"key"}, true},
+                                           RingCase{"HeldKeyRepeat", {"repeat"}, false},
+                                           RingCase{"ControllerButton", {"button"}, true},
+                                           RingCase{"StickPushed", {"stick"}, true},
+                                           RingCase{"StickDrift", {"drift"}, false},
+                                           RingCase{"Tap", {"tap"}, false},
+                                           RingCase{"KeyThenTap", {"key", "tap"}, false},
+                                           RingCase{"TapThenKey", {"tap", "key"}, true},
+                                           RingCase{"TapThenBack", {"tap", "back"}, false}),
+                         ringCaseName);
 
 // While the phone is upright the cover holds play: no key of the pause panel beneath may resume
 // the level, not even for the frame before the upright screen pauses it again.

@@ -7,6 +7,8 @@
 //    (text) gets the frame phases' figures so far, {"frames": n, "phases": {"render": [p50, p99,
 //    max], ..., "frame": [...]}} in milliseconds, and "rasterisations", the pictures rasterised
 //    since the start; 'restart' also begins the figures anew.
+// 3. Module.ironwakeBacks: the phone's back gestures (or buttons) the page took since the last
+//    frame, each handed to the game as the back key of an Android phone (the game's Escape).
 #include "app/web/bridge.h"
 
 #include <SDL.h>
@@ -92,9 +94,28 @@ void answerStatsRequest(engine::Runtime& runtime) {
   EM_ASM({ Module['ironwakeStats'](UTF8ToString($0)); }, text.c_str());
 }
 
+// Queued for the platform's next look at its events, so that they take the road every key takes.
+void pressBack(int times) {
+  for (int i = 0; i < times; ++i)
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+      SDL_Event event{};
+      event.type = type;
+      event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+      event.key.keysym.scancode = SDL_SCANCODE_AC_BACK;
+      event.key.keysym.sym = SDLK_AC_BACK;
+      event.key.windowID = 1;  // the game's only window
+      SDL_PushEvent(&event);
+    }
+}
+
 }  // namespace
 
 void answerRequests(engine::Runtime& runtime) {
+  pressBack(EM_ASM_INT({
+    const backs = Module['ironwakeBacks'] || 0;
+    Module['ironwakeBacks'] = 0;
+    return backs;
+  }));
   answerStatsRequest(runtime);
   if (!EM_ASM_INT({ return Module['ironwakeDumpWanted'] ? 1 : 0; })) return;
   const engine::ScreenSize screen = runtime.platform().screenSize();

@@ -7,7 +7,8 @@ class Runtime;
 
 namespace app::web {
 
-/// Answers the page's requests made since the last frame: the scene's dump, the frame figures.
+/// Answers the page's requests made since the last frame: the scene's dump, the frame figures,
+/// and hands on the phone's back gestures as the back key.
 /// Called once a frame.
 void answerRequests(engine::Runtime& runtime);
 

@@ -36,6 +36,8 @@ class ResampledCopies {
   /// pixel, alpha or nothing in the top byte, then red, green, blue); null draws through
   /// textures. Set before the frame's first draw; valid until endFrame.
   void setTarget(SDL_Surface* pixels) { target_ = pixels; }
+  /// Those pixels, or null.
+  SDL_Surface* target() const { return target_; }
   /// Frame end: frees the textures no draw used this frame.
   void endFrame();
 

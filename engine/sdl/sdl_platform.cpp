@@ -18,6 +18,7 @@
 #include "engine/object.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "engine/sdl/display_loss.h"
 
 namespace engine {
 
@@ -117,6 +118,7 @@ bool SdlPlatform::open() {
       diagnostics_ << "no window: " << SDL_GetError() << "\n";
       return false;
     }
+    sdl::endCleanlyWhenTheDisplayGoes();
     if (drawOnTheCpu()) {
       // The window's own pixels, not a GL texture standing for them.
       SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -8,6 +8,8 @@
 // 2. The guide: GOT IT is tapped.
 // 3. Two fingers: the right helm held while fire is tapped; the ship moves right and charges sink;
 //    the page neither scrolls, zooms nor selects.
+//    The phone's back gesture pauses the level and stays on the page; a second back resumes it;
+//    a back in the home menu closes the menu.
 // 4. Another tab in front: the game stands still.
 // 5. The autopilot (?autopilot=1&seed=7) wins level 1; the page reloads in the middle of level 2
 //    and starts at the saved level, 2; with no network it starts again, from the worker's cache.
@@ -97,6 +99,7 @@ async function main() {
   const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: 'new',
                                           args, protocolTimeout: 120000});
   const report = {};
+  let at;
   try {
     const page = await browser.newPage();
     page.on('pageerror', error => console.log('page error: ' + error.message));
@@ -194,6 +197,30 @@ async function main() {
                                     getSelection().toString() === ''),
           'the touches neither scrolled, zoomed nor selected');
 
+    // The back gesture, as the browser's own back: the game's Escape, never leaving the page.
+    const paused = s => objects(s.scene).some(o => o.path === 'Hud/PauseMenu' && o.activeInHierarchy);
+    const address = page.url();
+    const historyLength = await page.evaluate(() => history.length);
+    await page.goBack();
+    state = await until(page, 'the pause panel after a back gesture', paused, 10);
+    await sleep(300);
+    await page.screenshot({path: join(shots, 'back-pause.png')});
+    const pausedAt = state.scene.time;
+    await sleep(500);
+    check(page.url() === address && (await look(page)).scene.time === pausedAt,
+          'the back gesture pauses the level and stays on the page');
+    await page.goBack();
+    await until(page, 'play again after a second back', s => !paused(s), 10);
+    check(page.url() === address && await page.evaluate(() => history.length) === historyLength,
+          'a second back resumes it, and the page keeps one entry of its own');
+    at = control(await look(page), 'Hud/Home');
+    await page.touchscreen.tap(at.x, at.y);
+    await until(page, 'the home menu to go back from', s => 'Hud/HomeMenu/Panel/Menu/Quit' in s.controls);
+    await sleep(300);
+    await page.goBack();
+    await until(page, 'the home menu closed by a back', s => !('Hud/HomeMenu/Panel/Menu/Quit' in s.controls), 10);
+    check(page.url() === address, 'a back in the home menu closes the menu and stays on the page');
+
     // 4. Another tab in front.
     const before = (await look(page)).scene.time;
     const other = await browser.newPage();
@@ -259,7 +286,7 @@ async function main() {
 
     // 8. Quit, then play again.
     state = await until(page, 'the game scene to quit from', s => has(s, 'CanvaScr') && 'Hud/Home' in s.controls);
-    let at = control(state, 'Hud/Home');
+    at = control(state, 'Hud/Home');
     await page.touchscreen.tap(at.x, at.y);
     state = await until(page, 'the home menu', s => 'Hud/HomeMenu/Panel/Menu/Quit' in s.controls);
     await sleep(300);  // the menu's entrance
@@ -271,6 +298,8 @@ async function main() {
     const box = again && await again.boundingBox();
     await page.screenshot({path: join(shots, 'quit.png')});
     check(box !== null, 'after quit the page offers to play again');
+    check(await page.evaluate(() => history.state === null),
+          'after quit the page gives back its history entry: back leaves it as anywhere else');
     await Promise.all([page.waitForNavigation(),
                        page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2)]);
     await until(page, 'the game back after play again', s => has(s, 'CanvaScr'), 30);

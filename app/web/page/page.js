@@ -5,7 +5,8 @@
 //   3. the phone's screen: the first touch goes fullscreen, locks landscape and starts the sound;
 //   4. a look at the game for tests (window.ironwake), and offline starts (sw.js);
 //   5. the game's end (the home menu's quit): a page cannot close itself, so it offers a button
-//      that starts the game again.
+//      that starts the game again;
+//   6. the phone's back gesture or button is the game's own back while it plays.
 (function () {
   'use strict';
   const saveFolder = '/save';
@@ -103,6 +104,8 @@
   }
   for (const kind of ['touchend', 'mouseup', 'keydown'])
     addEventListener(kind, onGesture, {capture: true});
+  for (const kind of ['touchend', 'mouseup', 'keydown'])
+    addEventListener(kind, holdBack, {capture: true});
 
   // --- 4. A look at the game ---------------------------------------------------------------------
   const timing = {start: performance.now(), firstFrame: null, frames: [], starts: []};
@@ -157,11 +160,39 @@
 
   // --- 5. The game's end ------------------------------------------------------------------------
   function showEnded() {
+    letBackGo();
     if (document.fullscreenElement && document.exitFullscreen) document.exitFullscreen().catch(() => {});
     document.body.classList.add('ended');
     document.getElementById('again').focus();
   }
   document.getElementById('again').addEventListener('click', () => location.reload());
+
+  // --- 6. The back gesture ----------------------------------------------------------------------
+  // On a phone the back gesture (or button) would leave the page in the middle of a level. While
+  // the game plays, the page keeps one history entry of its own above the page's, made at the
+  // player's first touch (the browser's back skips an entry made without one); a back that takes
+  // it away goes to the game as the phone's back key, Escape (pause, or close the open panel), and
+  // the entry is made again. Once the game has ended, back leaves the page as anywhere else.
+  let holdingBack = false, leaving = false;
+  // A page being left also ends the game (SDL takes the unload for a quit): going back then would
+  // undo the navigation under way.
+  for (const kind of ['beforeunload', 'pagehide']) addEventListener(kind, () => { leaving = true; });
+  function holdBack() {
+    if (holdingBack || document.body.classList.contains('ended')) return;
+    holdingBack = true;
+    history.pushState({ironwake: 'playing'}, '');
+  }
+  function letBackGo() {
+    if (!holdingBack || leaving) return;
+    holdingBack = false;
+    history.back();
+  }
+  addEventListener('popstate', () => {
+    if (!holdingBack || document.body.classList.contains('ended')) return;
+    holdingBack = false;
+    Module.ironwakeBacks = (Module.ironwakeBacks || 0) + 1;
+    holdBack();
+  });
 
   if ('serviceWorker' in navigator && location.protocol !== 'file:')
     addEventListener('load', () => navigator.serviceWorker.register('sw.js').catch(() => {}));
