@@ -2,6 +2,10 @@
 //
 //   game_bench level N      logic and physics of level N (60 s of play from its start)
 //   game_bench stress       200 submarines, 1,000 torpedoes and 300 depth charges at sea at once
+//   game_bench arrival N    the frame that crowd arrives in, N times over, each time in a fresh
+//                           game: the first time its memory is new to the process, later times
+//                           reuse memory earlier games gave back (the first and the median of
+//                           the rest are printed apart)
 //   game_bench render W H [RENDERER...]
 //                           level 30 drawn into a W×H frame, a nuclear bomb launched every 5 s,
 //                           pictures rasterised aside as in the game's window (the CPU time of
@@ -285,6 +289,21 @@ int main(int argc, char** argv) {
     report("stress", samples, g.runtime.scene().objectCount());
     return 0;
   }
+  if (mode == "arrival") {
+    const int rounds = argc > 2 ? std::max(2, std::atoi(argv[2])) : 21;
+    std::vector<double> firsts;
+    for (int i = 0; i < rounds; ++i) {
+      Game g(headless, 30);
+      g.play(130);
+      crowd(g);
+      firsts.push_back(g.play(1).front());
+    }
+    std::vector<double> later(firsts.begin() + 1, firsts.end());
+    std::sort(later.begin(), later.end());
+    std::printf("arrival first_us=%.1f later: rounds=%zu median_us=%.1f worst_us=%.1f\n",
+                firsts.front(), later.size(), later[later.size() / 2], later.back());
+    return 0;
+  }
   if ((mode == "render" || mode == "paused" || mode == "guide") && argc > 3) {
     std::vector<std::string> renderers;
     for (int i = 4; i < argc; ++i) renderers.emplace_back(argv[i]);
@@ -301,7 +320,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::fprintf(stderr,
-               "usage: game_bench level N | stress | render|paused|guide W H "
+               "usage: game_bench level N | stress | arrival N | render|paused|guide W H "
                "[software|window|opengles2|all]...\n");
   return 1;
 }

@@ -109,6 +109,11 @@ void AnimationPlayer::play(std::string_view state) {
   apply(0);
 }
 
+const std::string& AnimationPlayer::currentState() const {
+  static const std::string none;  // one for every player: a crowd's effects each carry one
+  return state_ ? state_->name : none;
+}
+
 bool AnimationPlayer::loadClip() {
   if (!clipTried_) {
     clipTried_ = true;

@@ -37,7 +37,7 @@ class AnimationPlayer : public Component {
   /// (or a clip that failed to load) stops the player. May be called before the first update.
   void play(std::string_view state);
   /// The state last played, or empty when stopped.
-  const std::string& currentState() const { return state_ ? state_->name : noState_; }
+  const std::string& currentState() const;
   /// Seconds of game (or real) time since the current state began (keeps counting after a
   /// once-state ends).
   float stateTime() const { return static_cast<float>(stateSeconds_); }
@@ -62,7 +62,6 @@ class AnimationPlayer : public Component {
   bool clipTried_ = false;
   bool defaultPlayed_ = false;
   const AnimationState* state_ = nullptr;  // inside clip_, which keeps it alive
-  const std::string noState_;
   double stateSeconds_ = 0;
   bool playing_ = false;
   std::uint32_t playSerial_ = 0;  // moves on with every play and stop

@@ -17,6 +17,8 @@ struct NodeAffine {
 
   static NodeAffine of(Vec3 position, float degrees, Vec3 scale) {
     const float r = degrees * kDegreesToRadians;
+    // Most nodes are not turned: their sine is the zero itself, sign and all, and their cosine 1.
+    if (r == 0) return turned(position, 1, r, scale);
     return turned(position, std::cos(r), std::sin(r), scale);
   }
   /// The same from the cosine and sine of the turn, for callers that need them too.

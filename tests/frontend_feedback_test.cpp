@@ -60,6 +60,15 @@ class Feedback : public testing_support::GameTest {
   const std::string& text(const char* path) {
     return object(path).getComponent<engine::TextLabel>()->text;
   }
+  // The node at `path` as laid out on `layout`'s screen: its lowest and highest corner in pixels.
+  std::pair<engine::Vec2, engine::Vec2> pixelBox(const engine::UiLayout& layout, const char* path) {
+    const engine::UiNode* node = layout.find(object(path));
+    EXPECT_NE(node, nullptr) << path;
+    if (!node) return {};
+    const engine::Vec2 a = node->toPixels.apply(node->min), b = node->toPixels.apply(node->max);
+    return {engine::Vec2{std::min(a.x, b.x), std::min(a.y, b.y)},
+            engine::Vec2{std::max(a.x, b.x), std::max(a.y, b.y)}};
+  }
   game::EnemysParent& group() { return *object("Enemys").getComponent<game::EnemysParent>(); }
   void sink(int count) {
     for (int i = 0; i < count; ++i) group().OnEnemysDeath(3);
@@ -161,13 +170,7 @@ TEST_F(Feedback, TheBossBarClearsTheTopRowOnEveryScreen) {
         engine::ScreenSize{1024, 768}}) {
     SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));
     const engine::UiLayout layout(world.scene(), screen);
-    const auto pixels = [&](const char* path) {
-      const engine::UiNode* node = layout.find(object(path));
-      EXPECT_NE(node, nullptr) << path;
-      const engine::Vec2 a = node->toPixels.apply(node->min), b = node->toPixels.apply(node->max);
-      return std::pair{engine::Vec2{std::min(a.x, b.x), std::min(a.y, b.y)},
-                       engine::Vec2{std::max(a.x, b.x), std::max(a.y, b.y)}};
-    };
+    const auto pixels = [&](const char* path) { return pixelBox(layout, path); };
     for (const char* boss :
          {"FeedbackCanvas/BossWatch/HullBar", "FeedbackCanvas/BossWatch/HullBar/Caption"})
       for (const char* hudItem :
@@ -246,13 +249,7 @@ TEST_F(Feedback, TheSubsLeftLineKeepsClearOfTheBombStockAndTheHullFrame) {
                    std::to_string(screen.height));
       label.text = longest;
       const engine::UiLayout layout(world.scene(), screen);
-      const auto box = [&](const char* path) {
-        const engine::UiNode* node = layout.find(object(path));
-        EXPECT_NE(node, nullptr) << path;
-        const engine::Vec2 a = node->toPixels.apply(node->min), b = node->toPixels.apply(node->max);
-        return std::pair{engine::Vec2{std::min(a.x, b.x), std::min(a.y, b.y)},
-                         engine::Vec2{std::max(a.x, b.x), std::max(a.y, b.y)}};
-      };
+      const auto box = [&](const char* path) { return pixelBox(layout, path); };
       const engine::UiNode* line = layout.find(object("FeedbackCanvas/ToSink"));
       ASSERT_NE(line, nullptr);
       engine::Vec2 l0{1e9f, 1e9f}, l1{-1e9f, -1e9f};

@@ -84,6 +84,14 @@ void seconds(TestWorld& world, double s, int fps) {
   world.frames(static_cast<int>(s * fps + 0.5), fps);
 }
 
+// The names of the objects whose colliders the circle query finds, in its order.
+Lines namesInCircle(TestWorld& world, Vec2 center, float radius) {
+  Lines names;
+  for (engine::Collider2D* collider : world.runtime.physics().overlapCircle(center, radius))
+    names.push_back(collider->object().name());
+  return names;
+}
+
 // --- Bodies ------------------------------------------------------------------------------------
 
 class Bodies : public ::testing::TestWithParam<int> {};  // frames per second
@@ -345,6 +353,35 @@ INSTANTIATE_TEST_SUITE_P(Pairs, Contacts,
                          ::testing::Combine(::testing::ValuesIn(kPassCases),
                                             ::testing::Values(60, 30)),
                          contactCaseName);
+
+// A crowd of kinematic triggers arriving in one frame, on a layer that ignores itself (a salvo of
+// torpedoes), is more than the kinematic pass puts in its trees at one step. A body that comes
+// later meets the one it lands on, and the circle query finds one, however many still wait.
+TEST(Contacts, ACrowdArrivingInOneFrameIsFoundByThoseThatComeLater) {
+  TestWorld world;
+  world.runtime.physics().setLayersCollide(3, 3, false);
+  auto crowd = [&](const char* prefix, float y) {
+    std::vector<ContactLog*> logs;
+    for (int i = 0; i < 300; ++i) {
+      GameObject& member = place(world, prefix + std::to_string(i), {static_cast<float>(i), y}, 3);
+      addBox(member, {0.5f, 0.5f}, true);
+      addBody(member, BodyType::Kinematic);
+      logs.push_back(&member.addComponent<ContactLog>());
+    }
+    world.frames(2);  // one step
+    return logs;
+  };
+  const std::vector<ContactLog*> logs = crowd("m", 0);
+  GameObject& lander = place(world, "lander", {100, 0}, 4);
+  addBox(lander, {0.5f, 0.5f});
+  addBody(lander, BodyType::Kinematic);
+  world.frames(2);
+  for (int i : {99, 100, 101})
+    EXPECT_EQ(logs[static_cast<std::size_t>(i)]->lines, i == 100 ? Lines{"enter lander"} : Lines{})
+        << "m" << i;
+  crowd("n", 5);
+  EXPECT_EQ(namesInCircle(world, {50, 5}, 0.1f), (Lines{"n50"}));
+}
 
 // --- Dynamic partners ---------------------------------------------------------------------------
 
@@ -891,12 +928,7 @@ TEST(OverlapCircle, FindsExactlyTheShapesThatReachIntoTheCircle) {
     addBox(o, {0.5f, 0.5f}, c.trigger);
     if (c.found) expected.push_back(c.name);
   }
-  auto query = [&] {
-    Lines names;
-    for (engine::Collider2D* collider : world.runtime.physics().overlapCircle({0, 0}, 1))
-      names.push_back(collider->object().name());
-    return names;
-  };
+  auto query = [&] { return namesInCircle(world, {0, 0}, 1); };
   EXPECT_EQ(query(), expected) << "before any step, too";
 
   // Game code changes a collider and moves a node; the next query sees both at once.
@@ -919,12 +951,7 @@ TEST(OverlapCircle, FindsCollidersNearAndFarFromDynamicBodiesOnce) {
   addBox(torpedo, {0.5f, 0.1f});
   addBody(torpedo, BodyType::Kinematic);
   world.frames(2);
-  auto query = [&](Vec2 at) {
-    Lines names;
-    for (engine::Collider2D* collider : world.runtime.physics().overlapCircle(at, 1))
-      names.push_back(collider->object().name());
-    return names;
-  };
+  auto query = [&](Vec2 at) { return namesInCircle(world, at, 1); };
   EXPECT_EQ(query({0, 0}), (Lines{"ball", "ledge"}));
   EXPECT_EQ(query({30, 0}), (Lines{"torpedo"}));
   torpedo.setLocalPosition({0.5f, 0.5f, 0});
@@ -946,12 +973,7 @@ TEST(OverlapCircle, FindsTheTriggersOfDynamicBodies) {
   sight.setParent(&sub, false);
   addBox(sight, {1, 8}, true).offset = {0, 4};
   world.frames(2);
-  auto query = [&](Vec2 at) {
-    Lines names;
-    for (engine::Collider2D* collider : world.runtime.physics().overlapCircle(at, 0.5f))
-      names.push_back(collider->object().name());
-    return names;
-  };
+  auto query = [&](Vec2 at) { return namesInCircle(world, at, 0.5f); };
   EXPECT_EQ(query({0, 6}), (Lines{"sight"}));
   EXPECT_EQ(query({0, 0}), (Lines{"sub", "sight"}));
   sub.setLocalPosition({10, 0, 0});

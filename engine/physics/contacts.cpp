@@ -229,7 +229,6 @@ void PhysicsWorld::findKinematicContacts() {
 }
 
 void PhysicsWorld::findTriggerContacts() {
-  triggerChanges_.clear();
   if (triggers_.idle()) return;
   // Everything on a layer the triggers meet, on any body: Box2D's own, and those kept out of
   // its broad phase.
@@ -239,13 +238,13 @@ void PhysicsWorld::findTriggerContacts() {
     if (record.body)
       for (b2Fixture* f = record.body->GetFixtureList(); f; f = f->GetNext())
         if ((layers >> layerOf(*f)) & 1u) triggerPartners_.push_back(f);
-  triggers_.find(triggerPartners_, triggerChanges_);
+  triggers_.find(triggerPartners_);
 }
 
 void PhysicsWorld::queueTriggerContacts() {
-  for (const DynamicTriggers::Change& change : triggerChanges_)
-    events_.push_back({change.pair, {}, {}, change.begin});  // a trigger contact names no parties
-  triggerChanges_.clear();
+  triggers_.tellChanges([&](const ContactPair& pair, bool begin) {
+    events_.push_back({pair, {}, {}, begin});  // a trigger contact names no parties
+  });
 }
 
 }  // namespace engine

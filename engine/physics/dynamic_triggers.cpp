@@ -64,24 +64,20 @@ bool surelyOverlap(const b2Shape& a, const b2Transform& xfA, const b2Shape& b,
 int DynamicTriggers::track(b2Fixture& fixture, const b2Body& carrier) {
   IRONWAKE_CHECK_MSG(fixture.IsSensor() && carrier.GetType() == b2_dynamicBody,
                      "only triggers of dynamic bodies ride outside the broad phase");
-  if (free_.empty()) {
-    free_.push_back(static_cast<int>(members_.size()));
-    members_.emplace_back();
-  }
-  const int number = free_.back();
-  free_.pop_back();
-  members_[static_cast<std::size_t>(number)] = {&fixture, &carrier};
+  const int number = members_.take();
+  members_[number] = {&fixture, &carrier};
   ++live_;
   return number;
 }
 
 void DynamicTriggers::untrack(int number) {
-  members_[static_cast<std::size_t>(number)] = {};
-  free_.push_back(number);
+  members_[number] = {};
+  members_.giveBack(number);
   --live_;
 }
 
 void DynamicTriggers::end(const Collider2D& collider, std::vector<ContactPair>& touching) {
+  IRONWAKE_CHECK_MSG(!changesWaiting_, "the changes of a find are told before anything ends");
   const auto first = static_cast<std::ptrdiff_t>(touching.size());
   const std::uint64_t serial = collider.serial();
   auto drop = [&](Touch& t) {
@@ -104,14 +100,14 @@ void DynamicTriggers::end(const Collider2D& collider, std::vector<ContactPair>& 
 
 std::uint32_t DynamicTriggers::partnerLayers() const {
   std::uint32_t layers = 0;
-  for (const Member& m : members_)
+  for (const Member& m : members_.all())
     if (m.fixture) layers |= matrix_.partnersOf(layerOf(*m.fixture));
   return layers;
 }
 
 void DynamicTriggers::overlapping(const b2AABB& box, std::vector<int>& out) const {
-  for (std::size_t i = 0; i < members_.size(); ++i) {
-    const Member& m = members_[i];
+  for (std::size_t i = 0; i < members_.all().size(); ++i) {
+    const Member& m = members_.all()[i];
     if (!m.fixture) continue;
     b2AABB bounds;
     m.fixture->GetShape()->ComputeAABB(&bounds, m.carrier->GetTransform(), 0);
@@ -146,11 +142,12 @@ void DynamicTriggers::test(const Entry& x, const Entry& y) {
   found_.push_back({pairOf(*member.fixture, *other.fixture)});
 }
 
-void DynamicTriggers::find(const std::vector<b2Fixture*>& partners, std::vector<Change>& changes) {
+void DynamicTriggers::find(const std::vector<b2Fixture*>& partners) {
+  IRONWAKE_CHECK_MSG(!changesWaiting_, "the changes of the last find were told");
   entries_.clear();
   found_.clear();
   if (live_ > 0) {
-    for (const Member& m : members_)
+    for (const Member& m : members_.all())
       if (m.fixture) add(*m.fixture, *m.carrier, true);
     for (b2Fixture* f : partners) add(*f, *f->GetBody(), false);
     std::sort(entries_.begin(), entries_.end(), [](const Entry& x, const Entry& y) {
@@ -164,20 +161,9 @@ void DynamicTriggers::find(const std::vector<b2Fixture*>& partners, std::vector<
   // Each pair is found once, from the entry that comes first along x.
   std::sort(found_.begin(), found_.end(),
             [](const Touch& x, const Touch& y) { return x.pair.key < y.pair.key; });
-  auto ended = [&](const Touch& t) {
-    if (!t.gone) changes.push_back({t.pair, false});
-  };
-  std::size_t old = 0;
-  for (const Touch& now : found_) {
-    for (; old < touching_.size() && touching_[old].pair.key < now.pair.key; ++old)
-      ended(touching_[old]);
-    const bool same = old < touching_.size() && touching_[old].pair.key == now.pair.key;
-    if (!same || touching_[old].gone) changes.push_back({now.pair, true});
-    if (same) ++old;
-  }
-  for (; old < touching_.size(); ++old) ended(touching_[old]);
   touching_.swap(found_);
   indexed_ = false;
+  changesWaiting_ = true;
 }
 
 // Made in a frame that removes much of a crowd, whose serials lie close together: then by a

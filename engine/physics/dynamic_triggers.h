@@ -10,6 +10,7 @@
 
 #include "engine/physics/collision_matrix.h"
 #include "engine/physics/contact_pair.h"
+#include "engine/physics/numbered_slots.h"
 
 namespace engine {
 
@@ -21,12 +22,6 @@ namespace engine {
 /// A trigger is known by its member number, good from track() until untrack().
 class DynamicTriggers {
  public:
-  /// A contact that began or ended at the last find().
-  struct Change {
-    ContactPair pair;
-    bool begin = false;
-  };
-
   /// Layers meet as `matrix` says, read at each find(); it must outlive this.
   explicit DynamicTriggers(const CollisionMatrix& matrix) : matrix_(matrix) {}
 
@@ -45,19 +40,22 @@ class DynamicTriggers {
   std::uint32_t partnerLayers() const;
   /// Where `member` is: its carrier's transform.
   const b2Transform& transformOf(int member) const {
-    return members_[static_cast<std::size_t>(member)].carrier->GetTransform();
+    return members_[member].carrier->GetTransform();
   }
   /// Adds every member whose shape's bounds overlap `box` to `out`, by member number.
   void overlapping(const b2AABB& box, std::vector<int>& out) const;
-  b2Fixture& fixtureOf(int member) const {
-    return *members_[static_cast<std::size_t>(member)].fixture;
-  }
+  b2Fixture& fixtureOf(int member) const { return *members_[member].fixture; }
 
   /// Tests every member against the fixtures in `partners` (of bodies in the world, placed
   /// where their bodies are) and against the other members, as Box2D tests its triggers at the
-  /// start of a step, and adds the contacts that began or ended since the last find to
-  /// `changes`, in the order of their keys.
-  void find(const std::vector<b2Fixture*>& partners, std::vector<Change>& changes);
+  /// start of a step. The contacts that began or ended since the last find wait for
+  /// tellChanges(), and nothing may end() a contact meanwhile: the world finds them before
+  /// Box2D's step and tells them after it.
+  void find(const std::vector<b2Fixture*>& partners);
+  /// Calls tell(pair, begin) for each contact that began or ended at the last find, in the order
+  /// of their keys; once.
+  template <class Tell>
+  void tellChanges(Tell tell);
 
  private:
   struct Member {
@@ -88,8 +86,7 @@ class DynamicTriggers {
   }
 
   const CollisionMatrix& matrix_;
-  std::vector<Member> members_;  // by member number; the free ones too
-  std::vector<int> free_;
+  NumberedSlots<Member> members_;
   int live_ = 0;
   std::vector<Touch> touching_;  // by key
   // touching_'s pairs by their b's serial, as indices into touching_; up to date while indexed_.
@@ -97,9 +94,31 @@ class DynamicTriggers {
   std::vector<std::uint32_t> starts_;  // scratch of indexBySecond
   bool indexed_ = false;
   // Scratch of find: the sweep's entries, and the touching pairs it found, which take
-  // touching_'s place.
+  // touching_'s place; the pairs touching before then stay here until tellChanges.
   std::vector<Entry> entries_;
   std::vector<Touch> found_;
+  bool changesWaiting_ = false;
 };
+
+// The pairs touching before the last find against those touching since, both by key: told
+// straight into the caller's list, with nothing kept in between.
+template <class Tell>
+void DynamicTriggers::tellChanges(Tell tell) {
+  if (!changesWaiting_) return;
+  changesWaiting_ = false;
+  const std::vector<Touch>& before = found_;
+  auto ended = [&](const Touch& t) {
+    if (!t.gone) tell(t.pair, false);
+  };
+  std::size_t old = 0;
+  for (const Touch& now : touching_) {
+    for (; old < before.size() && before[old].pair.key < now.pair.key; ++old) ended(before[old]);
+    const bool same = old < before.size() && before[old].pair.key == now.pair.key;
+    if (!same || before[old].gone) tell(now.pair, true);
+    if (same) ++old;
+  }
+  for (; old < before.size(); ++old) ended(before[old]);
+  found_.clear();
+}
 
 }  // namespace engine

@@ -24,7 +24,9 @@
 // whose boxes overlap are the candidates, a few more than the pairs whose fattened bounds
 // overlap; only those are tested. Scenery that never moves costs nothing here until something
 // comes near it. Our own proxy numbers outlive a move between trees, so the candidates name
-// fixtures by them, and the trees hold them, not the ids in a tree.
+// fixtures by them, and the trees hold them, not the ids in a tree. A fixture joins its tree
+// when something first looks in that tree, or a few at each find: a crowd arriving at once
+// waits outside with the boxes it will have inside, and costs its frame no walks down a tree.
 #include "engine/physics/kinematic_pairs.h"
 
 #include <algorithm>
@@ -106,38 +108,68 @@ class KinematicPairs::PartnerQuery {
   const b2DynamicTree* tree_ = nullptr;
 };
 
-const b2AABB& KinematicPairs::boxOf(int number) const {
-  const Proxy& p = proxies_[static_cast<std::size_t>(number)];
-  return trees_[static_cast<std::size_t>(p.layer)].tree.GetFatAABB(p.id);
+// As b2DynamicTree::CreateProxy and MoveProxy make a box from the bounds they are handed, so
+// that a proxy still waiting has the box it will have in the tree (plantListed checks it).
+b2AABB KinematicPairs::boxOf(int number) const {
+  return grown(proxies_[number].held, b2_aabbExtension);
 }
 
-// Puts a proxy in the tree of `layer`, in a box that holds its fattened bounds.
+// Takes a proxy into `layer`, in a box that holds its fattened bounds. It joins the tree itself
+// when something first looks there: a crowd arriving in one frame (a thousand torpedoes) would
+// otherwise be put in one at a time, each a walk down a tree as large as the crowd, in the
+// frame that can least afford it.
 void KinematicPairs::plant(int number, int layer) {
   Proxy& p = proxy(number);
   LayerTree& home = trees_[static_cast<std::size_t>(layer)];
   p.layer = layer;
-  p.id = home.tree.CreateProxy(grown(p.fattened, kTreeSlack), asUserData(number));
+  p.held = grown(p.fattened, kTreeSlack);
+  p.id = -1;
+  home.waiting.push_back(number);
   if (home.proxies++ == 0) layersInUse_ |= 1u << layer;
 }
 
 void KinematicPairs::uproot(int number) {
   Proxy& p = proxy(number);
   LayerTree& home = trees_[static_cast<std::size_t>(p.layer)];
-  home.tree.DestroyProxy(p.id);
+  if (p.id >= 0) home.tree.DestroyProxy(p.id);
   if (--home.proxies == 0) layersInUse_ &= ~(1u << p.layer);
   p.id = -1;
+}
+
+bool KinematicPairs::plantListed(int number, int layer) {
+  Proxy& p = proxy(number);
+  // Gone, moved to another layer, or listed twice (taken out and in again): passed over.
+  if (!p.fixture || p.layer != layer || p.id >= 0) return false;
+  b2DynamicTree& tree = trees_[static_cast<std::size_t>(layer)].tree;
+  p.id = tree.CreateProxy(p.held, asUserData(number));
+  IRONWAKE_CHECK_MSG(tree.GetFatAABB(p.id).lowerBound == boxOf(number).lowerBound &&
+                         tree.GetFatAABB(p.id).upperBound == boxOf(number).upperBound,
+                     "a proxy's box in the tree is the one it waited with");
+  return true;
+}
+
+void KinematicPairs::plantWaiting(int layer) {
+  std::vector<int>& waiting = trees_[static_cast<std::size_t>(layer)].waiting;
+  for (int number : waiting) plantListed(number, layer);
+  waiting.clear();
+}
+
+void KinematicPairs::plantSomeWaiting() {
+  constexpr int kPlantsPerFind = 64;
+  int left = kPlantsPerFind;
+  for (std::uint32_t layers = layersInUse_; layers != 0 && left > 0; layers &= layers - 1) {
+    const int layer = std::countr_zero(layers);
+    std::vector<int>& waiting = trees_[static_cast<std::size_t>(layer)].waiting;
+    for (; !waiting.empty() && left > 0; waiting.pop_back())
+      if (plantListed(waiting.back(), layer)) --left;
+  }
 }
 
 int KinematicPairs::track(b2Fixture& fixture, int layer) {
   IRONWAKE_CHECK_MSG(fixture.GetBody()->GetType() != b2_dynamicBody,
                      "Box2D pairs dynamic bodies itself");
-  // The numbers of fixtures gone are taken again: the list grows only to the most tracked at once.
-  if (freeProxies_.empty()) {
-    freeProxies_.push_back(static_cast<int>(proxies_.size()));
-    proxies_.emplace_back();
-  }
-  const int number = freeProxies_.back();
-  freeProxies_.pop_back();
+  // A number taken again keeps its entry's list of partners, emptied but with its room.
+  const int number = proxies_.take();
   Proxy& p = proxy(number);
   p.fixture = &fixture;
   p.candidates = 0;
@@ -166,7 +198,7 @@ void KinematicPairs::untrack(int number, std::vector<ContactPair>& touching) {
   proxy(number).partners.clear();
   uproot(number);
   proxy(number).fixture = nullptr;
-  freeProxies_.push_back(number);
+  proxies_.giveBack(number);
 }
 
 void KinematicPairs::retrack(int number) {
@@ -184,8 +216,10 @@ void KinematicPairs::follow(int number) {
   Proxy& p = proxy(number);
   if (!followBounds(p.fattened, shapeBounds(*p.fixture)) || boxOf(number).Contains(p.fattened))
     return;
-  trees_[static_cast<std::size_t>(p.layer)].tree.MoveProxy(p.id, grown(p.fattened, kTreeSlack),
-                                                           b2Vec2_zero);
+  // Out of its box, so the tree moves it (a proxy still waiting just gets its new box).
+  p.held = grown(p.fattened, kTreeSlack);
+  if (p.id >= 0)
+    trees_[static_cast<std::size_t>(p.layer)].tree.MoveProxy(p.id, p.held, b2Vec2_zero);
   seeking_.push_back(number);
 }
 
@@ -264,10 +298,14 @@ void KinematicPairs::find(std::vector<Change>& changes) {
     if (!proxy(number).fixture) continue;  // untracked since
     PartnerQuery query(*this, number);
     const std::uint32_t partners = matrix_.partnersOf(proxy(number).layer) & layersInUse_;
-    for (std::uint32_t layers = partners; layers != 0; layers &= layers - 1)
-      query.searchIn(trees_[static_cast<std::size_t>(std::countr_zero(layers))].tree);
+    for (std::uint32_t layers = partners; layers != 0; layers &= layers - 1) {
+      const int layer = std::countr_zero(layers);
+      plantWaiting(layer);
+      query.searchIn(trees_[static_cast<std::size_t>(layer)].tree);
+    }
   }
   seeking_.clear();
+  plantSomeWaiting();
   // Added at once after the queries: one at a time into the list kept by key cost a move of
   // the whole list for each.
   if (!proposals_.empty()) mergeProposals();
@@ -300,18 +338,20 @@ void KinematicPairs::find(std::vector<Change>& changes) {
   });
 }
 
-void KinematicPairs::overlapping(const b2AABB& box, std::vector<b2Fixture*>& out) const {
+void KinematicPairs::overlapping(const b2AABB& box, std::vector<b2Fixture*>& out) {
   struct Collect {
     const KinematicPairs& pairs;
     const b2DynamicTree& tree;
     std::vector<b2Fixture*>& out;
     bool QueryCallback(int id) {
-      out.push_back(pairs.proxies_[static_cast<std::size_t>(numberOf(tree, id))].fixture);
+      out.push_back(pairs.proxies_[numberOf(tree, id)].fixture);
       return true;
     }
   };
   for (std::uint32_t layers = layersInUse_; layers != 0; layers &= layers - 1) {
-    const b2DynamicTree& tree = trees_[static_cast<std::size_t>(std::countr_zero(layers))].tree;
+    const int layer = std::countr_zero(layers);
+    plantWaiting(layer);
+    const b2DynamicTree& tree = trees_[static_cast<std::size_t>(layer)].tree;
     Collect collect{*this, tree, out};
     tree.Query(&collect, box);
   }

@@ -10,6 +10,7 @@
 
 #include "engine/physics/collision_matrix.h"
 #include "engine/physics/contact_pair.h"
+#include "engine/physics/numbered_slots.h"
 
 namespace engine {
 
@@ -47,32 +48,35 @@ class KinematicPairs {
   /// Follows `proxy` to where its body is now; call it for every fixture of a body that moved.
   void follow(int proxy);
   /// Bounds that hold `proxy`'s shape as of its last follow.
-  const b2AABB& boundsOf(int proxy) const {
-    return proxies_[static_cast<std::size_t>(proxy)].fattened;
-  }
+  const b2AABB& boundsOf(int proxy) const { return proxies_[proxy].fattened; }
   /// Finds the pairs near enough to touch, tests them and adds the contacts that began or ended
   /// since the last find to `changes`, in the order of their pairs' keys.
   void find(std::vector<Change>& changes);
   /// Adds to `out` every tracked fixture whose box in the trees overlaps `box` (a few more than
   /// those whose shapes do), as of the last follow of each.
-  void overlapping(const b2AABB& box, std::vector<b2Fixture*>& out) const;
+  void overlapping(const b2AABB& box, std::vector<b2Fixture*>& out);
 
  private:
-  // A fixture in its layer's tree under `id`; `fattened` are the bounds its contacts are judged
-  // by, and `candidates` counts the candidates that name it. `partners` holds the proxies it
-  // joined a candidate with: those of its candidates, and some since parted or gone.
+  // A fixture of its layer's tree, in it under `id` once planted (-1 while it waits); `fattened`
+  // are the bounds its contacts are judged by, and `held` the bounds its box in the tree was
+  // made from (kept while it waits too). `candidates` counts the candidates that name it.
+  // `partners` holds the proxies it joined a candidate with: those of its candidates, and some
+  // since parted or gone.
   struct Proxy {
     b2Fixture* fixture = nullptr;
     int layer = 0;
     int id = -1;
     b2AABB fattened;
+    b2AABB held;
     int candidates = 0;
     std::vector<int> partners;
   };
-  // One layer's tree, and how many proxies it holds.
+  // One layer's tree, how many proxies it holds, and those of them still waiting to be planted
+  // (with some since gone or moved on, which are passed over).
   struct LayerTree {
     b2DynamicTree tree;
     int proxies = 0;
+    std::vector<int> waiting;
   };
   // Two fixtures, not both static, whose boxes in the trees overlap; `touching` while their
   // fattened bounds and their shapes do.
@@ -85,12 +89,18 @@ class KinematicPairs {
   };
   class PartnerQuery;
 
-  Proxy& proxy(int number) { return proxies_[static_cast<std::size_t>(number)]; }
+  Proxy& proxy(int number) { return proxies_[number]; }
   b2Fixture& fixture(int number) { return *proxy(number).fixture; }
-  /// The box that holds a proxy's fattened bounds in its layer's tree.
-  const b2AABB& boxOf(int number) const;
+  /// The box that holds a proxy's fattened bounds in its layer's tree, planted or not yet.
+  b2AABB boxOf(int number) const;
   void plant(int number, int layer);
   void uproot(int number);
+  /// Plants `number`, listed as waiting for `layer`'s tree, unless the listing is out of date.
+  bool plantListed(int number, int layer);
+  /// Plants the proxies waiting for `layer`'s tree, before anything looks in it.
+  void plantWaiting(int layer);
+  /// Plants some of the proxies still waiting, a few at each find.
+  void plantSomeWaiting();
   /// A pair found by a query of the trees, added to the candidates after all the queries.
   void propose(int proxyA, int proxyB);
   void mergeProposals();
@@ -105,8 +115,7 @@ class KinematicPairs {
   const CollisionMatrix& matrix_;
   std::array<LayerTree, CollisionMatrix::kLayers> trees_;
   std::uint32_t layersInUse_ = 0;  // bit n while layer n's tree holds any proxy
-  std::vector<Proxy> proxies_;     // by proxy number; the free ones too
-  std::vector<int> freeProxies_;
+  NumberedSlots<Proxy> proxies_;
   std::vector<int> seeking_;           // proxies that look for partners at the next find; some gone
   std::vector<Candidate> candidates_;  // by key
   std::vector<Candidate> proposals_;   // scratch of find

@@ -267,9 +267,8 @@ class PhysicsWorld final : b2ContactListener, b2ContactFilter {
   std::vector<b2Fixture*> nearby_;                        // scratch of overlapCircle
   // Triggers on dynamic bodies, which Box2D's pair finding never sees, and their contacts.
   DynamicTriggers triggers_{matrix_};
-  std::vector<b2Fixture*> triggerPartners_;              // scratch of findTriggerContacts
-  std::vector<DynamicTriggers::Change> triggerChanges_;  // found before the step, told after
-  std::vector<int> nearbyTriggers_;                      // scratch of overlapCircle
+  std::vector<b2Fixture*> triggerPartners_;  // scratch of findTriggerContacts
+  std::vector<int> nearbyTriggers_;          // scratch of overlapCircle
   int triggerBodies_ = 0;
   std::uint32_t fixturesBuilt_ = 0;
 
