@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,6 +23,36 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// An environment variable set (or, given nothing, unset) for a scope, and put back as it was.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* was = std::getenv(name)) was_ = was;
+    if (value)
+      ::setenv(name, value->c_str(), 1);
+    else
+      ::unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (was_)
+      ::setenv(name_, was_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> was_;
+};
+
+// Under the sanitizers: SDL's X11 video keeps a D-Bus connection that only SDL_Quit frees.
+ScopedEnv withoutLeakCheck() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  return {"ASAN_OPTIONS", std::string(options ? options : "") + ":detect_leaks=0"};
+}
 
 std::string readFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -197,7 +228,7 @@ TEST_F(GameProcess, TermAndInterruptEndTheGameWithinASecond) {
        {"--headless", "--scene", "1", "--screenshot", (dir_ / "shot.png").string(), "--at",
         "100000"}},
   };
-  ::setenv("IRONWAKE_ASSETS", assets.c_str(), 1);
+  const ScopedEnv ownAssets("IRONWAKE_ASSETS", assets);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const pid_t game = start(c.args, dir_ / "run.err");
@@ -218,7 +249,6 @@ TEST_F(GameProcess, TermAndInterruptEndTheGameWithinASecond) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + c.signal)
         << "status " << status << ": " << readFile(dir_ / "run.err");
   }
-  ::unsetenv("IRONWAKE_ASSETS");
 }
 
 // A player's quit in a window ends the process at once, leaving the sound device to the system
@@ -226,28 +256,15 @@ TEST_F(GameProcess, TermAndInterruptEndTheGameWithinASecond) {
 TEST_F(GameProcess, AGameInAWindowQuitsWithItsSaveWritten) {
   const char* testDisplay = std::getenv("IRONWAKE_TEST_DISPLAY");
   if (!testDisplay) GTEST_SKIP() << "no X display for a window (IRONWAKE_TEST_DISPLAY)";
-  const char* display = std::getenv("DISPLAY");
-  const std::string savedDisplay = display ? display : "";
-  ::setenv("DISPLAY", testDisplay, 1);
-  ::setenv("SDL_VIDEODRIVER", "x11", 1);
-  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-  // Under the sanitizers: SDL's X11 video keeps a D-Bus connection that only SDL_Quit frees.
-  const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-  const std::string savedSanitizerOptions = sanitizerOptions ? sanitizerOptions : "";
-  ::setenv("ASAN_OPTIONS", (savedSanitizerOptions + ":detect_leaks=0").c_str(), 1);
   std::ofstream(dir_ / "script.txt")
       << "wait frames 2\ncall type:CanvaScr OnVictory 47\nwait 1\nquit\n";
   std::string messages;
-  const int code = run({"--scene", "1", "--script", (dir_ / "script.txt").string()}, messages);
-  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-  if (sanitizerOptions)
-    ::setenv("ASAN_OPTIONS", savedSanitizerOptions.c_str(), 1);
-  else
-    ::unsetenv("ASAN_OPTIONS");
-  if (display)
-    ::setenv("DISPLAY", savedDisplay.c_str(), 1);
-  else
-    ::unsetenv("DISPLAY");
+  int code = 0;
+  {
+    const ScopedEnv display("DISPLAY", testDisplay), video("SDL_VIDEODRIVER", "x11"),
+        audio("SDL_AUDIODRIVER", "dummy"), leaks = withoutLeakCheck();
+    code = run({"--scene", "1", "--script", (dir_ / "script.txt").string()}, messages);
+  }
   EXPECT_EQ(code, 0) << messages;
   const engine::Preferences store = saved();
   EXPECT_EQ(store.getInt("_Merit"), 47);
@@ -304,18 +321,13 @@ TEST_F(GameProcess, AWindowWhoseDisplayGoesEndsCleanlyWithItsSaveWritten) {
     GTEST_SKIP() << "no X display for a window (IRONWAKE_TEST_DISPLAY)";
   if (std::system("command -v Xvfb >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "no Xvfb to start a display of the test's own";
-  // Under the sanitizers: SDL's X11 video keeps a D-Bus connection that only SDL_Quit frees.
-  const char* sanitizerOptions = std::getenv("ASAN_OPTIONS");
-  const std::string savedSanitizerOptions = sanitizerOptions ? sanitizerOptions : "";
-  ::setenv("ASAN_OPTIONS", (savedSanitizerOptions + ":detect_leaks=0").c_str(), 1);
+  const ScopedEnv leaks = withoutLeakCheck(), video("SDL_VIDEODRIVER", "x11");
   struct Case {
     const char* name;
     const char* xdotool;  ///< what xdotool does to the window; nullptr: the X server ends
     const char* said;
   };
   const bool hasXdotool = std::system("command -v xdotool >/dev/null 2>&1") == 0;
-  const char* playersDisplay = std::getenv("DISPLAY");
-  const std::string savedDisplay = playersDisplay ? playersDisplay : "";
   for (const Case& c : {Case{"the X server ends", nullptr, "went away"},
                         Case{"the window is destroyed", "windowclose", "was destroyed"},
                         Case{"its connection is killed", "windowkill", "went away"}}) {
@@ -327,8 +339,7 @@ TEST_F(GameProcess, AWindowWhoseDisplayGoesEndsCleanlyWithItsSaveWritten) {
       continue;
     }
     fs::remove(save_);
-    ::setenv("DISPLAY", display.name().c_str(), 1);
-    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    const ScopedEnv onItsDisplay("DISPLAY", display.name());
     std::ofstream(dir_ / "script.txt")
         << "wait frames 2\ncall type:CanvaScr OnVictory 47\nwait 600\n";
     const fs::path errFile = dir_ / "run.err";
@@ -362,15 +373,6 @@ TEST_F(GameProcess, AWindowWhoseDisplayGoesEndsCleanlyWithItsSaveWritten) {
     EXPECT_EQ(saved().getInt("_Merit"), 47);
     EXPECT_EQ(saved().getInt("_Level"), 2);
   }
-  ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-  if (sanitizerOptions)
-    ::setenv("ASAN_OPTIONS", savedSanitizerOptions.c_str(), 1);
-  else
-    ::unsetenv("ASAN_OPTIONS");
-  if (playersDisplay)
-    ::setenv("DISPLAY", savedDisplay.c_str(), 1);
-  else
-    ::unsetenv("DISPLAY");
 }
 
 // Where SDL finds no display it falls back to drivers that show nothing; the game says there is
@@ -379,19 +381,16 @@ TEST_F(GameProcess, NoDisplayMeansAHeadlessRun) {
   const std::vector<const char*> drivers = {"offscreen", "dummy", nullptr};
   for (const char* driver : drivers) {
     SCOPED_TRACE(driver ? driver : "none, and no DISPLAY");
-    const char* display = std::getenv("DISPLAY");
-    const std::string savedDisplay = display ? display : "";
-    if (driver) {
-      ::setenv("SDL_VIDEODRIVER", driver, 1);
-    } else {
-      ::unsetenv("SDL_VIDEODRIVER");
-      ::unsetenv("DISPLAY");
-      ::unsetenv("WAYLAND_DISPLAY");
-    }
     std::string messages;
-    const int code = run({"--frames", "30"}, messages);
-    ::setenv("SDL_VIDEODRIVER", "dummy", 1);
-    if (display) ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+    int code = 0;
+    {
+      const ScopedEnv video("SDL_VIDEODRIVER",
+                            driver ? std::optional<std::string>(driver) : std::nullopt);
+      std::optional<ScopedEnv> noX11, noWayland;
+      if (!driver)
+        noX11.emplace("DISPLAY", std::nullopt), noWayland.emplace("WAYLAND_DISPLAY", std::nullopt);
+      code = run({"--frames", "30"}, messages);
+    }
     EXPECT_EQ(code, 0) << messages;
     EXPECT_NE(messages.find("no display"), std::string::npos) << messages;
     EXPECT_NE(messages.find("running headless"), std::string::npos) << messages;
