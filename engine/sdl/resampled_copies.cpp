@@ -61,6 +61,10 @@ bool writable(const SDL_Surface& pixels, ScreenSize screen) {
 
 }  // namespace
 
+SDL_Surface* ResampledCopies::writableTarget(ScreenSize screen) const {
+  return target_ && writable(*target_, screen) ? target_ : nullptr;
+}
+
 bool ResampledCopies::draw(const SDL_Surface& pixels, const TexturedQuad& quad, ScreenSize screen,
                            float sweep) {
   if (sweep <= 0) return true;

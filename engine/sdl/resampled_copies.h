@@ -36,6 +36,9 @@ class ResampledCopies {
   /// pixel, alpha or nothing in the top byte, then red, green, blue); null draws through
   /// textures. Set before the frame's first draw; valid until endFrame.
   void setTarget(SDL_Surface* pixels) { target_ = pixels; }
+  /// The target set, when its pixels may be written directly for a `screen`-sized frame; else
+  /// null. Whoever writes them flushes SDL's queue first.
+  SDL_Surface* writableTarget(ScreenSize screen) const;
   /// Frame end: frees the textures no draw used this frame.
   void endFrame();
 
