@@ -29,7 +29,8 @@ class TwoToneText : public engine::MeshEffect {
   void modifyMesh(std::vector<engine::UiVertex>& vertices) override {
     if (vertices.empty()) return;
     float low = vertices[0].position.y, high = low;
-    for (const auto& v : vertices) low = std::min(low, v.position.y), high = std::max(high, v.position.y);
+    for (const auto& v : vertices)
+      low = std::min(low, v.position.y), high = std::max(high, v.position.y);
     for (auto& v : vertices) v.color = v.position.y - low > (high - low) / 2 ? top : bottom;
   }
   engine::Color32 top, bottom;
@@ -169,16 +170,21 @@ TEST_P(TextIntoFrame, LooksAsSdlsOwnDrawing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextIntoFrame,
-    ::testing::Values(
-        TextCase{"Latin", "Ironwake 2400", {1, 1, 1, 1}, {0, 0}},
-        TextCase{"Chinese", "杀敌数：用时", {1, 0.85f, 0.2f, 1}, {0, 0}},
-        TextCase{"Tinted", "Subs to sink", {0.9f, 0.3f, 0.1f, 1}, {0, 0}},
-        TextCase{"Fading", "Subs to sink", {1, 1, 1, 0.4f}, {0, 0}},
-        TextCase{"AlmostClear", "Wave", {0.2f, 1, 1, 0.02f}, {0, 0}},
-        TextCase{"OffTheLeftAndTop", "Merit 1200", {1, 1, 1, 1}, {-170, 45}},
-        TextCase{"OffTheRightAndBottom", "铁甲 Iron", {0.5f, 1, 0.5f, 0.8f}, {170, -45}},
-        TextCase{"TwoTone", "VICTORY 胜利", {1, 1, 1, 1}, {0, 0}, true},
-        TextCase{"TwoToneOffTheTop", "VICTORY", {1, 1, 1, 1}, {30, 50}, true},
-        TextCase{"TwoToneClearAbove", "+12", {1, 1, 1, 1}, {0, 0}, true, {255, 255, 255, 0},
-                 {255, 200, 0, 255}}),
+    ::testing::Values(TextCase{"Latin", "Ironwake 2400", {1, 1, 1, 1}, {0, 0}},
+                      TextCase{"Chinese", "杀敌数：用时", {1, 0.85f, 0.2f, 1}, {0, 0}},
+                      TextCase{"Tinted", "Subs to sink", {0.9f, 0.3f, 0.1f, 1}, {0, 0}},
+                      TextCase{"Fading", "Subs to sink", {1, 1, 1, 0.4f}, {0, 0}},
+                      TextCase{"AlmostClear", "Wave", {0.2f, 1, 1, 0.02f}, {0, 0}},
+                      TextCase{"OffTheLeftAndTop", "Merit 1200", {1, 1, 1, 1}, {-170, 45}},
+                      TextCase{
+                          "OffTheRightAndBottom", "铁甲 Iron", {0.5f, 1, 0.5f, 0.8f}, {170, -45}},
+                      TextCase{"TwoTone", "VICTORY 胜利", {1, 1, 1, 1}, {0, 0}, true},
+                      TextCase{"TwoToneOffTheTop", "VICTORY", {1, 1, 1, 1}, {30, 50}, true},
+                      TextCase{"TwoToneClearAbove",
+                               "+12",
+                               {1, 1, 1, 1},
+                               {0, 0},
+                               true,
+                               {255, 255, 255, 0},
+                               {255, 200, 0, 255}}),
     [](const auto& c) { return std::string(c.param.name); });

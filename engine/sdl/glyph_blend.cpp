@@ -34,10 +34,10 @@ void blendGlyph(SDL_Surface& frame, const SDL_Surface& atlas, const GlyphCopy& g
               between(glyph.top.b, glyph.bottom.b, t), between(glyph.top.a, glyph.bottom.a, t)};
     }
     if (tint.a == 0) continue;
-    const auto* in = reinterpret_cast<const Uint32*>(
-                         static_cast<const Uint8*>(atlas.pixels) +
-                         static_cast<std::ptrdiff_t>(cell.y + row) * atlas.pitch) +
-                     cell.x + (left - glyph.at.x);
+    const auto* in =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(atlas.pixels) +
+                                        static_cast<std::ptrdiff_t>(cell.y + row) * atlas.pitch) +
+        cell.x + (left - glyph.at.x);
     auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(frame.pixels) +
                                           static_cast<std::ptrdiff_t>(y) * frame.pitch) +
                 left;
