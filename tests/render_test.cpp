@@ -175,6 +175,24 @@ TEST_F(Render, TintAndFlipAndRotationReachThePicture) {
   EXPECT_TRUE(near(pixel(200, 90), {kSky.r / 2, kSky.g / 2, kSky.b / 2}, 4)) << pixel(200, 90);
 }
 
+// Opaque backdrops are copied over the frame as they are, and only what they leave uncovered is
+// cleared: a gap between them shows the background again once the sprite that filled it last
+// frame has gone, and a half-clear sprite over the gap blends with the background.
+TEST_F(Render, WhatTheBackdropsLeaveUncoveredIsClearedEachFrame) {
+  sprite("red", {-3, 0}, {4, 6});
+  sprite("green", {3, 0}, {4, 6});
+  auto& filler = sprite("black", {0, 0}, {2, 6}, -1);
+  shoot();
+  EXPECT_EQ(pixel(160, 150), kBlack);
+  filler.object().setActive(false);
+  sprite("white", {0, 1}, {1, 1}, -1).color.a = 0.5f;
+  shoot();
+  EXPECT_EQ(pixel(160, 150), kSky) << "the gap between the backdrops";
+  EXPECT_TRUE(near(pixel(160, 58), {138, 148, 228})) << pixel(160, 58);
+  EXPECT_EQ(pixel(60, 90), kRed);
+  EXPECT_EQ(pixel(260, 90), kGreen);
+}
+
 TEST_F(Render, PicturesAreRasterisedAgainOnlyWhenTheirSizeMovesFar) {
   auto& red = sprite("red", {0, 0}, {2, 2});
   const auto rasterisations = [&] {
