@@ -177,7 +177,8 @@ TEST_F(Render, TintAndFlipAndRotationReachThePicture) {
 
 // Opaque backdrops are copied over the frame as they are, and only what they leave uncovered is
 // cleared: a gap between them shows the background again once the sprite that filled it last
-// frame has gone, and a half-clear sprite over the gap blends with the background.
+// frame has gone, and a half-clear sprite drawn before them blends with the background in the
+// gap and is hidden beneath the backdrop.
 TEST_F(Render, WhatTheBackdropsLeaveUncoveredIsClearedEachFrame) {
   sprite("red", {-3, 0}, {4, 6});
   sprite("green", {3, 0}, {4, 6});
@@ -185,10 +186,11 @@ TEST_F(Render, WhatTheBackdropsLeaveUncoveredIsClearedEachFrame) {
   shoot();
   EXPECT_EQ(pixel(160, 150), kBlack);
   filler.object().setActive(false);
-  sprite("white", {0, 1}, {1, 1}, -1).color.a = 0.5f;
+  sprite("white", {-1, 1}, {3, 1}, 1).color.a = 0.5f;
   shoot();
   EXPECT_EQ(pixel(160, 150), kSky) << "the gap between the backdrops";
   EXPECT_TRUE(near(pixel(160, 58), {138, 148, 228})) << pixel(160, 58);
+  EXPECT_EQ(pixel(110, 58), kRed);
   EXPECT_EQ(pixel(60, 90), kRed);
   EXPECT_EQ(pixel(260, 90), kGreen);
 }

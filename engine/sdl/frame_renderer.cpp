@@ -80,7 +80,7 @@ void FrameRenderer::draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen
   if (cover == 0 && camera) {
     sortInView(runtime, *camera, screen);
     const Affine2 toPixels = camera->worldToPixels(screen.width, screen.height);
-    if (!blurred) clearAroundBackdrop(runtime, toPixels, screen);
+    if (!blurred) clearUncovered(runtime, toPixels, screen);
     // Untextured shapes drawn later (plain colour panels) blend like everything else.
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     for (const Queued& q : queue_) drawSprite(runtime, *q.sprite, toPixels, screen);
@@ -138,21 +138,20 @@ void FrameRenderer::sortInView(Runtime& runtime, const Camera& camera, ScreenSiz
   });
 }
 
-void FrameRenderer::clearAroundBackdrop(Runtime& runtime, const Affine2& toPixels,
-                                        ScreenSize screen) {
-  // The sprites drawn first, the backdrops, mostly have their opaque rows copied as they are onto
-  // the frame: the clear need fill only what those leave uncovered, not the whole screen first.
+void FrameRenderer::clearUncovered(Runtime& runtime, const Affine2& toPixels, ScreenSize screen) {
+  // Large pictures (the backdrops, most of the screen) mostly have their opaque rows copied as
+  // they are onto the frame, over whatever was drawn there before: the clear need fill only what
+  // those leave uncovered, not the whole screen first.
   covered_.clear();
+  const float large = static_cast<float>(screen.width) * static_cast<float>(screen.height) / 16;
   for (const Queued& q : queue_) {
     const SpriteQuad s = spriteQuad(*q.sprite, toPixels, screen);
-    if (s.quad.tint.a == 0) continue;  // draws nothing
+    if (s.quad.tint.a < 255 || s.pixels.x * s.pixels.y < large) continue;
     const Picture picture =
         pictures_.get(runtime.assets(), q.sprite->picture, s.pixels, s.mirrored, s.span);
-    if (!picture.texture) continue;
-    if (!picture.pixels) break;
+    if (!picture.pixels) continue;
     const SDL_Rect rows = resampled_.opaqueRows(*picture.pixels, fromPixels(s, picture), screen);
-    if (rows.w <= 0 || rows.h <= 0) break;
-    covered_.push_back(rows);
+    if (rows.w > 0 && rows.h > 0) covered_.push_back(rows);
   }
   if (covered_.empty()) {
     SDL_RenderClear(renderer_);

@@ -62,9 +62,9 @@ class FrameRenderer {
   void collectInView(Runtime& runtime, const Camera& camera, ScreenSize screen);
   /// Fills the queue with the live sprites the camera sees, back to front.
   void sortInView(Runtime& runtime, const Camera& camera, ScreenSize screen);
-  /// Clears the frame to the draw colour where the queue's first sprites (up to the first that
-  /// would blend) do not copy opaque rows of their own.
-  void clearAroundBackdrop(Runtime& runtime, const Affine2& toPixels, ScreenSize screen);
+  /// Clears the frame to the draw colour where no large sprite of the queue copies opaque rows of
+  /// its own, which overwrite whatever was drawn before them.
+  void clearUncovered(Runtime& runtime, const Affine2& toPixels, ScreenSize screen);
   /// Readies the pictures of the sprites in view until the cache's count reaches `stopAt`.
   void warmSprites(Runtime& runtime, const Camera& camera, ScreenSize screen, int stopAt);
   SpriteQuad spriteQuad(const SpriteRenderer& sprite, const Affine2& worldToPixels,
