@@ -234,6 +234,9 @@ void ResampledCopies::blendIntoTarget(const SDL_Surface& from, const SDL_Rect& v
                 v.x;
     if (sy >= opaqueTop && sy < opaqueBottom) {
       std::memcpy(row, in + columns_[0], static_cast<std::size_t>(v.w) * sizeof(Uint32));
+    } else if (sameColumns && sweep >= 1) {
+      // One-to-one, the row's pixels lie side by side: loaded as they lie, not one by one.
+      blendTintedRun(row, in + columns_[0], v.w, tint);
     } else if (sweep >= 1) {
       blendTintedRow(row, in, columns_.data(), v.w, tint);
     } else {
