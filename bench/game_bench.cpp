@@ -15,7 +15,13 @@
 //                           the same level played for 10 s, then paused for 600 frames: what a
 //                           paused frame costs with the pause panel's background blur (a tree whose
 //                           panel has no blur of its own is given one over the guide's material, so
-//                           that trees compare), and the first second of play after it.
+//                           that trees compare), and the first second of play after it; the
+//                           first ten paused frames, paced at 60 a second as in a window, are
+//                           also printed one by one.
+//   game_bench guide W H [RENDERER...]
+//                           level 1 as a new player first sees it: the first-run guide over its
+//                           blur, with the sea playing on behind it (no autopilot), 600 frames
+//                           after 120 of warming up.
 //
 // Prints the mean, 99th percentile and worst frame in microseconds of this thread's CPU time. The
 // autopilot's own planning (it plays by looking at the whole sea each frame) is measured apart
@@ -97,15 +103,19 @@ void report(const char* what, std::vector<double> samples, std::size_t objects) 
 }
 
 struct Game {
-  explicit Game(engine::Platform& platform, int level) : runtime(options(), platform, prefs) {
+  /// `guide`: a store that has never seen the first-run guide, and nobody to close it.
+  explicit Game(engine::Platform& platform, int level, bool guide = false)
+      : runtime(options(), platform, prefs) {
     prefs.setInt("_Level", level);
-    prefs.setInt("_guidesDone", 1);
     game::CanvaScr::isRuning = true;
-    runtime.addInputHandler([this, pilot = game::Autopilot(1)](engine::Runtime& r) mutable {
-      const double start = threadMicros();
-      pilot(r);
-      pilotMicros += threadMicros() - start;
-    });
+    if (!guide) {
+      prefs.setInt("_guidesDone", 1);
+      runtime.addInputHandler([this, pilot = game::Autopilot(1)](engine::Runtime& r) mutable {
+        const double start = threadMicros();
+        pilot(r);
+        pilotMicros += threadMicros() - start;
+      });
+    }
     if (auto error = runtime.loadScene(1)) {
       std::fprintf(stderr, "game_bench: %s\n", error->describe().c_str());
       std::exit(2);
@@ -118,14 +128,18 @@ struct Game {
     o.seed = 1;
     return o;
   }
-  std::vector<double> play(int frames) {
+  /// `paced`: each frame begins a sixtieth of a second after the last, as the game's window
+  /// paces them, so that pictures rasterised aside come in the frames they would come in.
+  std::vector<double> play(int frames, bool paced = false) {
     std::vector<double> samples;
     samples.reserve(static_cast<std::size_t>(frames));
     for (int i = 0; i < frames; ++i) {
       pilotMicros = 0;
-      const double start = threadMicros();
+      const double start = threadMicros(), wallStart = micros(CLOCK_MONOTONIC);
       runtime.frame(1.0 / 60);
       samples.push_back(threadMicros() - start - pilotMicros);
+      const double left = 1e6 / 60 - (micros(CLOCK_MONOTONIC) - wallStart);
+      if (paced && left > 0) SDL_Delay(static_cast<Uint32>(left / 1000));
     }
     return samples;
   }
@@ -167,10 +181,12 @@ void blurBehindPause(engine::Scene& scene) {
   blur.color = {0.55f, 0.6f, 0.7f, 0.92f};
 }
 
+enum class Shown { Play, Paused, Guide };
+
 // Level 30 drawn by `renderer` for 1200 frames after 600 of warming up, with a nuclear bomb
-// launched every 5 s (its blast is the largest picture the game draws). `paused`: 600 frames of
-// play, then the pause panel for 600.
-int renderLevel(int width, int height, const std::string& renderer, bool paused) {
+// launched every 5 s (its blast is the largest picture the game draws). Paused: 600 frames of
+// play, then the pause panel for 600. Guide: level 1 behind the first-run guide.
+int renderLevel(int width, int height, const std::string& renderer, Shown shown) {
   if (renderer != "software" && renderer != "window" && renderer != "opengles2") {
     std::fprintf(stderr, "game_bench: unknown renderer %s\n", renderer.c_str());
     return 1;
@@ -184,10 +200,22 @@ int renderLevel(int width, int height, const std::string& renderer, bool paused)
   o.vsync = false;
   auto sdl = engine::SdlPlatform::create(o, std::cerr);
   if (!sdl) return 2;
-  const std::string name = std::string(paused ? "paused " : "render ") + std::to_string(width) +
-                           "x" + std::to_string(height) + " " + renderer + " (" +
-                           sdl->rendererName() + ")";
+  const bool paused = shown == Shown::Paused;
+  const char* mode = paused ? "paused " : shown == Shown::Guide ? "guide " : "render ";
+  const std::string name = std::string(mode) + std::to_string(width) + "x" +
+                           std::to_string(height) + " " + renderer + " (" + sdl->rendererName() +
+                           ")";
   TimedPlatform timed(*sdl);
+  if (shown == Shown::Guide) {
+    Game g(timed, 1, true);
+    g.play(120);
+    timed.renders.clear();
+    timed.wallRenders.clear();
+    g.play(600);
+    report(name.c_str(), timed.renders, g.runtime.scene().objectCount());
+    report((name + " wall").c_str(), timed.wallRenders, g.runtime.scene().objectCount());
+    return 0;
+  }
   Game g(timed, 30);
   game::CanvaScr* controller = g.runtime.scene().findByPath("Hud")->getComponent<game::CanvaScr>();
   auto play = [&](int frames) {
@@ -203,7 +231,13 @@ int renderLevel(int width, int height, const std::string& renderer, bool paused)
   if (paused) {
     blurBehindPause(g.runtime.scene());
     controller->OnPauseAndPlay(true);
-    g.play(1);  // the first paused frame draws the blur whatever the tree
+    // The first paused frames, paced as in the game's window: the blur is drawn whatever the
+    // tree, while the panel's own pictures are still rasterising aside.
+    timed.renders.clear();
+    g.play(10, true);
+    std::printf("%s first paused frames us:", name.c_str());
+    for (double us : timed.renders) std::printf(" %.0f", us);
+    std::printf("\n");
   }
   timed.renders.clear();
   timed.wallRenders.clear();
@@ -251,21 +285,23 @@ int main(int argc, char** argv) {
     report("stress", samples, g.runtime.scene().objectCount());
     return 0;
   }
-  if ((mode == "render" || mode == "paused") && argc > 3) {
+  if ((mode == "render" || mode == "paused" || mode == "guide") && argc > 3) {
     std::vector<std::string> renderers;
     for (int i = 4; i < argc; ++i) renderers.emplace_back(argv[i]);
     if (renderers.empty()) renderers = {"software"};
     if (renderers == std::vector<std::string>{"all"})
       renderers = {"software", "window", "opengles2"};
     for (const std::string& renderer : renderers) {
-      const int status =
-          renderLevel(std::atoi(argv[2]), std::atoi(argv[3]), renderer, mode == "paused");
+      const Shown shown = mode == "paused"  ? Shown::Paused
+                          : mode == "guide" ? Shown::Guide
+                                            : Shown::Play;
+      const int status = renderLevel(std::atoi(argv[2]), std::atoi(argv[3]), renderer, shown);
       if (status != 0) return status;
     }
     return 0;
   }
   std::fprintf(stderr,
-               "usage: game_bench level N | stress | render|paused W H "
+               "usage: game_bench level N | stress | render|paused|guide W H "
                "[software|window|opengles2|all]...\n");
   return 1;
 }

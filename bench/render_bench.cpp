@@ -7,7 +7,8 @@
 // Also a nuclear blast, the largest picture the game blends, drawn the three ways the software
 // renderer can: SDL's own scaled, alpha-tinted copy, resampled into a texture first, and blended
 // straight into the frame; and the rasterising of the most complex picture the game takes, beside
-// its own most complex.
+// its own most complex; and the first-run guide's blur and shade, through SDL's copies and on the
+// CPU.
 //
 //   build/bench/render_bench --benchmark_time_unit=ms
 #include <SDL.h>
@@ -30,6 +31,7 @@
 #include "engine/registry.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "engine/sdl/blur_pass.h"
 #include "engine/sdl/frame_renderer.h"
 #include "engine/sdl/resampled_copies.h"
 #include "engine/sdl/sdl_platform.h"
@@ -306,6 +308,41 @@ void TextOverFrame(benchmark::State& state, bool intoFrame) {
 }
 BENCHMARK_CAPTURE(TextOverFrame, through_sdl, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(TextOverFrame, into_frame, true)->Unit(benchmark::kMillisecond);
+
+// The first-run guide's blur and shade over a 2400 × 1080 frame in the window's pixel format, as
+// a 2400 × 1080 screen sizes them: through the renderer's own copies (the frame read back into a
+// texture first) or on the CPU in the frame's pixels.
+void GuideBlurOverFrame(benchmark::State& state, bool onCpu) {
+  SDL_Init(SDL_INIT_EVENTS);
+  constexpr int kW = 2400, kH = 1080;
+  engine::sdl::SurfacePtr frame(
+      SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGB888));
+  engine::sdl::RendererPtr renderer(SDL_CreateSoftwareRenderer(frame.get()));
+  engine::Random random(3);
+  for (int i = 0; i < 400; ++i) {
+    SDL_SetRenderDrawColor(renderer.get(), static_cast<Uint8>(random.range(0, 256)),
+                           static_cast<Uint8>(random.range(0, 256)),
+                           static_cast<Uint8>(random.range(0, 256)), 255);
+    const SDL_Rect r{random.range(0, kW), random.range(0, kH), random.range(8, 300),
+                     random.range(8, 300)};
+    SDL_RenderFillRect(renderer.get(), &r);
+  }
+  const SDL_FRect whole{0, 0, kW, kH};
+  const SDL_Color shade{0, 0, 0, 38};
+  engine::sdl::BlurPass blur(renderer.get());
+  for (auto _ : state) {
+    // On the CPU the shade goes in the blur's own pass, as the guide's does.
+    if (!blur.draw(nullptr, kW, kH, kH / 83.6f, {0.55f, 0.6f, 0.7f, 0.92f},
+                   onCpu ? frame.get() : nullptr, shade)) {
+      SDL_SetRenderDrawBlendMode(renderer.get(), SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(renderer.get(), shade.r, shade.g, shade.b, shade.a);
+      SDL_RenderFillRectF(renderer.get(), &whole);
+    }
+    SDL_RenderFlush(renderer.get());
+  }
+}
+BENCHMARK_CAPTURE(GuideBlurOverFrame, renderer_copies, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GuideBlurOverFrame, on_cpu, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -69,7 +70,7 @@ struct Paused {
   mutable TestWorld world;
   engine::ScreenSize screen{1280, 720};
   float timeScale = 0;
-  int finished = 0;  // the renderer's count of pictures finished
+  std::vector<std::uint64_t> arrived;  // the jobs whose pictures have come since
   engine::GameObject* ship;
   engine::SpriteRenderer* shipSprite;
   engine::TextLabel* caption;
@@ -85,16 +86,23 @@ struct KeepCase {
   const char* name;
   std::function<void(Paused&)> change;
   bool kept;
+  std::vector<std::uint64_t> standIns = {};  // beneath, when the kept picture was made
 };
+
+bool keeps(const engine::BlurKeeping& keeping, const Paused& paused) {
+  return keeping.keeps(paused.timeScale, paused.look(), [&](std::uint64_t job) {
+    return std::find(paused.arrived.begin(), paused.arrived.end(), job) != paused.arrived.end();
+  });
+}
 
 class BlurKept : public ::testing::TestWithParam<KeepCase> {};
 
 TEST_P(BlurKept, OnlyWhileTimeStandsStillOverAnUnchangedScene) {
   Paused paused;
   engine::BlurKeeping keeping;
-  keeping.made(paused.look(), 0);
+  keeping.made(paused.look(), GetParam().standIns);
   GetParam().change(paused);
-  EXPECT_EQ(keeping.keeps(paused.timeScale, paused.look(), paused.finished), GetParam().kept);
+  EXPECT_EQ(keeps(keeping, paused), GetParam().kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -163,16 +171,19 @@ INSTANTIATE_TEST_SUITE_P(
                  false},
         KeepCase{"BlurRadius", [](Paused& p) { p.material->setFloat("_Size", 9); }, false},
         KeepCase{"BlurTint", [](Paused& p) { p.blur->color.a = 0.5f; }, false},
-        KeepCase{"PictureFinished", [](Paused& p) { p.finished = 1; }, false}),
+        KeepCase{"PictureBeneathCame", [](Paused& p) { p.arrived = {7}; }, false, {3, 7}},
+        KeepCase{"PictureAboveCame", [](Paused& p) { p.arrived = {8}; }, true, {3, 7}},
+        KeepCase{"PictureCameOverAFinishedScene", [](Paused& p) { p.arrived = {8}; }, true},
+        KeepCase{"PicturesBeneathStillComing", [](Paused&) {}, true, {3, 7}}),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST(BlurKept, NothingBeforeAPictureIsMadeAndNothingOnceItIsForgotten) {
   Paused paused;
   engine::BlurKeeping keeping;
-  EXPECT_FALSE(keeping.keeps(0, paused.look(), 0));
-  keeping.made(paused.look(), 0);
+  EXPECT_FALSE(keeps(keeping, paused));
+  keeping.made(paused.look(), {});
   keeping.forget();
-  EXPECT_FALSE(keeping.keeps(0, paused.look(), 0));
+  EXPECT_FALSE(keeps(keeping, paused));
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ constexpr int kWidth = 640, kHeight = 360;
 // software renderer's, and a turned picture is filtered there but not here.
 constexpr int kChannelTolerance = 24;
 // This share of the pixels may differ by more: the edges of turned pictures and of glyphs,
-// which the two sample half a pixel apart, and the blur behind a menu. (Measured: at most 0.5 %,
+// which the two sample half a pixel apart, and the blur behind a panel. (Measured: at most 0.5 %,
 // mean channel differences under 1.)
 constexpr double kMaxDifferingShare = 0.01;
 constexpr double kMaxMeanDifference = 2;
@@ -44,9 +44,6 @@ struct FrameCase {
   const char* language;
   int level;
   std::function<void(engine::Runtime&)> stage;  // after the level's start, before the shot
-  // A background blur is a dozen blended copies whose rounding differs a little on each
-  // renderer: no pixel by more than the tolerance, but a mean of about 6.4 here.
-  double maxMeanDifference = kMaxMeanDifference;
 };
 
 std::ostream& operator<<(std::ostream& out, const FrameCase& c) {
@@ -188,10 +185,8 @@ TEST_P(GpuRender, OpenGlEs2DrawsTheFrameTheSoftwareRendererDraws) {
       << GetParam().name << ": " << differing << " pixels differ by more than " << kChannelTolerance
       << "; shots kept in " << folder_.string();
   const double mean = sum / (3 * pixels);
-  EXPECT_LE(mean, GetParam().maxMeanDifference)
-      << GetParam().name << ": shots kept in " << folder_.string();
-  if (share > kMaxDifferingShare || mean > GetParam().maxMeanDifference)
-    folder_.clear();  // kept for a look
+  EXPECT_LE(mean, kMaxMeanDifference) << GetParam().name << ": shots kept in " << folder_.string();
+  if (share > kMaxDifferingShare || mean > kMaxMeanDifference) folder_.clear();  // kept for a look
   std::cout << GetParam().name << ": " << 100 * share << " % of the pixels differ by more than "
             << kChannelTolerance << ", mean channel difference " << mean << "\n";
 }
@@ -227,8 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                     r.scene().findByPath("Hud")->getComponent<game::CanvaScr>()->OnPauseAndPlay(
                         true);
                     play(r, 30);
-                  },
-                  8},
+                  }},
         FrameCase{"ChineseText", "ChineseSimplified", 3,
                   [](engine::Runtime& r) {
                     engine::Scene& scene = r.scene();

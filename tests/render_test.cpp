@@ -14,6 +14,8 @@
 #include "engine/prefs.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
+#include "engine/sdl/blended_fill.h"
+#include "engine/sdl/blur_pass.h"
 #include "engine/sdl/font_set.h"
 #include "engine/sdl/resampled_copies.h"
 #include "engine/sdl/sdl_handles.h"
@@ -297,6 +299,8 @@ TEST_F(Render, ABlurOverAStillSceneIsDrawnFromItsKeptFrame) {
   auto& ship = sprite("white", {-2.5f, 0}, {5, 6});
   sprite("black", {2.5f, 0}, {5, 6});
   auto& canvas = overlay(scene(), 8);
+  // A shade over the blur in its own node, as the first-run guide has: part of the kept frame.
+  canvas.findChild("Blur")->addComponent<engine::Image>().color = {0, 0, 0, 0.3f};
   auto& badge = scene().createObject("Badge");
   badge.setParent(&canvas, false);
   badge.addComponent<engine::UiRect>().size = {20, 20};
@@ -462,9 +466,8 @@ namespace {
 // A frame of `width` × `height` in the window's pixel format, with a software renderer drawing on
 // it, cleared to a deep blue.
 struct SoftwareFrame {
-  SoftwareFrame(int width, int height)
-      : surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888),
-                &SDL_FreeSurface),
+  SoftwareFrame(int width, int height, Uint32 format = SDL_PIXELFORMAT_ARGB8888)
+      : surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format), &SDL_FreeSurface),
         renderer(surface ? SDL_CreateSoftwareRenderer(surface.get()) : nullptr) {
     EXPECT_NE(renderer, nullptr) << SDL_GetError();
     if (!renderer) return;
@@ -775,3 +778,180 @@ TEST(TurnedCopies, AreUnfilteredOnTheSoftwareRendererWhenBatched) {
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
+
+namespace {
+
+struct BlurCase {
+  const char* name;
+  int width, height;
+  float radius;
+  Uint32 format;
+};
+std::ostream& operator<<(std::ostream& out, const BlurCase& c) {
+  return out << c.name;
+}
+
+// A frame of hard edges: bars of changing colours, a white disc and a black square on a gradient.
+void drawEdges(SDL_Renderer* renderer, int width, int height) {
+  for (int x = 0; x < width; x += 48) {
+    SDL_SetRenderDrawColor(renderer, static_cast<Uint8>(x % 256), static_cast<Uint8>(255 - x % 256),
+                           static_cast<Uint8>(x / 3 + 40), 255);
+    const SDL_Rect bar{x, 0, 24, height};
+    SDL_RenderFillRect(renderer, &bar);
+  }
+  for (int y = 0; y < height; ++y)
+    for (int x = width / 3; x < width; ++x) {
+      const int dx = x - width * 2 / 3, dy = y - height / 2, r = height / 4;
+      const bool disc = dx * dx + dy * dy<r * r, square = x> width - r && y < r;
+      if (!disc && !square) continue;
+      const Uint8 v = disc ? 255 : 0;
+      SDL_SetRenderDrawColor(renderer, v, v, v, 255);
+      SDL_RenderDrawPoint(renderer, x, y);
+    }
+}
+
+class BlurOnCpu : public ::testing::TestWithParam<BlurCase> {
+ protected:
+  void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0); }
+  void TearDown() override { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
+
+  // The case's frame blurred under the game's tint, by the renderer's copies (read back from its
+  // surface) or on the CPU in the surface's own pixels.
+  // `shade`: the guide's shade over it, in the blur's own pass or filled after it.
+  std::vector<Uint32> blurred(bool onCpu, bool shade = false, bool inOnePass = false) {
+    const BlurCase& c = GetParam();
+    SoftwareFrame frame(c.width, c.height, c.format);
+    if (!frame.renderer) return {};
+    drawEdges(frame.renderer, c.width, c.height);
+    engine::sdl::BlurPass blur(frame.renderer);
+    const SDL_Color guideShade{0, 0, 0, 38};
+    const bool laid =
+        blur.draw(nullptr, c.width, c.height, c.radius, {0.55f, 0.6f, 0.7f, 0.92f},
+                  onCpu ? frame.surface.get() : nullptr, inOnePass ? guideShade : SDL_Color{});
+    EXPECT_EQ(laid, inOnePass && onCpu);
+    if (shade && !laid)
+      engine::sdl::blendFill(*frame.surface, {0, 0, c.width, c.height}, guideShade);
+    SDL_SetRenderDrawColor(frame.renderer, 255, 0, 0, 255);  // over it: must stay on top
+    SDL_RenderDrawPoint(frame.renderer, 0, 0);
+    return frame.pixels();
+  }
+};
+
+}  // namespace
+
+// Blurred on the CPU, a frame looks as the renderer's own copies blur it: the same spread, place
+// and tint, only evenly brighter (each of the renderer's dozens of blended copies rounds down, and
+// OpenGL ES 2 on a phone does not), and what is drawn after lands on top.
+TEST_P(BlurOnCpu, LooksAsTheRenderersOwnBlur) {
+  const std::vector<Uint32> expected = blurred(false), drawn = blurred(true);
+  ASSERT_EQ(drawn.size(), expected.size());
+  ASSERT_FALSE(drawn.empty());
+  double apart = 0, brighter = 0;
+  int most = 0;
+  for (std::size_t i = 1; i < drawn.size(); ++i) {
+    most = std::max(most, largestDifference(drawn[i] & 0xffffffu, expected[i] & 0xffffffu));
+    for (int shift = 0; shift < 24; shift += 8) {
+      const int d = static_cast<int>((drawn[i] >> shift) & 255) -
+                    static_cast<int>((expected[i] >> shift) & 255);
+      apart += std::abs(d);
+      brighter += d;
+    }
+  }
+  const double channels = 3.0 * static_cast<double>(drawn.size());
+  apart /= channels;
+  brighter /= channels;
+  std::cout << GetParam().name << ": brighter by " << brighter << " on the mean, " << apart
+            << " apart, at most " << most << "\n";
+  EXPECT_GE(brighter, 0);
+  EXPECT_LE(brighter, 9);
+  EXPECT_LE(apart - brighter, 1) << "the same picture but for its brightness";
+  EXPECT_LE(most, 16);
+  EXPECT_EQ(drawn[0] & 0xffffffu, 0xff0000u) << "what is drawn after lands on top";
+}
+
+// A shade laid in the blur's own pass is the same to the bit as one filled after it.
+TEST_P(BlurOnCpu, LaysAShadeInTheSamePassAsAFillAfterIt) {
+  const std::vector<Uint32> filled = blurred(true, true), laid = blurred(true, true, true);
+  ASSERT_FALSE(laid.empty());
+  EXPECT_EQ(laid, filled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BlurOnCpu,
+    ::testing::Values(BlurCase{"Game320x180", 320, 180, 8, SDL_PIXELFORMAT_ARGB8888},
+                      BlurCase{"WindowFormat", 320, 180, 8, SDL_PIXELFORMAT_RGB888},
+                      BlurCase{"OddSizes", 333, 187, 13, SDL_PIXELFORMAT_ARGB8888},
+                      BlurCase{"EighthOfTheSize", 641, 361, 20, SDL_PIXELFORMAT_RGB888},
+                      BlurCase{"SixteenthOfTheSize", 641, 361, 40, SDL_PIXELFORMAT_RGB888},
+                      BlurCase{"AtFullSize", 121, 91, 2.5f, SDL_PIXELFORMAT_ARGB8888},
+                      BlurCase{"ThinStrip", 400, 9, 20, SDL_PIXELFORMAT_ARGB8888}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+namespace {
+
+struct FillCase {
+  const char* name;
+  SDL_Color colour;
+  SDL_FRect rect;
+  Uint32 format;
+};
+std::ostream& operator<<(std::ostream& out, const FillCase& c) {
+  return out << c.name;
+}
+
+class FillOnCpu : public ::testing::TestWithParam<FillCase> {
+ protected:
+  void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0); }
+  void TearDown() override { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
+
+  // A frame of every byte value in every lane, the case's colour blended over its rectangle by
+  // the renderer or on the CPU.
+  std::vector<Uint32> filled(bool onCpu) {
+    const FillCase& c = GetParam();
+    SoftwareFrame frame(203, 101, c.format);
+    if (!frame.renderer) return {};
+    SDL_Surface& surface = *frame.surface;
+    for (int y = 0; y < surface.h; ++y)
+      for (int x = 0; x < surface.w; ++x)
+        static_cast<Uint32*>(surface.pixels)[y * surface.pitch / 4 + x] =
+            static_cast<Uint32>((x * 37 + y * 11) % 256) << 24 |
+            static_cast<Uint32>((x + y * 3) % 256) << 16 | static_cast<Uint32>(x * 5 % 256) << 8 |
+            static_cast<Uint32>((x ^ y) % 256);
+    if (onCpu) {
+      engine::sdl::blendFill(surface, engine::sdl::filledPixels(c.rect), c.colour);
+    } else {
+      SDL_SetRenderDrawBlendMode(frame.renderer, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(frame.renderer, c.colour.r, c.colour.g, c.colour.b, c.colour.a);
+      SDL_RenderFillRectF(frame.renderer, &c.rect);
+    }
+    return frame.pixels();
+  }
+};
+
+}  // namespace
+
+// Blended on the CPU, a plain colour fills the pixels SDL's own blended fill does, to the bit.
+TEST_P(FillOnCpu, IsTheRenderersOwnBlendedFill) {
+  const std::vector<Uint32> expected = filled(false), drawn = filled(true);
+  ASSERT_FALSE(drawn.empty());
+  for (std::size_t i = 0; i < drawn.size(); ++i)
+    ASSERT_EQ(drawn[i], expected[i]) << "at " << i % 203 << ", " << i / 203 << std::hex << ": "
+                                     << drawn[i] << " instead of " << expected[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FillOnCpu,
+    ::testing::Values(
+        FillCase{"GuideShade", {0, 0, 0, 38}, {0, 0, 203, 101}, SDL_PIXELFORMAT_ARGB8888},
+        FillCase{"WindowFormat", {0, 0, 0, 38}, {0, 0, 203, 101}, SDL_PIXELFORMAT_RGB888},
+        FillCase{"Coloured", {250, 120, 7, 200}, {0, 0, 203, 101}, SDL_PIXELFORMAT_ARGB8888},
+        FillCase{"AlmostClear", {255, 255, 255, 1}, {0, 0, 203, 101}, SDL_PIXELFORMAT_RGB888},
+        FillCase{"AlmostOpaque", {30, 255, 90, 254}, {0, 0, 203, 101}, SDL_PIXELFORMAT_ARGB8888},
+        FillCase{"BetweenPixels",
+                 {90, 60, 200, 128},
+                 {10.7f, 3.2f, 150.6f, 40.9f},
+                 SDL_PIXELFORMAT_ARGB8888},
+        FillCase{
+            "OffTheEdges", {90, 60, 200, 128}, {-20.5f, 60.5f, 300, 80}, SDL_PIXELFORMAT_RGB888},
+        FillCase{"OddWidth", {200, 10, 90, 77}, {3, 5, 7, 9}, SDL_PIXELFORMAT_ARGB8888}),
+    [](const auto& c) { return std::string(c.param.name); });

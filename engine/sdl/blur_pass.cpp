@@ -59,19 +59,22 @@ void BlurPass::boxFilter(SDL_Texture* from, SDL_Texture* to, int width, int heig
   SDL_SetTextureAlphaMod(from, 255);
 }
 
-void BlurPass::draw(SDL_Texture* frame, int width, int height, float radiusPixels, Color tint) {
+bool BlurPass::draw(SDL_Texture* frame, int width, int height, float radiusPixels, Color tint,
+                    SDL_Surface* pixels, SDL_Color shade) {
   framesUnused_ = 0;
   const SDL_Rect whole{0, 0, width, height};
   if (radiusPixels >= 1) {
-    // One low-resolution pixel per half radius or so (at most 1/16), and there two rounds of
-    // box filters of about two pixels' reach: two boxes make a bell, not a box with hard rims,
-    // and cost little even on the software renderer at phone sizes.
-    int halvings = 0;
-    while (halvings < 4 && (2 << halvings) * 2 <= radiusPixels) ++halvings;
-    const float factor = static_cast<float>(1 << halvings);
-    const int reach = std::clamp(static_cast<int>(std::lround(radiusPixels / factor / 1.2f)), 1, 8);
+    const BlurShape shape = blurShape(radiusPixels);
+    if (!frame && pixels && FrameBlur::canDraw(*pixels, width, height)) {
+      SDL_RenderFlush(renderer_);  // what SDL has queued lies beneath
+      if (SDL_MUSTLOCK(pixels) && SDL_LockSurface(pixels) != 0) return false;
+      onCpu_.draw(*pixels, shape, {byte(tint.r), byte(tint.g), byte(tint.b), byte(tint.a)}, shade);
+      if (SDL_MUSTLOCK(pixels)) SDL_UnlockSurface(pixels);
+      return shade.a > 0;
+    }
+    const int halvings = shape.halvings, reach = shape.reach;
     SDL_Texture* source = frame ? frame : snapshot(width, height);
-    if (!source) return;
+    if (!source) return false;
     int w = width, h = height;
     // At least one copy: the frame cannot be read while it is the target.
     const int steps = std::max(1, halvings);
@@ -96,12 +99,13 @@ void BlurPass::draw(SDL_Texture* frame, int width, int height, float radiusPixel
     SDL_RenderCopy(renderer_, source, nullptr, &whole);
     SDL_SetTextureColorMod(source, 255, 255, 255);
     SDL_SetTextureAlphaMod(source, 255);
-    return;
+    return false;
   }
   SDL_SetRenderTarget(renderer_, frame);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, byte(tint.r), byte(tint.g), byte(tint.b), byte(tint.a));
   SDL_RenderFillRect(renderer_, &whole);
+  return false;
 }
 
 bool BlurPass::keep(SDL_Texture* frame, int width, int height) {
@@ -147,6 +151,7 @@ void BlurPass::endFrame() {
   scratch_.clear();
   snapshot_.reset();
   kept_.reset();
+  onCpu_.release();
 }
 
 }  // namespace engine::sdl

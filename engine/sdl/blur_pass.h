@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/sdl/frame_blur.h"
 #include "engine/sdl/sdl_handles.h"
 
 namespace engine::sdl {
@@ -13,7 +14,8 @@ namespace engine::sdl {
 /// and on a phone's GPU: halve the picture with linear filtering until one pixel stands for
 /// about half the radius, run two rounds of horizontal and vertical box filters there (each a
 /// running mean of shifted copies), and stretch the result back over the frame with linear
-/// filtering.
+/// filtering. Where the frame's own pixels are at hand (the software renderer's surface), the same
+/// blur is worked out on them by the CPU instead (FrameBlur), at a fraction of the cost.
 /// Belongs to one renderer.
 class BlurPass {
  public:
@@ -21,8 +23,12 @@ class BlurPass {
 
   /// Draws `frame` — the current render target, `width` × `height` pixels — back over itself
   /// blurred by about `radiusPixels` and tinted by `tint`; the target is `frame` again after.
-  /// A null `frame` is the renderer's own target (a software window's surface), read back first.
-  void draw(SDL_Texture* frame, int width, int height, float radiusPixels, Color tint);
+  /// A null `frame` is the renderer's own target: `pixels`, when they may be written directly,
+  /// else read back first. Blurred on the CPU, a `shade` (a plain colour blended over the whole
+  /// frame after the blur, as blendFill blends it) is laid in the same pass; returns whether it
+  /// was (alpha 0: there is none).
+  bool draw(SDL_Texture* frame, int width, int height, float radiusPixels, Color tint,
+            SDL_Surface* pixels = nullptr, SDL_Color shade = {});
   /// Frame end: once no blur has been drawn for half a second (its panel closed), frees what it
   /// drew with; the copy of a software window's frame alone is a screenful of pixels.
   void endFrame();
@@ -46,6 +52,7 @@ class BlurPass {
   std::vector<TexturePtr> scratch_;
   TexturePtr snapshot_;
   TexturePtr kept_;
+  FrameBlur onCpu_;
   int framesUnused_ = 0;
 };
 

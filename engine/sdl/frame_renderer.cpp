@@ -248,6 +248,7 @@ void FrameRenderer::drawSprite(Runtime& runtime, const SpriteRenderer& sprite,
   }
   const Picture picture =
       pictures_.get(runtime.assets(), sprite.picture, s.pixels, s.mirrored, s.span);
+  if (picture.rasterising) ui_.drewStandIn(picture.rasterising);
   if (!picture.texture) return;
   s.quad.opaque = picture.opaque;
   s.quad.opaqueTop = picture.opaqueTop;

@@ -374,7 +374,11 @@ Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2
     upload(*raster,
            rasteriseSvg(entry->svg, size * kStandInScale, raster->stretch, false, raster->span),
            false, true);
-    if (!raster->texture) return {};
+    if (!raster->texture) {
+      Picture pending;  // nothing to draw until it comes
+      pending.rasterising = raster->job;
+      return pending;
+    }
   }
   if (mirrored && !raster->mirrored) {
     // Aside: a stand-in, until the full picture's pixels (or, when those came already, its
@@ -388,7 +392,10 @@ Picture PictureCache::get(const Assets& assets, const std::string& picture, Vec2
     if (flipped.argb) raster->mirrored = textureOf(*flipped.argb);
   }
   SDL_Texture* texture = mirrored ? raster->mirrored.get() : raster->texture.get();
-  return {texture, raster->opaque, raster->opaqueTop, raster->opaqueBottom, raster->pixels.get()};
+  // A mirror image asked for later has a job of its own, unless the full picture brings it.
+  const std::uint64_t job = raster->job || !mirrored ? raster->job : raster->mirrorJob;
+  return {texture, raster->opaque, raster->opaqueTop, raster->opaqueBottom, raster->pixels.get(),
+          job};
 }
 
 void PictureCache::prepare(const Assets& assets, const std::string& picture, Vec2 pixels,

@@ -38,6 +38,9 @@ struct Picture {
   /// pictures, which are then blended straight into the frame (see ResampledCopies); else null.
   /// They are the texture's own memory, not a copy. Valid until the cache's next endFrame.
   const SDL_Surface* pixels = nullptr;
+  /// The job still rasterising it aside, drawn from a stand-in (or, with no texture, not at all)
+  /// until the full picture comes; 0 when this is the picture itself.
+  std::uint64_t rasterising = 0;
 };
 
 /// Textures of SVG pictures by (picture, pixel size). A picture is rasterised again only when the
@@ -76,6 +79,8 @@ class PictureCache {
   void setBudget(std::size_t bytes) { budgetBytes_ = bytes; }
   /// The bytes of pixels its textures hold now (stand-ins and mirror images included).
   std::size_t bytes() const;
+  /// Whether job `job` (Picture::rasterising) is still rasterising, its picture not come yet.
+  bool rasterising(std::uint64_t job) const { return jobPictures_.count(job) > 0; }
   /// How many full-size rasterisations have finished so far (for tests and benchmarks).
   int rasterisations() const { return rasterisations_; }
 

@@ -43,6 +43,8 @@ class ResampledCopies {
   /// The target set, when its pixels may be written directly for a `screen`-sized frame; else
   /// null. Whoever writes them flushes SDL's queue first.
   SDL_Surface* writableTarget(ScreenSize screen) const;
+  /// Those pixels, or null.
+  SDL_Surface* target() const { return target_; }
   /// Frame end: frees the textures no draw used this frame.
   void endFrame();
 

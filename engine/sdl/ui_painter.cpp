@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/object.h"
+#include "engine/sdl/blended_fill.h"
 #include "engine/sdl/glyph_blend.h"
 #include "engine/sdl/picture_cache.h"
 #include "engine/sdl/resampled_copies.h"
@@ -36,6 +37,12 @@ SDL_FPoint toPoint(Vec2 p) {
 // snapped to whole pixels.
 bool upright(const Affine2& m) {
   return m.b == 0 && m.c == 0 && m.a > 0;
+}
+
+// The screen rectangle of an upright node.
+SDL_FRect pixelRect(const UiNode& node) {
+  const Vec2 a = node.toPixels.apply(node.min), b = node.toPixels.apply(node.max);
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
 }
 
 }  // namespace
@@ -125,8 +132,10 @@ void UiPainter::warm(const Assets& assets, const UiLayout& layout, std::size_t e
 bool UiPainter::paintOverKept(const Assets& assets, const UiLayout& layout, SDL_Texture* frame,
                               ScreenSize screen, std::size_t blurNode, float timeScale,
                               std::uint64_t look) {
+  standIns_.clear();  // a frame with a blur begins here: nothing is drawn yet
   if (!blur_.hasKept(screen.width, screen.height)) keeping_.forget();
-  if (!keeping_.keeps(timeScale, look, pictures_.rasterisations())) {
+  const auto arrived = [this](std::uint64_t job) { return !pictures_.rasterising(job); };
+  if (!keeping_.keeps(timeScale, look, arrived)) {
     // Only a frame of a scene standing still is worth keeping.
     keeping_.forget();
     if (timeScale == 0) toKeep_ = look;
@@ -143,29 +152,53 @@ void UiPainter::paint(const Assets& assets, const UiLayout& layout, SDL_Texture*
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const UiNode& node = nodes[i];
     GameObject& object = *node.object;
-    for (const auto& component : object.components()) {
-      if (!component->isActiveAndEnabled()) continue;
-      Component* c = component.get();
+    const Image* laid = nullptr;  // a shade the blur laid in its own pass
+    bool blurred = false;
+    const auto& components = object.components();
+    for (auto it = components.begin(); it != components.end(); ++it) {
+      if (!(*it)->isActiveAndEnabled()) continue;
+      Component* c = it->get();
       if (i < firstNode) {
         if (auto* bar = dynamic_cast<ProgressBar*>(c)) bar->applyValue();
         continue;
       }
       if (auto* blur = dynamic_cast<BackgroundBlur*>(c)) {
-        blur_.draw(frame, screen.width, screen.height, blur->radiusPixels(), blur->color);
-        if (toKeep_ && blur_.keep(frame, screen.width, screen.height))
-          keeping_.made(*toKeep_, pictures_.rasterisations());
-        else if (toKeep_)
-          keeping_.forget();
-        toKeep_.reset();
+        const Image* shade = shadeAfter(it, components.end(), node, screen);
+        if (blur_.draw(frame, screen.width, screen.height, blur->radiusPixels(), blur->color,
+                       resampled_.target(), shade ? toSdl(shade->color) : SDL_Color{}))
+          laid = shade;
+        blurred = true;
       } else if (auto* bar = dynamic_cast<ProgressBar*>(c)) {
         bar->applyValue();
       } else if (auto* image = dynamic_cast<Image*>(c)) {
-        paintImage(assets, *image, node, screen);
+        if (image != laid) paintImage(assets, *image, node, screen);
       } else if (auto* label = dynamic_cast<TextLabel*>(c)) {
         paintText(assets, *label, node, screen);
       }
     }
+    if (!blurred || !toKeep_) continue;
+    // Kept once the blur's own node is drawn: its look covers the whole node.
+    if (blur_.keep(frame, screen.width, screen.height))
+      keeping_.made(*toKeep_, standIns_);
+    else
+      keeping_.forget();
+    toKeep_.reset();
   }
+}
+
+const Image* UiPainter::shadeAfter(ComponentIt blur, ComponentIt end, const UiNode& node,
+                                   ScreenSize screen) const {
+  auto next =
+      std::find_if(std::next(blur), end, [](const auto& c) { return c->isActiveAndEnabled(); });
+  const auto* image = next == end ? nullptr : dynamic_cast<const Image*>(next->get());
+  if (!image || !image->picture.empty() || image->fillMethod != FillMethod::None ||
+      !upright(node.toPixels) || toSdl(image->color).a == 255)
+    return nullptr;
+  const SDL_Rect pixels = filledPixels(pixelRect(node));
+  return pixels.x <= 0 && pixels.y <= 0 && pixels.x + pixels.w >= screen.width &&
+                 pixels.y + pixels.h >= screen.height
+             ? image
+             : nullptr;
 }
 
 void UiPainter::paintImage(const Assets& assets, const Image& image, const UiNode& node,
@@ -175,6 +208,7 @@ void UiPainter::paintImage(const Assets& assets, const Image& image, const UiNod
   Picture picture;
   if (!image.picture.empty()) {
     picture = pictures_.get(assets, image.picture, size * node.toPixels.scale());
+    if (picture.rasterising) standIns_.push_back(picture.rasterising);
     if (!picture.texture) return;
   }
   SDL_Texture* texture = picture.texture;
@@ -203,9 +237,9 @@ void UiPainter::paintImage(const Assets& assets, const Image& image, const UiNod
   if (!texture && image.fillMethod != FillMethod::Radial && upright(node.toPixels)) {
     // A plain colour rectangle (a cover, a flash, a dimmed backdrop): a filled rectangle blends
     // at a fraction of the cost of the two triangles it would otherwise be.
-    const Vec2 a = node.toPixels.apply(node.min), b = node.toPixels.apply(node.max);
-    const SDL_FRect rect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
-                         std::fabs(b.y - a.y)};
+    const SDL_FRect rect = pixelRect(node);
+    // Blended over a large part of the frame, SDL's fill is one pixel at a time.
+    if (colour.a < 255 && blendFillInto(renderer_, resampled_.target(), rect, colour)) return;
     SDL_SetRenderDrawBlendMode(renderer_,
                                colour.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(renderer_, colour.r, colour.g, colour.b, colour.a);

@@ -53,11 +53,19 @@ class UiPainter {
   /// Rasterises the pictures of the images before `endNode` (hidden under a cover) at their
   /// drawn sizes, until the picture cache's count of rasterisations reaches `stopAt`.
   void warm(const Assets& assets, const UiLayout& layout, std::size_t endNode, int stopAt);
+  /// A sprite drawn in this frame (after paintOverKept, before the UI) was drawn from the
+  /// stand-in of job `job` (Picture::rasterising).
+  void drewStandIn(std::uint64_t job) { standIns_.push_back(job); }
   /// Frame end: drops glyph atlases of sizes no label used for a while (beyond a few, those
   /// not used in the last few frames: an animated caption passes through a size a frame).
   void endFrame();
 
  private:
+  using ComponentIt = std::vector<std::unique_ptr<Component>>::const_iterator;
+  /// The plain colour image that `blur` is followed by in its node, when it is blended over the
+  /// whole screen (the first-run guide's shade): the blur may lay it in its own pass.
+  const Image* shadeAfter(ComponentIt blur, ComponentIt end, const UiNode& node,
+                          ScreenSize screen) const;
   bool covers(const Assets& assets, const Image& image, const UiNode& node, ScreenSize screen);
   void paintImage(const Assets& assets, const Image& image, const UiNode& node, ScreenSize screen);
   void paintText(const Assets& assets, const TextLabel& label, const UiNode& node,
@@ -76,6 +84,7 @@ class UiPainter {
   BlurPass blur_;
   BlurKeeping keeping_;
   std::optional<std::uint64_t> toKeep_;  // the look the next blur painted is kept as
+  std::vector<std::uint64_t> standIns_;  // the jobs of stand-ins drawn so far this frame
   std::unique_ptr<FontSet> fonts_;
   std::map<int, Atlas> atlases_;
   std::uint64_t frame_ = 0;
