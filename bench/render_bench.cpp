@@ -13,21 +13,26 @@
 //   build/bench/render_bench --benchmark_time_unit=ms
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/assets.h"
 #include "engine/object.h"
+#include "engine/platform.h"
 #include "engine/prefs.h"
 #include "engine/random.h"
+#include "engine/registry.h"
 #include "engine/runtime.h"
 #include "engine/scene.h"
 #include "engine/sdl/blur_pass.h"
+#include "engine/sdl/frame_renderer.h"
 #include "engine/sdl/resampled_copies.h"
 #include "engine/sdl/sdl_platform.h"
 #include "engine/sdl/svg_raster.h"
@@ -245,6 +250,65 @@ BENCHMARK_CAPTURE(BlastOverFrame, through_texture, BlastWay::ThroughTexture)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BlastOverFrame, into_frame, BlastWay::IntoFrame)->Unit(benchmark::kMillisecond);
 
+// A text gradient as the game's: the glyphs' bottom corners one colour, their top ones another.
+class TwoTone : public engine::MeshEffect {
+ public:
+  static void declare(engine::ClassBuilder<TwoTone>&) {}
+  void modifyMesh(std::vector<engine::UiVertex>& vertices) override {
+    for (std::size_t i = 0; i < vertices.size(); ++i)
+      vertices[i].color = i % 4 == 1 || i % 4 == 2 ? engine::Color32{255, 230, 80, 255}
+                                                   : engine::Color32{255, 120, 20, 255};
+  }
+};
+
+// The HUD's and the result panel's text at 2400 × 1080 in the window's pixel format: a victory
+// caption, a two-tone title, the counters and a line of Chinese, drawn by the frame renderer
+// through SDL's copies and triangles or straight into the frame's pixels. No sprites: the frame
+// is the clear and the text.
+void TextOverFrame(benchmark::State& state, bool intoFrame) {
+  SDL_Init(SDL_INIT_EVENTS);
+  TTF_Init();
+  constexpr int kW = 2400, kH = 1080;
+  {
+    engine::sdl::SurfacePtr frame(
+        SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGB888));
+    engine::sdl::RendererPtr renderer(SDL_CreateSoftwareRenderer(frame.get()));
+    engine::HeadlessPlatform platform;
+    platform.screen = {kW, kH};
+    engine::Preferences prefs;
+    engine::RuntimeOptions options;
+    options.assetRoots = {IRONWAKE_SOURCE_ASSETS};
+    engine::Runtime runtime(options, platform, prefs);
+    engine::Scene& scene = runtime.scene();
+    auto& hud = scene.createObject("Hud");
+    hud.addComponent<engine::Canvas>();
+    auto& scaler = hud.addComponent<engine::CanvasScaler>();
+    scaler.referenceResolution = {1920, 1080};
+    scaler.matchWidthOrHeight = 1;
+    auto wide = [&](const std::string& text, float size, engine::Vec2 at) -> engine::GameObject& {
+      engine::GameObject& label = addLabel(scene, hud, text, size, at);
+      label.getComponent<engine::UiRect>()->size = {1800, size * 1.5f};
+      return label;
+    };
+    wide("VICTORY", 160, {0, 250}).addComponent<TwoTone>();
+    wide("杀敌数：128   用时：03:27", 83, {0, 60});
+    wide("Subs to sink 12", 56, {-500, 450});
+    wide("Merit 12500", 56, {500, 450});
+    wide("Level 25", 72, {0, -200});
+    std::ostringstream said;
+    engine::sdl::FrameRenderer drawer(renderer.get(), said);
+    auto draw = [&] {
+      drawer.draw(runtime, nullptr, {kW, kH}, intoFrame ? frame.get() : nullptr);
+      SDL_RenderFlush(renderer.get());
+    };
+    draw();  // the glyphs are rasterised once
+    for (auto _ : state) draw();
+  }
+  TTF_Quit();
+}
+BENCHMARK_CAPTURE(TextOverFrame, through_sdl, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TextOverFrame, into_frame, true)->Unit(benchmark::kMillisecond);
+
 // The first-run guide's blur and shade over a 2400 × 1080 frame in the window's pixel format, as
 // a 2400 × 1080 screen sizes them: through the renderer's own copies (the frame read back into a
 // texture first) or on the CPU in the frame's pixels.
@@ -281,6 +345,8 @@ BENCHMARK_CAPTURE(GuideBlurOverFrame, renderer_copies, false)->Unit(benchmark::k
 BENCHMARK_CAPTURE(GuideBlurOverFrame, on_cpu, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+IRONWAKE_COMPONENT(TwoTone)
 
 // Rasterising at full screen the most complex picture the picture cache takes at load (20,000
 // numbers: a path of 10,000 segments), beside the game's own most complex picture: the cap keeps

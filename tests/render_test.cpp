@@ -2,6 +2,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "engine/sdl/blur_pass.h"
 #include "engine/sdl/font_set.h"
 #include "engine/sdl/resampled_copies.h"
+#include "engine/sdl/sdl_handles.h"
 #include "engine/sdl/sdl_platform.h"
 #include "engine/ui.h"
 #include "temp_folder.h"
@@ -173,6 +175,26 @@ TEST_F(Render, TintAndFlipAndRotationReachThePicture) {
   const Rgb mixed{(kRed.r + kSky.r) / 2, (kRed.g + kSky.g) / 2, (kRed.b + kSky.b) / 2};
   EXPECT_TRUE(near(pixel(120, 90), mixed, 4)) << pixel(120, 90);
   EXPECT_TRUE(near(pixel(200, 90), {kSky.r / 2, kSky.g / 2, kSky.b / 2}, 4)) << pixel(200, 90);
+}
+
+// Opaque backdrops are copied over the frame as they are, and only what they leave uncovered is
+// cleared: a gap between them shows the background again once the sprite that filled it last
+// frame has gone, and a half-clear sprite drawn before them blends with the background in the
+// gap and is hidden beneath the backdrop.
+TEST_F(Render, WhatTheBackdropsLeaveUncoveredIsClearedEachFrame) {
+  sprite("red", {-3, 0}, {4, 6});
+  sprite("green", {3, 0}, {4, 6});
+  auto& filler = sprite("black", {0, 0}, {2, 6}, -1);
+  shoot();
+  EXPECT_EQ(pixel(160, 150), kBlack);
+  filler.object().setActive(false);
+  sprite("white", {-1, 1}, {3, 1}, 1).color.a = 0.5f;
+  shoot();
+  EXPECT_EQ(pixel(160, 150), kSky) << "the gap between the backdrops";
+  EXPECT_TRUE(near(pixel(160, 58), {138, 148, 228})) << pixel(160, 58);
+  EXPECT_EQ(pixel(110, 58), kRed);
+  EXPECT_EQ(pixel(60, 90), kRed);
+  EXPECT_EQ(pixel(260, 90), kGreen);
 }
 
 TEST_F(Render, PicturesAreRasterisedAgainOnlyWhenTheirSizeMovesFar) {
@@ -713,6 +735,49 @@ TEST_P(SweptIntoFrame, CoversWhatTheFillFansTrianglesCover) {
 
 INSTANTIATE_TEST_SUITE_P(Sweeps, SweptIntoFrame,
                          ::testing::Values(0.05f, 0.25f, 0.4f, 0.5f, 0.6f, 0.875f, 0.99f));
+
+// A turned picture on the software renderer is copied unfiltered, as drawTexturedQuad says, also
+// where SDL batches its copies (a window's renderer): the scale mode must still hold when SDL runs
+// the queued copy, not only when it is queued.
+TEST(TurnedCopies, AreUnfilteredOnTheSoftwareRendererWhenBatched) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  {
+    engine::sdl::WindowPtr window(SDL_CreateWindow("turned", 0, 0, 120, 120, SDL_WINDOW_HIDDEN));
+    ASSERT_TRUE(window) << SDL_GetError();
+    engine::sdl::RendererPtr renderer(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+    ASSERT_TRUE(renderer) << SDL_GetError();
+    SDL_SetRenderDrawColor(renderer.get(), 20, 40, 200, 255);
+    SDL_RenderClear(renderer.get());
+    // Stripes of red and green two pixels wide: any filtered pixel mixes them.
+    engine::sdl::SurfacePtr stripes(
+        SDL_CreateRGBSurfaceWithFormat(0, 40, 40, 32, SDL_PIXELFORMAT_ARGB8888));
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x)
+        static_cast<Uint32*>(stripes->pixels)[y * stripes->pitch / 4 + x] =
+            (x / 2) % 2 ? 0xffd03020u : 0xff28c83cu;
+    engine::sdl::TexturePtr texture(SDL_CreateTextureFromSurface(renderer.get(), stripes.get()));
+    SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeLinear);
+    engine::sdl::TexturedQuad quad;
+    quad.min = {-30, -30};
+    quad.max = {30, 30};
+    const float c = std::cos(0.5f), s = std::sin(0.5f);
+    quad.toPixels = engine::Affine2{c, s, s, -c, 60, 60};
+    quad.opaque = true;
+    engine::sdl::drawTexturedQuad(renderer.get(), texture.get(), nullptr, quad, true);
+    SDL_Surface* frame = SDL_GetWindowSurface(window.get());
+    ASSERT_NE(frame, nullptr) << SDL_GetError();
+    SDL_RenderFlush(renderer.get());
+    int mixed = 0;
+    for (int y = 0; y < frame->h; ++y)
+      for (int x = 0; x < frame->w; ++x) {
+        const Uint32 p =
+            static_cast<const Uint32*>(frame->pixels)[y * frame->pitch / 4 + x] & 0xffffffu;
+        mixed += p != 0xd03020u && p != 0x28c83cu && p != 0x1428c8u;
+      }
+    EXPECT_EQ(mixed, 0) << "pixels between the stripes' two colours";
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
 
 namespace {
 

@@ -64,22 +64,34 @@ void FrameRenderer::draw(Runtime& runtime, SDL_Texture* frame, ScreenSize screen
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, byte(background.r), byte(background.g), byte(background.b),
                          255);
-  SDL_RenderClear(renderer_);
-  // Untextured shapes drawn later (plain colour panels) blend like everything else.
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   const UiLayout layout(runtime.scene(), screen);
-  if (drawKeptBlur(runtime, layout, frame, screen)) return;
+  // A frame under a blur may be drawn over the whole screen from a kept one.
+  const bool blurred = firstBlurNode(layout).has_value();
+  if (blurred) {
+    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    if (drawKeptBlur(runtime, layout, frame, screen)) return;
+  }
   // Behind a full-screen opaque image (the black behind the end-of-level panels, the cover of
   // a level's start) the sea and whatever UI came before would be drawn only to be hidden.
   // Their pictures are readied meanwhile, so that the cover lifts onto a ready scene instead
   // of a frame that rasterises them all.
   const std::size_t cover = ui_.lastCover(runtime.assets(), layout, screen);
-  if (cover == 0) {
-    if (camera) drawSprites(runtime, *camera, screen);
+  if (cover == 0 && camera) {
+    sortInView(runtime, *camera, screen);
+    const Affine2 toPixels = camera->worldToPixels(screen.width, screen.height);
+    if (!blurred) clearUncovered(runtime, toPixels, screen);
+    // Untextured shapes drawn later (plain colour panels) blend like everything else.
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    for (const Queued& q : queue_) drawSprite(runtime, *q.sprite, toPixels, screen);
   } else {
+    if (!blurred) {
+      SDL_RenderClear(renderer_);
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    }
     const int stopAt = pictures_.rasterisations() + kWarmRastersPerFrame;
-    if (camera) warmSprites(runtime, *camera, screen, stopAt);
-    ui_.warm(runtime.assets(), layout, cover, stopAt);
+    if (camera && cover != 0) warmSprites(runtime, *camera, screen, stopAt);
+    if (cover != 0) ui_.warm(runtime.assets(), layout, cover, stopAt);
   }
   ui_.paint(runtime.assets(), layout, frame, screen, cover);
   pictures_.endFrame();
@@ -114,7 +126,7 @@ void FrameRenderer::collectInView(Runtime& runtime, const Camera& camera, Screen
     collect(*root, camera.view(screen.width, screen.height), queue_);
 }
 
-void FrameRenderer::drawSprites(Runtime& runtime, const Camera& camera, ScreenSize screen) {
+void FrameRenderer::sortInView(Runtime& runtime, const Camera& camera, ScreenSize screen) {
   collectInView(runtime, camera, screen);
   // Back to front: layer, order, then depth (larger z further away), then creation.
   std::sort(queue_.begin(), queue_.end(), [](const Queued& l, const Queued& r) {
@@ -124,8 +136,47 @@ void FrameRenderer::drawSprites(Runtime& runtime, const Camera& camera, ScreenSi
     if (l.depth != r.depth) return l.depth > r.depth;
     return l.sprite->serial() < r.sprite->serial();
   });
-  const Affine2 toPixels = camera.worldToPixels(screen.width, screen.height);
-  for (const Queued& q : queue_) drawSprite(runtime, *q.sprite, toPixels, screen);
+}
+
+void FrameRenderer::clearUncovered(Runtime& runtime, const Affine2& toPixels, ScreenSize screen) {
+  // Large pictures (the backdrops, most of the screen) mostly have their opaque rows copied as
+  // they are onto the frame, over whatever was drawn there before: the clear need fill only what
+  // those leave uncovered, not the whole screen first.
+  covered_.clear();
+  const float large = static_cast<float>(screen.width) * static_cast<float>(screen.height) / 16;
+  for (const Queued& q : queue_) {
+    const SpriteQuad s = spriteQuad(*q.sprite, toPixels, screen);
+    if (s.quad.tint.a < 255 || s.pixels.x * s.pixels.y < large) continue;
+    const Picture picture =
+        pictures_.get(runtime.assets(), q.sprite->picture, s.pixels, s.mirrored, s.span);
+    if (!picture.pixels) continue;
+    const SDL_Rect rows = resampled_.opaqueRows(*picture.pixels, fromPixels(s, picture), screen);
+    if (rows.w > 0 && rows.h > 0) covered_.push_back(rows);
+  }
+  if (covered_.empty()) {
+    SDL_RenderClear(renderer_);
+    return;
+  }
+  // Band by band (between the rectangles' tops and bottoms), the gaps between the rectangles.
+  std::vector<int> edges{0, screen.height};
+  for (const SDL_Rect& r : covered_) edges.insert(edges.end(), {r.y, r.y + r.h});
+  std::sort(edges.begin(), edges.end());
+  edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+  gaps_.clear();
+  for (std::size_t band = 0; band + 1 < edges.size(); ++band) {
+    const int top = edges[band], bottom = edges[band + 1];
+    spans_.clear();
+    for (const SDL_Rect& r : covered_)
+      if (r.y <= top && r.y + r.h >= bottom) spans_.push_back({r.x, r.x + r.w});
+    std::sort(spans_.begin(), spans_.end());
+    int x = 0;
+    for (const auto& [from, to] : spans_) {
+      if (from > x) gaps_.push_back({x, top, from - x, bottom - top});
+      x = std::max(x, to);
+    }
+    if (x < screen.width) gaps_.push_back({x, top, screen.width - x, bottom - top});
+  }
+  if (!gaps_.empty()) SDL_RenderFillRects(renderer_, gaps_.data(), static_cast<int>(gaps_.size()));
 }
 
 void FrameRenderer::warmSprites(Runtime& runtime, const Camera& camera, ScreenSize screen,
@@ -177,6 +228,16 @@ FrameRenderer::SpriteQuad FrameRenderer::spriteQuad(const SpriteRenderer& sprite
   return s;
 }
 
+TexturedQuad FrameRenderer::fromPixels(const SpriteQuad& s, const Picture& picture) {
+  TexturedQuad quad = s.quad;
+  quad.opaque = picture.opaque;
+  quad.opaqueTop = picture.opaqueTop;
+  quad.opaqueBottom = picture.opaqueBottom;
+  // The kept pixels are the unmirrored picture's: the mirror goes back into the quad.
+  quad.flipX = quad.flipX != s.mirrored;
+  return quad;
+}
+
 void FrameRenderer::drawSprite(Runtime& runtime, const SpriteRenderer& sprite,
                                const Affine2& worldToPixels, ScreenSize screen) {
   SpriteQuad s = spriteQuad(sprite, worldToPixels, screen);
@@ -193,10 +254,7 @@ void FrameRenderer::drawSprite(Runtime& runtime, const SpriteRenderer& sprite,
   s.quad.opaqueTop = picture.opaqueTop;
   s.quad.opaqueBottom = picture.opaqueBottom;
   if (picture.pixels) {
-    // The kept pixels are the unmirrored picture's: the mirror goes back into the quad.
-    TexturedQuad fromPixels = s.quad;
-    fromPixels.flipX = fromPixels.flipX != s.mirrored;
-    if (resampled_.draw(*picture.pixels, fromPixels, screen)) {
+    if (resampled_.draw(*picture.pixels, fromPixels(s, picture), screen)) {
       ++spritesDrawn_;
       return;
     }

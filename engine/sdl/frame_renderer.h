@@ -60,11 +60,17 @@ class FrameRenderer {
                     ScreenSize screen);
   /// Fills the queue with the live sprites the camera sees, in scene order.
   void collectInView(Runtime& runtime, const Camera& camera, ScreenSize screen);
-  void drawSprites(Runtime& runtime, const Camera& camera, ScreenSize screen);
+  /// Fills the queue with the live sprites the camera sees, back to front.
+  void sortInView(Runtime& runtime, const Camera& camera, ScreenSize screen);
+  /// Clears the frame to the draw colour where no large sprite of the queue copies opaque rows of
+  /// its own, which overwrite whatever was drawn before them.
+  void clearUncovered(Runtime& runtime, const Affine2& toPixels, ScreenSize screen);
   /// Readies the pictures of the sprites in view until the cache's count reaches `stopAt`.
   void warmSprites(Runtime& runtime, const Camera& camera, ScreenSize screen, int stopAt);
   SpriteQuad spriteQuad(const SpriteRenderer& sprite, const Affine2& worldToPixels,
                         ScreenSize screen) const;
+  /// The quad to draw `s` by from `picture`'s kept pixels.
+  static TexturedQuad fromPixels(const SpriteQuad& s, const Picture& picture);
   void drawSprite(Runtime& runtime, const SpriteRenderer& sprite, const Affine2& worldToPixels,
                   ScreenSize screen);
 
@@ -74,6 +80,8 @@ class FrameRenderer {
   ResampledCopies resampled_;
   UiPainter ui_;
   std::vector<Queued> queue_;  // scratch, kept to spare allocations
+  std::vector<SDL_Rect> covered_, gaps_;
+  std::vector<std::pair<int, int>> spans_;
   int spritesDrawn_ = 0;
 };
 

@@ -23,6 +23,8 @@ class GlyphAtlas {
   /// no glyph moves while the mesh reads it.
   void prepare(std::u32string_view text);
   SDL_Texture* texture() const { return texture_.get(); }
+  /// The texture's pixels (ARGB8888), for drawing glyphs on the CPU; valid until the next prepare.
+  const SDL_Surface& pixels() const { return *pixels_; }
   int pixelSize() const { return pixelSize_; }
   /// Line metrics in pixels.
   const GlyphSource::Line& line() const { return line_; }

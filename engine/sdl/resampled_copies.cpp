@@ -61,6 +61,34 @@ bool writable(const SDL_Surface& pixels, ScreenSize screen) {
 
 }  // namespace
 
+SDL_Surface* ResampledCopies::writableTarget(ScreenSize screen) const {
+  return target_ && writable(*target_, screen) ? target_ : nullptr;
+}
+
+SDL_Rect ResampledCopies::opaqueRows(const SDL_Surface& pixels, const TexturedQuad& quad,
+                                     ScreenSize screen) const {
+  const SDL_Color t = quad.tint;
+  if (!writableTarget(screen) || pixels.format->format != SDL_PIXELFORMAT_ARGB8888 || t.r != 255 ||
+      t.g != 255 || t.b != 255 || t.a != 255)
+    return {};
+  const QuadPlacement p = placeQuad(quad);
+  const float w = static_cast<float>(pixels.w), h = static_cast<float>(pixels.h);
+  if (p.degrees != 0 || p.flipX || p.flipY || std::fabs(w - p.size.x) > 1.5f ||
+      std::fabs(h - p.size.y) > 1.5f)
+    return {};
+  // Placed as draw() places a one-to-one copy; source row r lands on screen row y + r.
+  const int x = static_cast<int>(std::round(p.centre.x - w * 0.5f));
+  const int y = static_cast<int>(std::round(p.centre.y - h * 0.5f));
+  const int left = std::max(0, x), right = std::min(screen.width, x + pixels.w);
+  const int top = std::max(0, y), bottom = std::min(screen.height, y + pixels.h);
+  if (right <= left || bottom <= top || (right - left) * (bottom - top) < kMinPixelsIntoTarget)
+    return {};
+  const int rowsTop = std::max(top, y + (quad.opaque ? 0 : quad.opaqueTop));
+  const int rowsBottom = std::min(bottom, y + (quad.opaque ? pixels.h : quad.opaqueBottom));
+  if (rowsBottom <= rowsTop) return {};
+  return {left, rowsTop, right - left, rowsBottom - rowsTop};
+}
+
 bool ResampledCopies::draw(const SDL_Surface& pixels, const TexturedQuad& quad, ScreenSize screen,
                            float sweep) {
   if (sweep <= 0) return true;
@@ -206,6 +234,9 @@ void ResampledCopies::blendIntoTarget(const SDL_Surface& from, const SDL_Rect& v
                 v.x;
     if (sy >= opaqueTop && sy < opaqueBottom) {
       std::memcpy(row, in + columns_[0], static_cast<std::size_t>(v.w) * sizeof(Uint32));
+    } else if (sameColumns && sweep >= 1) {
+      // One-to-one, the row's pixels lie side by side: loaded as they lie, not one by one.
+      blendTintedRun(row, in + columns_[0], v.w, tint);
     } else if (sweep >= 1) {
       blendTintedRow(row, in, columns_.data(), v.w, tint);
     } else {

@@ -32,10 +32,17 @@ class ResampledCopies {
   /// of a turn covers (a radial fill), and only straight into the target (else false).
   bool draw(const SDL_Surface& pixels, const TexturedQuad& quad, ScreenSize screen,
             float sweep = 1);
+  /// The part of the screen that draw() would fill with `pixels`' own opaque rows, copied as they
+  /// are, for `quad`: empty unless it is an upright, unmirrored, untinted one-to-one copy straight
+  /// into the target.
+  SDL_Rect opaqueRows(const SDL_Surface& pixels, const TexturedQuad& quad, ScreenSize screen) const;
   /// The pixels the renderer draws on this frame, when they may be written directly (32 bits a
   /// pixel, alpha or nothing in the top byte, then red, green, blue); null draws through
   /// textures. Set before the frame's first draw; valid until endFrame.
   void setTarget(SDL_Surface* pixels) { target_ = pixels; }
+  /// The target set, when its pixels may be written directly for a `screen`-sized frame; else
+  /// null. Whoever writes them flushes SDL's queue first.
+  SDL_Surface* writableTarget(ScreenSize screen) const;
   /// Those pixels, or null.
   SDL_Surface* target() const { return target_; }
   /// Frame end: frees the textures no draw used this frame.

@@ -89,11 +89,18 @@ void drawTexturedQuad(SDL_Renderer* renderer, SDL_Texture* texture, const SDL_Re
   // when the texture asks for linear scaling: a plain mirror one-to-one loses nothing without
   // the filter, and a turn there is worth its jagged edges (about a millisecond per frame of a
   // busy sea). GPU renderers filter for free.
-  const bool unfiltered = oneToOne || softwareRenderer;
-  if (unfiltered) SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+  if (!softwareRenderer) {
+    SDL_RenderCopyExF(renderer, texture, source, &dst, p.degrees, nullptr,
+                      static_cast<SDL_RendererFlip>(flip));
+    return;
+  }
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
   SDL_RenderCopyExF(renderer, texture, source, &dst, p.degrees, nullptr,
                     static_cast<SDL_RendererFlip>(flip));
-  if (unfiltered) SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  // A batching renderer (a window's) reads the scale mode when it runs the copy, not when it is
+  // queued: the copy runs first.
+  SDL_RenderFlush(renderer);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
 }
 
 }  // namespace engine::sdl

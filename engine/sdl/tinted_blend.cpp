@@ -94,8 +94,9 @@ struct Lanes {
 // unpacking and packing keep to each half, so the pixels stay in order). The pixels are fetched
 // one by one: AVX2's own gather takes twice as long on an AMD EPYC. Returns how many pixels it
 // blended, a multiple of eight.
-__attribute__((target("avx2"))) int blendEightsAvx2(Uint32* target, const Uint32* source,
-                                                    const int* columns, int count, SDL_Color t) {
+template <class Fetch>
+__attribute__((target("avx2"))) int blendEightsAvx2(Uint32* target, Fetch source, int count,
+                                                    SDL_Color t) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i tint = _mm256_set_epi16(t.a, t.r, t.g, t.b, t.a, t.r, t.g, t.b, t.a, t.r, t.g, t.b,
                                         t.a, t.r, t.g, t.b);
@@ -106,12 +107,7 @@ __attribute__((target("avx2"))) int blendEightsAvx2(Uint32* target, const Uint32
   const __m256i bytes = _mm256_set1_epi16(255);
   int x = 0;
   for (; x + 8 <= count; x += 8) {
-    const int* c = columns + x;
-    const __m256i source8 =
-        _mm256_set_epi32(static_cast<int>(source[c[7]]), static_cast<int>(source[c[6]]),
-                         static_cast<int>(source[c[5]]), static_cast<int>(source[c[4]]),
-                         static_cast<int>(source[c[3]]), static_cast<int>(source[c[2]]),
-                         static_cast<int>(source[c[1]]), static_cast<int>(source[c[0]]));
+    const __m256i source8 = source.eight(x);
     if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(source8, alphaMask), zero)) == -1)
       continue;
     __m256i lo = _mm256_mullo_epi16(_mm256_unpacklo_epi8(source8, zero), tint);
@@ -199,31 +195,74 @@ struct NeonLanes {
 };
 #endif
 
-}  // namespace
+// The pixels of a row picked column by column (a resampled picture).
+struct Picked {
+  const Uint32* source;
+  const int* columns;
+  Uint32 operator()(int x) const { return source[columns[x]]; }
+#if defined(IRONWAKE_BLEND_AVX2)
+  __attribute__((target("avx2"))) __m256i eight(int x) const {
+    const int* c = columns + x;
+    return _mm256_set_epi32(static_cast<int>(source[c[7]]), static_cast<int>(source[c[6]]),
+                            static_cast<int>(source[c[5]]), static_cast<int>(source[c[4]]),
+                            static_cast<int>(source[c[3]]), static_cast<int>(source[c[2]]),
+                            static_cast<int>(source[c[1]]), static_cast<int>(source[c[0]]));
+  }
+#endif
+#if defined(__SSE2__)
+  __m128i four(int x) const {
+    return _mm_set_epi32(
+        static_cast<int>(source[columns[x + 3]]), static_cast<int>(source[columns[x + 2]]),
+        static_cast<int>(source[columns[x + 1]]), static_cast<int>(source[columns[x]]));
+  }
+#endif
+};
 
-void blendTintedRow(Uint32* target, const Uint32* source, const int* columns, int count,
-                    SDL_Color tint) {
+// The pixels of a row as they lie (a glyph copied one-to-one).
+struct Run {
+  const Uint32* source;
+  Uint32 operator()(int x) const { return source[x]; }
+#if defined(IRONWAKE_BLEND_AVX2)
+  __attribute__((target("avx2"))) __m256i eight(int x) const {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x));
+  }
+#endif
+#if defined(__SSE2__)
+  __m128i four(int x) const {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x));
+  }
+#endif
+};
+
+template <class Fetch>
+void blendRow(Uint32* target, Fetch source, int count, SDL_Color tint) {
   int x = 0;
 #if defined(IRONWAKE_BLEND_AVX2)
-  if (__builtin_cpu_supports("avx2")) x = blendEightsAvx2(target, source, columns, count, tint);
+  if (__builtin_cpu_supports("avx2")) x = blendEightsAvx2(target, source, count, tint);
 #endif
 #if defined(__SSE2__)
   const Lanes lanes(tint);
-  for (; x + 4 <= count; x += 4)
-    lanes.blend4(target + x, _mm_set_epi32(static_cast<int>(source[columns[x + 3]]),
-                                           static_cast<int>(source[columns[x + 2]]),
-                                           static_cast<int>(source[columns[x + 1]]),
-                                           static_cast<int>(source[columns[x]])));
+  for (; x + 4 <= count; x += 4) lanes.blend4(target + x, source.four(x));
 #endif
 #if defined(__aarch64__) && defined(__ARM_NEON)
   const NeonLanes lanes(tint);
   for (; x + 4 <= count; x += 4) {
-    const Uint32 four[4] = {source[columns[x]], source[columns[x + 1]], source[columns[x + 2]],
-                            source[columns[x + 3]]};
+    const Uint32 four[4] = {source(x), source(x + 1), source(x + 2), source(x + 3)};
     lanes.blend4(target + x, vld1q_u32(four));
   }
 #endif
-  for (; x < count; ++x) target[x] = blended(tinted(source[columns[x]], tint), target[x]);
+  for (; x < count; ++x) target[x] = blended(tinted(source(x), tint), target[x]);
+}
+
+}  // namespace
+
+void blendTintedRow(Uint32* target, const Uint32* source, const int* columns, int count,
+                    SDL_Color tint) {
+  blendRow(target, Picked{source, columns}, count, tint);
+}
+
+void blendTintedRun(Uint32* target, const Uint32* source, int count, SDL_Color tint) {
+  blendRow(target, Run{source}, count, tint);
 }
 
 }  // namespace engine::sdl

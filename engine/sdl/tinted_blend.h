@@ -1,5 +1,5 @@
 #pragma once
-// A row of a resampled, tinted picture blended onto 32-bit pixels on the CPU.
+// A row of a resampled (or one-to-one), tinted picture blended onto 32-bit pixels on the CPU.
 #include <SDL.h>
 
 namespace engine::sdl {
@@ -12,5 +12,7 @@ namespace engine::sdl {
 /// alpha (a × 255 >> 8) + (d × (255 − a) >> 8).
 void blendTintedRow(Uint32* target, const Uint32* source, const int* columns, int count,
                     SDL_Color tint);
+/// The same with pixel x taken from `source[x]`: a run copied one-to-one (a glyph of an atlas).
+void blendTintedRun(Uint32* target, const Uint32* source, int count, SDL_Color tint);
 
 }  // namespace engine::sdl

@@ -5,6 +5,7 @@
 
 #include "engine/object.h"
 #include "engine/sdl/blended_fill.h"
+#include "engine/sdl/glyph_blend.h"
 #include "engine/sdl/picture_cache.h"
 #include "engine/sdl/resampled_copies.h"
 #include "engine/sdl/textured_quad.h"
@@ -172,7 +173,7 @@ void UiPainter::paint(const Assets& assets, const UiLayout& layout, SDL_Texture*
       } else if (auto* image = dynamic_cast<Image*>(c)) {
         if (image != laid) paintImage(assets, *image, node, screen);
       } else if (auto* label = dynamic_cast<TextLabel*>(c)) {
-        paintText(assets, *label, node);
+        paintText(assets, *label, node, screen);
       }
     }
     if (!blurred || !toKeep_) continue;
@@ -282,7 +283,8 @@ GlyphAtlas* UiPainter::atlas(const Assets& assets, int pixelSize) {
   return a.atlas.get();
 }
 
-void UiPainter::paintText(const Assets& assets, const TextLabel& label, const UiNode& node) {
+void UiPainter::paintText(const Assets& assets, const TextLabel& label, const UiNode& node,
+                          ScreenSize screen) {
   if (label.text.empty()) return;
   const float scale = node.toPixels.scale();
   const int pixelSize = static_cast<int>(std::lround(label.fontSize * scale));
@@ -297,15 +299,21 @@ void UiPainter::paintText(const Assets& assets, const TextLabel& label, const Ui
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   vertices_.clear();
   indices_.clear();
+  glyphs_.clear();
   const bool snap = upright(node.toPixels);
+  // On the software renderer, glyphs go straight into the frame's pixels where they may: SDL
+  // tints each copy pixel by pixel, and its triangles (a gradient) cost far more.
+  SDL_Surface* intoFrame = snap ? resampled_.writableTarget(screen) : nullptr;
   for (std::size_t q = 0; q + 3 < mesh.size(); q += 4) {
     const UiVertex* v = &mesh[q];
     SDL_FPoint corners[4];
     for (int k = 0; k < 4; ++k)
       corners[k] = toPoint(node.toPixels.apply(node.min + v[k].position.xy()));
+    // The corners run bottom left, top left, top right, bottom right.
     const bool oneColour =
         v[0].color == v[1].color && v[0].color == v[2].color && v[0].color == v[3].color;
-    if (snap && oneColour) {
+    const bool rowsOneColour = v[1].color == v[2].color && v[0].color == v[3].color;
+    if (snap && (oneColour || (intoFrame && rowsOneColour))) {
       // Upright and one colour, as text mostly is: a one-to-one copy of the atlas cell onto the
       // pixel grid, crisp and far cheaper than two triangles on the software renderer.
       const SDL_Rect cell{
@@ -318,11 +326,25 @@ void UiPainter::paintText(const Assets& assets, const TextLabel& label, const Ui
                          static_cast<int>(std::lround(corners[1].y)),
                          static_cast<int>(std::lround(corners[2].x - corners[1].x)),
                          static_cast<int>(std::lround(corners[0].y - corners[1].y))};
-      SDL_SetTextureColorMod(texture, v[0].color.r, v[0].color.g, v[0].color.b);
-      SDL_SetTextureAlphaMod(texture, v[0].color.a);
-      SDL_RenderCopy(renderer_, texture, &cell, &dst);
-      continue;
+      if (intoFrame && dst.w == cell.w && dst.h == cell.h) {
+        const Color32 top = v[1].color, bottom = v[0].color;
+        glyphs_.push_back({cell,
+                           {dst.x, dst.y},
+                           {top.r, top.g, top.b, top.a},
+                           {bottom.r, bottom.g, bottom.b, bottom.a}});
+        continue;
+      }
+      if (oneColour) {
+        SDL_SetTextureColorMod(texture, v[0].color.r, v[0].color.g, v[0].color.b);
+        SDL_SetTextureAlphaMod(texture, v[0].color.a);
+        SDL_RenderCopy(renderer_, texture, &cell, &dst);
+        continue;
+      }
     }
+    // Upright, the triangles keep to whole pixels too, so that the text looks as crisp, and the
+    // same whichever way it is drawn.
+    if (snap)
+      for (SDL_FPoint& corner : corners) corner = {std::round(corner.x), std::round(corner.y)};
     const int base = static_cast<int>(vertices_.size());
     for (int k = 0; k < 4; ++k)
       vertices_.push_back({corners[k],
@@ -332,6 +354,14 @@ void UiPainter::paintText(const Assets& assets, const TextLabel& label, const Ui
   }
   SDL_SetTextureColorMod(texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(texture, 255);
+  if (!glyphs_.empty()) {
+    // What was drawn before lands first, so that the text goes over it.
+    SDL_RenderFlush(renderer_);
+    if (!SDL_MUSTLOCK(intoFrame) || SDL_LockSurface(intoFrame) == 0) {
+      for (const GlyphCopy& glyph : glyphs_) blendGlyph(*intoFrame, glyphs->pixels(), glyph);
+      if (SDL_MUSTLOCK(intoFrame)) SDL_UnlockSurface(intoFrame);
+    }
+  }
   if (indices_.empty()) return;
   SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
                      indices_.data(), static_cast<int>(indices_.size()));

@@ -13,6 +13,7 @@
 #include "engine/sdl/blur_pass.h"
 #include "engine/sdl/font_set.h"
 #include "engine/sdl/glyph_atlas.h"
+#include "engine/sdl/glyph_blend.h"
 #include "engine/ui.h"
 
 namespace engine {
@@ -67,7 +68,8 @@ class UiPainter {
                           ScreenSize screen) const;
   bool covers(const Assets& assets, const Image& image, const UiNode& node, ScreenSize screen);
   void paintImage(const Assets& assets, const Image& image, const UiNode& node, ScreenSize screen);
-  void paintText(const Assets& assets, const TextLabel& label, const UiNode& node);
+  void paintText(const Assets& assets, const TextLabel& label, const UiNode& node,
+                 ScreenSize screen);
   GlyphAtlas* atlas(const Assets& assets, int pixelSize);
 
   struct Atlas {
@@ -88,6 +90,7 @@ class UiPainter {
   std::uint64_t frame_ = 0;
   std::vector<SDL_Vertex> vertices_;  // scratch, kept to spare allocations
   std::vector<int> indices_;
+  std::vector<GlyphCopy> glyphs_;  // scratch: the glyphs of a label that go straight into the frame
 };
 
 }  // namespace engine::sdl
