@@ -2,11 +2,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -271,28 +274,16 @@ TEST_F(GameProcess, AGameInAWindowQuitsWithItsSaveWritten) {
   EXPECT_EQ(store.getInt("_Level"), 2);
 }
 
-// A display of the test's own (Xvfb), so that it can be taken away under a game.
+// A display of the test's own (Xvfb), so that it can be taken away under a game. Its number is
+// the test process's own, held by the X server's lock file and ready once its socket takes a
+// connection. A server left to pick the lowest free number takes no lock: with such servers
+// starting and ending beside it (the same test run twice at once), its socket was now and then
+// gone by the time the game looked for it, and the game played headless.
 class OwnDisplay {
  public:
   OwnDisplay() {
-    int ready[2];
-    if (::pipe(ready) != 0) return;
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(ready[0]);
-      const int nothing = ::open("/dev/null", O_RDWR);
-      ::dup2(nothing, STDOUT_FILENO);
-      ::dup2(nothing, STDERR_FILENO);
-      const std::string fd = std::to_string(ready[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten",
-               "tcp", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(ready[1]);
-    char number[16] = "";
-    const ssize_t got = ::read(ready[0], number, sizeof number - 1);  // once it takes clients
-    ::close(ready[0]);
-    if (got > 0) name_ = ":" + std::string(number, std::strcspn(number, "\n"));
+    for (int attempt = 0; attempt < 8 && name_.empty(); ++attempt)
+      start(200 + (::getpid() * 8 + attempt) % 20000);
   }
   ~OwnDisplay() { end(); }
   OwnDisplay(const OwnDisplay&) = delete;
@@ -308,6 +299,40 @@ class OwnDisplay {
   }
 
  private:
+  // An Xvfb on display `number`, named once its socket takes connections; none where another
+  // server holds that number.
+  void start(int number) {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int nothing = ::open("/dev/null", O_RDWR);
+      ::dup2(nothing, STDOUT_FILENO);
+      ::dup2(nothing, STDERR_FILENO);
+      const std::string display = ":" + std::to_string(number);
+      ::execlp("Xvfb", "Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "/tmp/.X11-unix/X%d", number);
+    for (int tries = 0; tries < 1000; ++tries) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {  // the number is taken
+        pid_ = -1;
+        return;
+      }
+      const int probe = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      const bool takes =
+          ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+      ::close(probe);
+      if (takes) {
+        name_ = ":" + std::to_string(number);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    end();
+  }
+
   pid_t pid_ = -1;
   std::string name_;
 };
