@@ -4,29 +4,14 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "engine/sdl/pixel_lanes.h"
 
 namespace engine::sdl {
 
 namespace {
 
-// Lanes that the compiler maps onto SSE2 on x86-64 and NEON on arm64, and onto plain code where
-// there are neither (the browser build).
-typedef std::uint16_t Wide8 __attribute__((vector_size(16)));
-typedef std::uint8_t Bytes8 __attribute__((vector_size(8)));
-
 // Below this many pixels the flush of the renderer's queue costs more than SDL's own fill.
 constexpr int kMinPixels = 48 * 48;
-
-// x / 255 rounded down, exact for x up to 65,534.
-constexpr unsigned over255(unsigned x) {
-  return (x + 1 + (x >> 8)) >> 8;
-}
-Wide8 over255(Wide8 x) {
-  return (x + 1 + (x >> 8)) >> 8;
-}
 
 }  // namespace
 
@@ -62,16 +47,13 @@ void blendFill(SDL_Surface& frame, const SDL_Rect& rect, SDL_Color colour) {
     std::size_t k = 0;
 #if defined(__SSE2__)
     // Sixteen channels at a time: the same sums as below, in SSE2's own unpacking and packing.
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    const __m128i zero = _mm_setzero_si128();
     const __m128i keep16 = _mm_set1_epi16(static_cast<short>(keep));
     __m128i add16, mask16;
     std::memcpy(&add16, &add, sizeof add16);
     std::memcpy(&mask16, &mask, sizeof mask16);
     auto blend = [&](__m128i d) {
-      const __m128i x = _mm_mullo_epi16(d, keep16);
-      const __m128i q =
-          _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
-      return _mm_and_si128(_mm_add_epi16(q, add16), mask16);
+      return _mm_and_si128(_mm_add_epi16(over255(_mm_mullo_epi16(d, keep16)), add16), mask16);
     };
     for (; k + 16 <= lanes; k += 16) {
       auto* at = reinterpret_cast<__m128i*>(row + k);

@@ -6,10 +6,7 @@
 #include <cstring>
 
 #include "engine/sdl/blended_fill.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "engine/sdl/pixel_lanes.h"
 
 namespace engine::sdl {
 
@@ -20,8 +17,6 @@ namespace {
 typedef float Float4 __attribute__((vector_size(16)));
 typedef std::int32_t Int4 __attribute__((vector_size(16)));
 typedef std::uint16_t Wide4 __attribute__((vector_size(8)));
-typedef std::uint16_t Wide8 __attribute__((vector_size(16)));
-typedef std::uint8_t Bytes8 __attribute__((vector_size(8)));
 
 template <class V, class T>
 V load(const T* at) {
@@ -284,7 +279,6 @@ void FrameBlur::overFrame(SDL_Surface& frame, int lowW, int lowH, SDL_Color tint
     const __m128i aboveLanes = _mm_set1_epi16(static_cast<short>(above));
     const __m128i belowLanes = _mm_set1_epi16(static_cast<short>(below));
     const __m128i keepLanes = _mm_set1_epi16(static_cast<short>(keep));
-    const __m128i one = _mm_set1_epi16(1);
     const __m128i shadeKeepLanes = _mm_set1_epi16(static_cast<short>(shadeKeep));
     __m128i shadeAddLanes, shadeMaskLanes;
     std::memcpy(&shadeAddLanes, &shadeAdd, sizeof shadeAddLanes);
@@ -297,9 +291,7 @@ void FrameBlur::overFrame(SDL_Surface& frame, int lowW, int lowH, SDL_Color tint
               _mm_add_epi16(_mm_mullo_epi16(u, aboveLanes), _mm_mullo_epi16(l, belowLanes)), half),
           8);
       const __m128i blurred = _mm_add_epi16(over, _mm_srli_epi16(_mm_mullo_epi16(d, keepLanes), 8));
-      const __m128i x = _mm_mullo_epi16(blurred, shadeKeepLanes);
-      const __m128i kept =
-          _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+      const __m128i kept = over255(_mm_mullo_epi16(blurred, shadeKeepLanes));
       return _mm_and_si128(_mm_add_epi16(kept, shadeAddLanes), shadeMaskLanes);
     };
     for (; k + 16 <= lanes; k += 16) {
@@ -315,15 +307,14 @@ void FrameBlur::overFrame(SDL_Surface& frame, int lowW, int lowH, SDL_Color tint
           (load<Wide8>(upper + k) * above + load<Wide8>(lower + k) * below + 128) >> 8;
       const Wide8 under = (__builtin_convertvector(load<Bytes8>(pixels + k), Wide8) * keep) >> 8;
       const Wide8 x = (over + under) * shadeKeep;
-      store(pixels + k,
-            __builtin_convertvector((((x + 1 + (x >> 8)) >> 8) + shadeAdd) & shadeMask, Bytes8));
+      store(pixels + k, __builtin_convertvector((over255(x) + shadeAdd) & shadeMask, Bytes8));
     }
     for (; k < lanes; ++k) {
       const unsigned x =
           (((upper[k] * above + lower[k] * below + 128) >> 8) + (pixels[k] * keep >> 8)) *
           shadeKeep;
-      pixels[k] = static_cast<std::uint8_t>((((x + 1 + (x >> 8)) >> 8) + shading.add[k % 4]) &
-                                            shading.mask[k % 4]);
+      pixels[k] =
+          static_cast<std::uint8_t>((over255(x) + shading.add[k % 4]) & shading.mask[k % 4]);
     }
   }
 }

@@ -1,8 +1,6 @@
 #include "engine/sdl/tinted_blend.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "engine/sdl/pixel_lanes.h"
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #define IRONWAKE_BLEND_AVX2 1
@@ -15,11 +13,9 @@ namespace engine::sdl {
 
 namespace {
 
-// v × t / 255 rounded, exact for every pair of bytes: x / 255 is (x + 1 + (x >> 8)) >> 8 for x up
-// to 65,534, and v × t + 127 stays under 65,153.
+// v × t / 255 rounded, exact for every pair of bytes: v × t + 127 stays under 65,153.
 constexpr Uint32 scaled(Uint32 v, Uint32 t) {
-  const Uint32 x = v * t + 127;
-  return (x + 1 + (x >> 8)) >> 8;
+  return over255(v * t + 127);
 }
 
 Uint32 tinted(Uint32 p, SDL_Color tint) {
@@ -46,7 +42,6 @@ struct Lanes {
   __m128i zero = _mm_setzero_si128();
   __m128i tint;
   __m128i half = _mm_set1_epi16(127);
-  __m128i one = _mm_set1_epi16(1);
   __m128i alphaMask = _mm_set1_epi32(static_cast<int>(0xff000000u));
   __m128i alphaLanes = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0);
   __m128i bytes = _mm_set1_epi16(255);
@@ -54,8 +49,7 @@ struct Lanes {
   explicit Lanes(SDL_Color t) : tint(_mm_set_epi16(t.a, t.r, t.g, t.b, t.a, t.r, t.g, t.b)) {}
 
   __m128i scaledByTint(__m128i v) const {
-    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(v, tint), half);
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    return over255(_mm_add_epi16(_mm_mullo_epi16(v, tint), half));
   }
   // Two pixels' lanes: source × its alpha (× 255 for the alpha lane) plus target × (255 − a).
   __m128i mix(__m128i s, __m128i d) const {
